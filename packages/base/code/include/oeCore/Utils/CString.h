@@ -1,0 +1,59 @@
+// The engine's growable, NUL-terminated text of single-byte characters.
+// Three pointers; the empty string owns no buffer, so arrays and pools of
+// strings cost nothing until a text is stored. Comparisons are byte-wise.
+#pragma once
+
+#include "oeCore/oeTypes.h"
+
+namespace OE
+{
+class CString
+{
+public:
+    CString() : m_pBegin(nullptr), m_pEnd(nullptr), m_pCapacityEnd(nullptr) {}
+    CString(oeConstStr szText);
+    CString(const CString& other);
+    ~CString();
+
+    CString& operator=(oeConstStr szText);
+    CString& operator=(const CString& other);
+    CString& operator=(char c);
+
+    // Never null: a string without buffer shows the shared empty text.
+    oeConstStr c_str() const { return m_pBegin ? m_pBegin : s_szEmpty; }
+    char* begin() { return m_pBegin; }
+    char* end() { return m_pEnd; }
+    const char* begin() const { return m_pBegin; }
+    const char* end() const { return m_pEnd; }
+    oeUInt length() const { return static_cast<oeUInt>(m_pEnd - m_pBegin); }
+    bool empty() const { return m_pBegin == m_pEnd; }
+    // Characters the buffer holds without the terminator; 0 without buffer.
+    oeUInt capacity() const { return m_pBegin ? static_cast<oeUInt>(m_pCapacityEnd - m_pBegin - 1) : 0; }
+
+    // Replaces the buffer by one grown for `needed` characters (15 at least, else
+    // by half or straight to the need), keeping the text.
+    void reserve(oeUInt needed);
+    // Pads with NUL characters or cuts the text to n characters.
+    void resize(oeUInt n);
+
+    void insert(char* pos, const char* first, const char* last);
+    void insert(char* pos, char c);
+    CString& operator+=(oeConstStr szText);
+    char* erase(char* first, char* last);
+
+    bool operator==(oeConstStr szText) const;
+
+private:
+    void freeBuffer();
+    void assignFresh(const char* text, oeUInt count);
+
+    char* m_pBegin;
+    char* m_pEnd;
+    char* m_pCapacityEnd;
+
+    static const char s_szEmpty[1];
+};
+
+CString operator+(const CString& a, oeConstStr b);
+CString operator+(const CString& a, const CString& b);
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Linux build with AddressSanitizer and UBSan,
+# then the 32-bit Windows build under Wine (OE_SKIP_WINDOWS=1 skips that leg).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${OE_SKIP_WINDOWS:-0}" = 1 ]; then
+  tools/setup.sh
+else
+  tools/setup.sh windows
+fi
+
+cmake --preset test >/dev/null
+cmake --build --preset test
+ctest --preset test
+
+if [ "${OE_SKIP_WINDOWS:-0}" != 1 ]; then
+  export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p build/windows
+  [ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1 || true
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows
+  ctest --preset windows
+fi
