@@ -193,8 +193,18 @@ void CString::insert(char* pos, char c)
 
 CString& CString::operator+=(oeConstStr szText)
 {
-    if (szText)
-        insert(m_pEnd, szText, szText + std::strlen(szText));
+    if (!szText)
+        return *this;
+    const size_t count = std::strlen(szText);
+    if (m_pBegin && count <= static_cast<size_t>(m_pCapacityEnd - m_pEnd - 1))
+    {
+        // Appending into room we have; memmove, since the text may be our own.
+        std::memmove(m_pEnd, szText, count);
+        m_pEnd += count;
+        *m_pEnd = 0;
+        return *this;
+    }
+    insert(m_pEnd, szText, szText + count);
     return *this;
 }
 
