@@ -1,19 +1,23 @@
 #include "oeCore/oeAssert.h"
 
+#include "oeCore/oeLog.h"
+
 #include <atomic>
-#include <cstdio>
 
 namespace OE
 {
 namespace
 {
-void WriteAssertionToStandardError(oeConstStr szFile, oeInt line, oeConstStr szExpression)
+// One "_criticalError" message; what follows is up to the registered sinks.
+void ReportAssertionToLog(oeConstStr szFile, oeInt line, oeConstStr szExpression)
 {
-    std::fprintf(stderr, "Assertion failed: %s(%d): %s\n", szFile ? szFile : "", static_cast<int>(line),
-                 szExpression ? szExpression : "");
+    LOG_ARG expression;
+    expression.type = LOG_ARG_TEXT;
+    expression.value.sz = szExpression;
+    LogResult(OE_F_ASSERT, 0, szFile, static_cast<oeUInt>(line), 1, &expression);
 }
 
-std::atomic<ASSERTION_HOOK> g_pAssertionHook{&WriteAssertionToStandardError};
+std::atomic<ASSERTION_HOOK> g_pAssertionHook{&ReportAssertionToLog};
 }
 
 void ReportAssertion(oeConstStr szFile, oeInt line, oeConstStr szExpression)
@@ -23,6 +27,6 @@ void ReportAssertion(oeConstStr szFile, oeInt line, oeConstStr szExpression)
 
 ASSERTION_HOOK SetAssertionHook(ASSERTION_HOOK pHook)
 {
-    return g_pAssertionHook.exchange(pHook ? pHook : &WriteAssertionToStandardError);
+    return g_pAssertionHook.exchange(pHook ? pHook : &ReportAssertionToLog);
 }
 }

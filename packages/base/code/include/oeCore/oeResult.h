@@ -1,0 +1,38 @@
+// Result codes: bit 31 marks a failure, bits 16 to 30 hold the id of the module
+// that defines the code (0 for the core), bits 0 to 15 the code itself.
+#pragma once
+
+#include "oeCore/oeTypes.h"
+
+// Failures the core uses without registering a name: their log lines show the
+// number alone.
+constexpr oeResult OE_F_FAIL = static_cast<oeResult>(0x80000001u);
+constexpr oeResult OE_F_NOT_IMPLEMENTED = static_cast<oeResult>(0x80000003u);
+constexpr oeResult OE_F_INVALID_ARG = static_cast<oeResult>(0x80000004u);
+constexpr oeResult OE_F_UNKNOWN = static_cast<oeResult>(0x80000005u);
+constexpr oeResult OE_F_OUT_OF_MEMORY = static_cast<oeResult>(0x80000006u);
+constexpr oeResult OE_F_NO_INTERFACE = static_cast<oeResult>(0x80000008u);
+constexpr oeResult OE_F_ASSERT = static_cast<oeResult>(0x8000000Au);
+
+// Named failures of the foundation; the core module registers their names.
+constexpr oeResult OE_F_INVALID_MEM_STILL_ALLOCATED = static_cast<oeResult>(0x80000014u);
+constexpr oeResult OE_F_AGED_MEMORY_NOT_DEFINED = static_cast<oeResult>(0x80000015u);
+constexpr oeResult OE_F_INVALID_HSTRING = static_cast<oeResult>(0x8000001Eu);
+constexpr oeResult OE_F_NULL_DESTINATION_BUFFER = static_cast<oeResult>(0x8000001Fu);
+constexpr oeResult OE_F_DESTINATION_BUFFER_TOO_SMALL = static_cast<oeResult>(0x80000020u);
+constexpr oeResult OE_F_TIMER_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x80000023u);
+
+namespace OE
+{
+// One named code. A module keeps its records sorted by the code taken as
+// unsigned, and owns them while it is registered.
+struct RESULT_INFO
+{
+    oeResult code;
+    oeConstStr szName;
+};
+}
+
+// The record of a code, or null when no registered module has the code's id or
+// the module has no record for it. The caller neither frees nor keeps it.
+OE_C_API const OE::RESULT_INFO* GetResultInfo(oeResult code);

@@ -1,0 +1,238 @@
+#include "oeCore/Utils/TextUtils.h"
+
+#include "oePlatform/Text.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace OE
+{
+namespace
+{
+// The C classes take unsigned values; a negative char is undefined behaviour.
+inline int Upper(char c)
+{
+    return std::toupper(static_cast<unsigned char>(c));
+}
+
+inline bool IsLetter(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+inline bool IsDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+oeUInt BoundedLength(const char* szText, oeUInt size)
+{
+    oeUInt n = 0;
+    while (n < size && szText[n])
+        ++n;
+    return n;
+}
+}
+
+char* CopyStringN(oeUInt n, char* szDest, oeConstStr szText)
+{
+    oeUInt i = 0;
+    for (; i < n && szText[i]; ++i)
+        szDest[i] = szText[i];
+    szDest[i] = 0;
+    return szDest;
+}
+
+char* CopyStringOut(oeUInt n, oeConstStr szText, oeUInt* pLength, char* szBuffer)
+{
+    if (n == 0)
+        return szBuffer;
+    CopyStringN(n, szBuffer, szText);
+    if (pLength)
+        *pLength = static_cast<oeUInt>(std::strlen(szText));
+    return szBuffer;
+}
+
+char* AppendString(char* szBuffer, oeUInt size, oeConstStr szText)
+{
+    if (size == 0)
+        return szBuffer;
+    oeUInt length = BoundedLength(szBuffer, size);
+    if (length == size)
+        length = size - 1;
+    for (; length < size - 1 && *szText; ++length, ++szText)
+        szBuffer[length] = *szText;
+    szBuffer[length] = 0;
+    return szBuffer;
+}
+
+char* FormatStringN(char* szBuffer, oeUInt size, oeConstStr szFormat, ...)
+{
+    if (size == 0)
+        return szBuffer;
+    va_list args;
+    va_start(args, szFormat);
+    std::vsnprintf(szBuffer, size, szFormat, args);
+    va_end(args);
+    szBuffer[size - 1] = 0;
+    return szBuffer;
+}
+
+oeInt FindString(oeConstStr szText, oeConstStr szPattern)
+{
+    const char* found = std::strstr(szText, szPattern);
+    return found ? static_cast<oeInt>(found - szText) : -1;
+}
+
+char* QuoteString(char* szOut, oeConstStr szText, char* szOutEnd)
+{
+    if (szOutEnd <= szOut)
+        return szOut;
+    if (szOutEnd - szOut < 3)
+    {
+        *szOut = 0;
+        return szOut;
+    }
+    // Room for the closing quote and the NUL is kept back throughout.
+    char* const last = szOutEnd - 2;
+    char* o = szOut;
+    *o++ = '"';
+    for (const char* t = szText ? szText : ""; *t; ++t)
+    {
+        char escaped = 0;
+        switch (*t)
+        {
+        case '\t': escaped = 't'; break;
+        case '\n': escaped = 'n'; break;
+        case '\r': escaped = 'r'; break;
+        case '"': escaped = '"'; break;
+        case '\\': escaped = '\\'; break;
+        default: break;
+        }
+        if (escaped)
+        {
+            if (last - o < 2)
+                break;
+            *o++ = '\\';
+            *o++ = escaped;
+        }
+        else
+        {
+            if (last - o < 1)
+                break;
+            *o++ = *t;
+        }
+    }
+    *o++ = '"';
+    *o = 0;
+    return szOut;
+}
+
+oeConstStr TextOrNull(const CString& text)
+{
+    return text.empty() ? nullptr : text.c_str();
+}
+
+bool StringToBool(oeConstStr szText)
+{
+    if (!szText)
+        return false;
+    for (oeConstStr szTrue : {"y", "t", "1", "on", "yes", "true"})
+        if (Platform::StrICmp(szText, szTrue) == 0)
+            return true;
+    return false;
+}
+
+oeUInt HashString(oeConstStr szText)
+{
+    oeUInt h = 5381;
+    for (; *szText; ++szText)
+        h = static_cast<oeUInt>(static_cast<signed char>(*szText)) + h * 65599u;
+    return h;
+}
+
+bool GetToken(oeUInt size, oeConstStr szText, char* szToken, oeConstStr szDelimiters, oeConstStr szSkip,
+              oeConstStr* pRest)
+{
+    if (size == 0)
+        return false;
+    if (!szText || !szDelimiters || !*szText)
+    {
+        *szToken = 0;
+        return false;
+    }
+    oeUInt stored = 0;
+    const char* p = szText;
+    while (stored < size - 1 && *p)
+    {
+        const char c = *p++;
+        if (std::strchr(szDelimiters, c))
+            break;
+        if (szSkip && std::strchr(szSkip, c))
+            continue;
+        szToken[stored++] = c;
+    }
+    szToken[stored] = 0;
+    if (pRest)
+        *pRest = p;
+    return true;
+}
+
+bool IsValidIdentifier(oeConstStr szText, oeUInt maxLength, oeUInt* pLength)
+{
+    if (!szText || !(IsLetter(*szText) || *szText == '_'))
+        return false;
+    oeUInt length = 1;
+    for (; szText[length]; ++length)
+    {
+        const char c = szText[length];
+        if (!(IsLetter(c) || IsDigit(c) || c == '_'))
+            return false;
+    }
+    if (length > maxLength)
+        return false;
+    if (pLength)
+        *pLength = length;
+    return true;
+}
+
+bool MatchWildcard(oeConstStr szText, oeConstStr szPattern)
+{
+    const char* t = szText;
+    const char* p = szPattern;
+    // Where the last '*' resumes in the pattern, and the text it has taken so far.
+    const char* pStar = nullptr;
+    const char* tStar = nullptr;
+    while (*t)
+    {
+        if (*p == '*')
+        {
+            while (*p == '*')
+                ++p;
+            if (!*p)
+                return true;
+            pStar = p;
+            tStar = t;
+        }
+        else if (*p && (*p == '?' || Upper(*p) == Upper(*t)))
+        {
+            ++p;
+            ++t;
+        }
+        else if (pStar)
+        {
+            // The star takes one more character and the rest is tried again.
+            p = pStar;
+            t = ++tStar;
+        }
+        else
+            return false;
+    }
+    while (*p == '*')
+        ++p;
+    return !*p;
+}
+}
