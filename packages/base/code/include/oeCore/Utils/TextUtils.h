@@ -66,6 +66,20 @@ bool StringToBool(oeConstStr szText);
 // h = h * 65599 + (signed) byte from h = 5381, modulo 2^32: the string table's hash.
 oeUInt HashString(oeConstStr szText);
 
+// The blanks of the command line and of configuration files: space, tab and
+// carriage return (a line feed is an ordinary character there).
+inline bool IsLineBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+inline const char* SkipLineBlanks(const char* p)
+{
+    while (IsLineBlank(*p))
+        ++p;
+    return p;
+}
+
 // Takes the next token of szText into szToken (size characters with the NUL):
 // a delimiter is consumed and ends it, a skip character (szSkip may be null)
 // is consumed and dropped. pRest receives where the next token starts; when

@@ -1,5 +1,7 @@
 #include "oeCore/system/CommandLine.h"
 
+#include "oeCore/Utils/TextUtils.h"
+
 namespace OE
 {
 namespace
@@ -9,18 +11,6 @@ COMMAND_LINE_TABLE& Table()
 {
     static COMMAND_LINE_TABLE s_Table;
     return s_Table;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-const char* SkipBlanks(const char* p)
-{
-    while (IsBlank(*p))
-        ++p;
-    return p;
 }
 }
 
@@ -40,7 +30,7 @@ oeResult ParseCommandLine(oeConstStr szCommandLine)
     table.erase(table.begin(), table.end());
 
     COMMAND_LINE_VAL entry;
-    const char* p = SkipBlanks(szCommandLine);
+    const char* p = SkipLineBlanks(szCommandLine);
     while (*p)
     {
         entry.name.clear();
@@ -48,15 +38,15 @@ oeResult ParseCommandLine(oeConstStr szCommandLine)
         if (*p == '-')
         {
             const char* start = ++p;
-            while (*p && !IsBlank(*p))
+            while (*p && !IsLineBlank(*p))
                 ++p;
             entry.name.assign(start, p);
-            p = SkipBlanks(p);
+            p = SkipLineBlanks(p);
         }
 
         // A quoted part keeps its blanks; inside it "" stands for one quote.
         bool bQuoted = false;
-        while (*p && (bQuoted || !IsBlank(*p)))
+        while (*p && (bQuoted || !IsLineBlank(*p)))
         {
             if (*p != '"')
                 entry.value += *p++;
@@ -75,7 +65,7 @@ oeResult ParseCommandLine(oeConstStr szCommandLine)
         // Words without a name, the program path among them, are dropped.
         if (!entry.name.empty())
             table.insert(entry);
-        p = SkipBlanks(p);
+        p = SkipLineBlanks(p);
     }
     return 0;
 }

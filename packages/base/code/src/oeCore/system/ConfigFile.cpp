@@ -49,18 +49,6 @@ private:
     std::FILE* m_pFile;
 };
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-const char* SkipBlanks(const char* p)
-{
-    while (IsBlank(*p))
-        ++p;
-    return p;
-}
-
 // The text after an opening quote, up to the closing one, reading on through
 // later lines as needed; the end of the file ends the value.
 void ReadQuotedValue(const char* p, CLineReader& reader, std::string& line, std::string& value)
@@ -129,14 +117,14 @@ void LoadLines(std::FILE* pFile, bool bOverride)
     std::string value;
     while (reader.next(line))
     {
-        const char* p = SkipBlanks(line.c_str());
+        const char* p = SkipLineBlanks(line.c_str());
         if (!*p || *p == '#')
             continue;
         const char* pName = p;
-        while (*p && !IsBlank(*p))
+        while (*p && !IsLineBlank(*p))
             ++p;
         name.assign(pName, p);
-        p = SkipBlanks(p);
+        p = SkipLineBlanks(p);
         if (!*p)
             continue;  // a name without a value sets nothing
         value.clear();
