@@ -1,22 +1,13 @@
-// Kitehawk: the program that starts the engine core.
-// For now it hands the core its command line and shows what the core read
-// back by name; the frame loop comes with the system life cycle.
-#include "oeCore/oeCommandLine.h"
-#include "oePlatform/Process.h"
+// Kitehawk's entry point where programs start at main.
+#include "Launcher.h"
 
-#include <cstdio>
-
-int main(int argc, char** argv)
+namespace
 {
-    ParseCommandLine(OE::Platform::GetProcessCommandLine());
+// The show command of a window opened normally.
+constexpr int SHOW_NORMAL = 1;
+}
 
-    for (int i = 1; i < argc; ++i)
-    {
-        if (argv[i][0] != '-' || argv[i][1] == 0)
-            continue;
-        const char* name = argv[i] + 1;
-        if (const char* value = GetCommandLineVal(name))
-            std::printf("%s = \"%s\"\n", name, value);
-    }
-    return 0;
+int main()
+{
+    return OE::RunLauncher(nullptr, SHOW_NORMAL);
 }

@@ -1,6 +1,8 @@
 // The running process as the core sees it.
 #pragma once
 
+#include <cstddef>
+
 namespace OE
 {
 namespace Platform
@@ -9,5 +11,12 @@ namespace Platform
 // Where the system hands over separate arguments, each one holding a blank or
 // a quote is put in double quotes with inner quotes doubled. Never null.
 const char* GetProcessCommandLine();
+
+// The current folder into szBuffer (size characters with the NUL), as the
+// system writes it. False, with an empty text, when it cannot be had or does
+// not fit whole.
+bool GetCurrentDirectory(char* szBuffer, size_t size);
+// Makes the folder (in the core's form: backslashes are accepted) current.
+bool SetCurrentDirectory(const char* szFolder);
 }
 }

@@ -1,6 +1,9 @@
 #include "oePlatform/Process.h"
 
 #include "oePlatform/CommandLineText.h"
+#include "oePlatform/File.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -40,6 +43,25 @@ const char* GetProcessCommandLine()
 {
     static const std::string s_Line = ReadProcessCommandLine();
     return s_Line.c_str();
+}
+
+bool GetCurrentDirectory(char* szBuffer, size_t size)
+{
+    if (!szBuffer || size == 0)
+        return false;
+    if (!::getcwd(szBuffer, size))
+    {
+        szBuffer[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+bool SetCurrentDirectory(const char* szFolder)
+{
+    if (!szFolder || !*szFolder)
+        return false;
+    return ::chdir(TranslatePath(szFolder).c_str()) == 0;
 }
 }
 }

@@ -1,0 +1,116 @@
+// Objects in fixed-size slots with a sorted array of pointers to the live ones.
+// Objects never move; only the pointers do. Order is a CSortedArray order over
+// T pointers, with compare(key, const T*) overloads for the lookups.
+#pragma once
+
+#include "oeCore/Utils/CArray.h"
+#include "oeCore/Utils/CFixedAllocator.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace OE
+{
+template<class T, class Order, oeUInt K>
+class CObjectSet
+{
+public:
+    typedef CSortedArray<T*, Order> POINTER_ARRAY;
+
+    CObjectSet() = default;
+    ~CObjectSet()
+    {
+        clear();
+        m_Pointers.clear();
+    }
+    CObjectSet(const CObjectSet&) = delete;
+    CObjectSet& operator=(const CObjectSet&) = delete;
+
+    // Constructed in a fresh slot, not yet in the array.
+    template<class... ARGS>
+    T* newObject(ARGS&&... args)
+    {
+        return m_Objects.newObject(std::forward<ARGS>(args)...);
+    }
+    // Destroys an object that is not (or no longer) in the array.
+    void deleteObject(T* pObject)
+    {
+        if (!pObject)
+            return;
+        destroy(pObject);
+        m_Objects.freeObject(pObject);
+    }
+
+    oeInt insertPointer(T* pObject) { return m_Pointers.insert(pObject); }
+    oeInt insert(const T& record) { return insertPointer(newObject(record)); }
+
+    template<class KEY>
+    oeInt search(const KEY& key) const
+    {
+        return m_Pointers.search(key);
+    }
+    template<class KEY>
+    T* find(const KEY& key) const
+    {
+        const oeInt index = m_Pointers.search(key);
+        return index < 0 ? nullptr : m_Pointers[index];
+    }
+
+    void eraseAt(oeInt index)
+    {
+        if (!OE_VERIFY_TEXT(index >= 0 && static_cast<oeUInt>(index) < size(), "(Index >= 0) && (Index < size())"))
+            return;
+        T* const pObject = m_Pointers[index];
+        m_Pointers.eraseAt(index);
+        deleteObject(pObject);
+    }
+    template<class KEY>
+    void remove(const KEY& key)
+    {
+        const oeInt index = m_Pointers.search(key);
+        if (index >= 0)
+            eraseAt(index);
+    }
+    // The caller keeps the object.
+    void erasePointerAt(oeInt index) { m_Pointers.eraseAt(index); }
+    // After the key of the object at the index changed; the new index, or -1.
+    oeInt reinsertAt(oeInt index)
+    {
+        if (!OE_VERIFY_TEXT(index >= 0 && static_cast<oeUInt>(index) < size(), "(Index >= 0) && (Index < size())"))
+            return -1;
+        T* const pObject = m_Pointers[index];
+        m_Pointers.eraseAt(index);
+        return m_Pointers.insert(pObject);
+    }
+
+    // The last pointer first; the array keeps its storage.
+    void clear()
+    {
+        while (!m_Pointers.empty())
+        {
+            const oeInt last = static_cast<oeInt>(m_Pointers.size()) - 1;
+            T* const pObject = m_Pointers[last];
+            m_Pointers.eraseAt(last);
+            deleteObject(pObject);
+        }
+    }
+
+    oeUInt size() const { return m_Pointers.size(); }
+    bool empty() const { return m_Pointers.empty(); }
+    T* operator[](oeInt index) const { return m_Pointers[index]; }
+    T* const* begin() const { return m_Pointers.begin(); }
+    T* const* end() const { return m_Pointers.end(); }
+    const POINTER_ARRAY& getPointers() const { return m_Pointers; }
+    oeUInt getBlockCount() const { return m_Objects.getBlockCount(); }
+
+private:
+    static void destroy(T* pObject)
+    {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            pObject->~T();
+    }
+
+    CFixedAllocator<T, K> m_Objects;
+    POINTER_ARRAY m_Pointers;
+};
+}

@@ -1,0 +1,218 @@
+#include "oeCore/system/SystemSeams.h"
+
+namespace OE
+{
+namespace
+{
+SEAM_OBSERVER g_pSeamObserver = nullptr;
+
+void NoteSeam(oeConstStr szSeam)
+{
+    if (g_pSeamObserver)
+        g_pSeamObserver(szSeam);
+}
+}
+
+SEAM_OBSERVER SetSeamObserver(SEAM_OBSERVER pObserver)
+{
+    SEAM_OBSERVER pPrevious = g_pSeamObserver;
+    g_pSeamObserver = pObserver;
+    return pPrevious;
+}
+
+// CreateSystem
+oeResult Seam_ReadEnvironmentFile(ENVIRONMENT_RECORD& environment)
+{
+    NoteSeam("ReadEnvironmentFile");
+    (void)environment;
+    return 0;
+}
+
+void Seam_CreateMemoryManagerLock()
+{
+    NoteSeam("CreateMemoryManagerLock");
+}
+
+void Seam_CreateTimerList()
+{
+    NoteSeam("CreateTimerList");
+}
+
+void Seam_CreateScriptValueTextPools()
+{
+    NoteSeam("CreateScriptValueTextPools");
+}
+
+void Seam_InitCommandParser()
+{
+    NoteSeam("InitCommandParser");
+}
+
+void Seam_CreateCommandParserPool()
+{
+    NoteSeam("CreateCommandParserPool");
+}
+
+void Seam_CreateCompletionListPool()
+{
+    NoteSeam("CreateCompletionListPool");
+}
+
+oeResult Seam_StartRunTimeClock()
+{
+    NoteSeam("StartRunTimeClock");
+    return 0;
+}
+
+void Seam_InitThreads()
+{
+    NoteSeam("InitThreads");
+}
+
+void Seam_InitProfiles()
+{
+    NoteSeam("InitProfiles");
+}
+
+void Seam_AddComponentTypeMaps(const ENVIRONMENT_RECORD& environment)
+{
+    NoteSeam("AddComponentTypeMaps");
+    (void)environment;
+}
+
+void Seam_CreateEventManager()
+{
+    NoteSeam("CreateEventManager");
+}
+
+oeResult Seam_InitializeScenes()
+{
+    NoteSeam("InitializeScenes");
+    return 0;
+}
+
+oeResult Seam_CreateCoreComponentInstances()
+{
+    NoteSeam("CreateCoreComponentInstances");
+    return 0;
+}
+
+void Seam_RegisterRemoteControlModule()
+{
+    NoteSeam("RegisterRemoteControlModule");
+}
+
+void Seam_OpenEnvironmentBundles()
+{
+    NoteSeam("OpenEnvironmentBundles");
+}
+
+// UpdateSystem
+void Seam_BeginUpdateSystemProfile()
+{
+    NoteSeam("BeginUpdateSystemProfile");
+}
+
+void Seam_EndUpdateSystemProfile()
+{
+    NoteSeam("EndUpdateSystemProfile");
+}
+
+void Seam_RefreshEventManagerNetwork()
+{
+    NoteSeam("RefreshEventManagerNetwork");
+}
+
+// PreDestroySystem
+void Seam_DestroyStudioScenes()
+{
+    NoteSeam("DestroyStudioScenes");
+}
+
+void Seam_DestroyScenes()
+{
+    NoteSeam("DestroyScenes");
+}
+
+oeResult Seam_RaiseDestroySystemEvent()
+{
+    NoteSeam("RaiseDestroySystemEvent");
+    return 0;
+}
+
+// DestroySystem
+void Seam_CloseEnvironmentBundles()
+{
+    NoteSeam("CloseEnvironmentBundles");
+}
+
+void Seam_DeleteStudioScenes()
+{
+    NoteSeam("DeleteStudioScenes");
+}
+
+void Seam_ShutdownScenes()
+{
+    NoteSeam("ShutdownScenes");
+}
+
+void Seam_DestroyEventManager()
+{
+    NoteSeam("DestroyEventManager");
+}
+
+void Seam_ReleaseCoreComponentInstances()
+{
+    NoteSeam("ReleaseCoreComponentInstances");
+}
+
+void Seam_UnregisterRemoteControlModule()
+{
+    NoteSeam("UnregisterRemoteControlModule");
+}
+
+void Seam_ShutdownProfiles()
+{
+    NoteSeam("ShutdownProfiles");
+}
+
+void Seam_FreeThreadNames()
+{
+    NoteSeam("FreeThreadNames");
+}
+
+void Seam_FreeCompletionListPool()
+{
+    NoteSeam("FreeCompletionListPool");
+}
+
+void Seam_FreeCommandParserPool()
+{
+    NoteSeam("FreeCommandParserPool");
+}
+
+void Seam_FreeTimers()
+{
+    NoteSeam("FreeTimers");
+}
+
+void Seam_ShutdownCommandParser()
+{
+    NoteSeam("ShutdownCommandParser");
+}
+
+void Seam_FreeScriptValueTextPools()
+{
+    NoteSeam("FreeScriptValueTextPools");
+}
+
+void Seam_DestroyDefaultMemory()
+{
+    NoteSeam("DestroyDefaultMemory");
+}
+
+void Seam_ShutdownRunTimeClock()
+{
+    NoteSeam("ShutdownRunTimeClock");
+}
+}

@@ -1,0 +1,93 @@
+// The sample game: a runtime application that logs its frames and asks the
+// system to stop after "Game.numFrames" of them.
+#include "oeCore/oeApplication.h"
+#include "oeCore/oeConfig.h"
+#include "oeCore/oeLog.h"
+#include "oeCore/oeSystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(_WIN32)
+#  define GAME_EXPORT extern "C" __declspec(dllexport)
+#else
+#  define GAME_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace
+{
+constexpr int DEFAULT_NUM_FRAMES = 3;
+
+// The launcher's start-up settings, as the configuration hands them to the game.
+constexpr const char* LOGGED_SETTINGS[] = {
+    "OperationMode", "Core.windowName", "Graphics.RegistryKey", "Steam.ConnectToServerIP",
+    "Steam.NetworkInterface", "Config.IgnoreSystemSettings",
+};
+
+void LogSetting(const char* szName)
+{
+    char szLine[512];
+    if (const char* szValue = GetSystemConfigVal(szName))
+        std::snprintf(szLine, sizeof szLine, "Game: %s = \"%s\"", szName, szValue);
+    else
+        std::snprintf(szLine, sizeof szLine, "Game: %s not set", szName);
+    LogString(OE::LOG_CHANNEL_INFO, szLine);
+}
+
+class CGameApplication final : public OE::IRuntimeApplication, public OE::INetworkApplication
+{
+public:
+    oeResult init() override
+    {
+        const char* szFrames = GetSystemConfigVal("Game.numFrames");
+        m_NumFrames = szFrames && *szFrames ? std::atoi(szFrames) : DEFAULT_NUM_FRAMES;
+        m_Frame = 0;
+        for (const char* szName : LOGGED_SETTINGS)
+            LogSetting(szName);
+        return 0;
+    }
+    void activate() override {}
+    void deactivate() override {}
+    oeResult update() override
+    {
+        ++m_Frame;
+        char szLine[64];
+        std::snprintf(szLine, sizeof szLine, "Game: frame %d of %d", m_Frame, m_NumFrames);
+        LogString(OE::LOG_CHANNEL_INFO, szLine);
+        return m_Frame >= m_NumFrames ? OE_S_EXIT_SYSTEM : 0;
+    }
+    void release() override
+    {
+        LogString(OE::LOG_CHANNEL_INFO, "Game: released");
+    }
+    oeUInt getNumThreads() override { return 0; }
+    oeUInt getThreadID(oeUInt) override { return 0xFFFFFFFFu; }
+    oeUInt getNetworkMode() override { return OE::NETWORK_MODE_NONE; }
+
+private:
+    int m_NumFrames = DEFAULT_NUM_FRAMES;
+    int m_Frame = 0;
+};
+
+CGameApplication g_Game;
+}
+
+GAME_EXPORT const char* OrielDLL_GetOrielBuildType()
+{
+    return GetOrielBuildType();
+}
+
+GAME_EXPORT int OrielDLL_GetOrielVersion()
+{
+    return GetOrielVersion();
+}
+
+GAME_EXPORT OE::IRuntimeApplication* OrielDLL_GetRuntimeApplication()
+{
+    return &g_Game;
+}
+
+GAME_EXPORT OE::INetworkApplication* OrielDLL_GetNetworkApplication()
+{
+    return &g_Game;
+}

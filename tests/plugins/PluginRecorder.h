@@ -1,0 +1,22 @@
+// Shared by the plug-in tests and the test plug-ins: one record of what the
+// core called, whichever library made the call.
+#pragma once
+
+#if defined(_WIN32)
+#  if defined(OE_TEST_RECORDER_EXPORTS)
+#    define OE_TEST_RECORDER_API extern "C" __declspec(dllexport)
+#  else
+#    define OE_TEST_RECORDER_API extern "C" __declspec(dllimport)
+#  endif
+#else
+#  define OE_TEST_RECORDER_API extern "C" __attribute__((visibility("default")))
+#endif
+
+// Appends an event; events are kept in call order, separated by blanks.
+OE_TEST_RECORDER_API void TestRecorder_Add(const char* szEvent);
+OE_TEST_RECORDER_API const char* TestRecorder_Events();
+// Forgets the events and the values.
+OE_TEST_RECORDER_API void TestRecorder_Reset();
+// Named numbers the tests set to steer the plug-ins; 0 when never set.
+OE_TEST_RECORDER_API void TestRecorder_SetValue(const char* szName, int value);
+OE_TEST_RECORDER_API int TestRecorder_GetValue(const char* szName);

@@ -1,0 +1,495 @@
+#include "oeCore/system/ModuleRegistry.h"
+
+#include "oeCore/Utils/CModule.h"
+#include "oeCore/oeLog.h"
+#include "oeCore/oeModule.h"
+#include "oeCore/oeResult.h"
+
+#include "../AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// The listed objects' interfaces come later: the registries reach them through
+// the access record, which here reads these stand-ins. An event factory stands
+// for its own type info.
+struct FAKE_ITEM
+{
+    const char* szName;
+    oeUInt eventTypeId;
+    bool bNoInfo;
+};
+
+FAKE_ITEM* Fake(const void* p) { return static_cast<FAKE_ITEM*>(const_cast<void*>(p)); }
+template<class T>
+T* As(FAKE_ITEM& item)
+{
+    return reinterpret_cast<T*>(&item);
+}
+
+const OE::MODULE_ITEM_ACCESS FAKE_ACCESS = {
+    [](OE::IScriptValueType* p) -> oeConstStr { return Fake(p)->szName; },
+    [](OE::IEventFactory* p) -> const OE::EVENT_TYPE_INFO* {
+        return Fake(p)->bNoInfo ? nullptr : reinterpret_cast<const OE::EVENT_TYPE_INFO*>(p);
+    },
+    [](const OE::EVENT_TYPE_INFO* p) -> oeUInt { return Fake(p)->eventTypeId; },
+    [](const OE::EVENT_TYPE_INFO* p) -> oeConstStr { return Fake(p)->szName; },
+    [](OE::IEventFactory* p, OE::IEvent** ppEvent) -> oeResult {
+        *ppEvent = reinterpret_cast<OE::IEvent*>(p);
+        return 71;
+    },
+    [](OE::IComponentFactory* p) -> oeConstStr { return Fake(p)->szName; },
+    [](OE::IEntityComponentImplFactory* p) -> oeConstStr { return Fake(p)->szName; },
+};
+
+class CTestModule : public OE::CModule
+{
+public:
+    CTestModule(uint16_t id, oeConstStr szName)
+    {
+        m_Info.id = id;
+        m_Info.szName = szName;
+    }
+};
+
+enum LIST
+{
+    VALUE_TYPES,
+    EVENT_FACTORIES,
+    COMPONENT_FACTORIES,
+    IMPL_FACTORIES,
+};
+
+void Add(CTestModule& module, LIST list, FAKE_ITEM& item)
+{
+    switch (list)
+    {
+    case VALUE_TYPES: module.addScriptValueType(As<OE::IScriptValueType>(item)); break;
+    case EVENT_FACTORIES: module.addEventFactory(As<OE::IEventFactory>(item)); break;
+    case COMPONENT_FACTORIES: module.addComponentFactory(As<OE::IComponentFactory>(item)); break;
+    case IMPL_FACTORIES: module.addEntityComponentImplFactory(As<OE::IEntityComponentImplFactory>(item)); break;
+    }
+}
+
+// The registered object of a list under a name, whoever registered it.
+const void* Registered(LIST list, const char* szName)
+{
+    switch (list)
+    {
+    case VALUE_TYPES: return GetScriptValueType(szName);
+    case EVENT_FACTORIES: return FindEventFactory(GetEventTypeID(szName));
+    case COMPONENT_FACTORIES: return OE::FindComponentFactory(szName);
+    case IMPL_FACTORIES: return GetEntityComponentImplFactory(szName);
+    }
+    return nullptr;
+}
+
+class CLogCapture final : public OE::ILogListener
+{
+public:
+    CLogCapture() { RegisterLog(this); }
+    ~CLogCapture() { UnregisterLog(this); }
+
+    oeResult logString(oeConstStr szChannel, oeConstStr szText) override
+    {
+        m_Lines.emplace_back(szChannel ? szChannel : "", szText ? szText : "");
+        return 0;
+    }
+
+    bool has(const std::string& channel, const std::string& text) const
+    {
+        for (const auto& line : m_Lines)
+            if (line.first == channel && line.second.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<std::pair<std::string, std::string>> m_Lines;
+};
+
+class Modules : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OE::DestroyRegistriesAndModules();
+        m_PreviousAccess = OE::SetModuleItemAccess(FAKE_ACCESS);
+        OE::CreateRegistries();
+    }
+    void TearDown() override
+    {
+        OE::DestroyRegistriesAndModules();
+        OE::SetModuleItemAccess(m_PreviousAccess);
+    }
+
+    OE::MODULE_ITEM_ACCESS m_PreviousAccess;
+};
+
+TEST_F(Modules, ModuleStartsEmptyAndAnswersOnlyItsOwnInterface)
+{
+    CTestModule module(OE::DEFAULT_MODULE_ID, nullptr);
+    const OE::MODULE_INFO* pInfo = module.getInfo();
+    EXPECT_EQ(pInfo->id, 0x7FEF);
+    EXPECT_STREQ(pInfo->szFilename, "");
+    EXPECT_EQ(pInfo->numScriptValueTypes + pInfo->numEventFactories + pInfo->numComponentFactories +
+                  pInfo->numEntityComponentImplFactories,
+              0u);
+    EXPECT_EQ(module.getScriptValueType(0), nullptr);
+    EXPECT_EQ(module.getResultInfoFromIndex(0), nullptr);
+
+    void* p = nullptr;
+    EXPECT_EQ(module.getInterface(OE_IID_MODULE, &p), 0);
+    EXPECT_EQ(p, &module);
+    p = nullptr;
+    EXPECT_EQ(module.getInterface(OE_IID_OBJECT, &p), OE_F_NO_INTERFACE);
+    EXPECT_EQ(p, nullptr);
+
+    FAKE_ITEM a{"A", 0, false}, b{"B", 0, false};
+    Add(module, COMPONENT_FACTORIES, a);
+    Add(module, COMPONENT_FACTORIES, b);
+    EXPECT_EQ(pInfo->numComponentFactories, 2u);
+    EXPECT_EQ(module.getComponentFactory(1), As<OE::IComponentFactory>(b));
+    EXPECT_EQ(module.getComponentFactory(2), nullptr);
+}
+
+TEST_F(Modules, ResultRecordsAreBisectedByUnsignedCode)
+{
+    CTestModule module(5, "Five");
+    // Failures sort after successes only when the code is compared unsigned.
+    module.addResultInfo(static_cast<oeResult>(0x80050002u), "F2");
+    module.addResultInfo(0x00050001, "S1");
+    module.addResultInfo(static_cast<oeResult>(0x80050001u), "F1");
+    module.addResultInfo(0x00050009, "S9");
+
+    const char* const order[] = {"S1", "S9", "F1", "F2"};
+    for (oeUInt i = 0; i < 4; ++i)
+        EXPECT_STREQ(module.getResultInfoFromIndex(i)->szName, order[i]) << i;
+    EXPECT_EQ(module.getResultInfoFromIndex(4), nullptr);
+    EXPECT_STREQ(module.getResultInfo(static_cast<oeResult>(0x80050001u))->szName, "F1");
+    EXPECT_EQ(module.getResultInfo(0x00050002), nullptr);
+
+    EXPECT_EQ(GetResultInfo(static_cast<oeResult>(0x80050002u)), nullptr);
+    ASSERT_EQ(RegisterModule(&module), 0);
+    EXPECT_STREQ(GetResultInfo(static_cast<oeResult>(0x80050002u))->szName, "F2");
+    EXPECT_STREQ(GetResultInfo(0x00050009)->szName, "S9");
+    EXPECT_EQ(GetResultInfo(0x00060009), nullptr);
+}
+
+TEST_F(Modules, LookupsByNameAndId)
+{
+    FAKE_ITEM type{"INT", 0, false}, event{"SceneLoaded", 9, false}, factory{"Lua", 0, false},
+        impl{"SceneUpdater", 0, false};
+    CTestModule beta(7, "beta");
+    CTestModule alpha(3, "Alpha");
+    Add(beta, VALUE_TYPES, type);
+    Add(beta, EVENT_FACTORIES, event);
+    Add(beta, COMPONENT_FACTORIES, factory);
+    Add(beta, IMPL_FACTORIES, impl);
+    ASSERT_EQ(RegisterModule(&beta), 0);
+    ASSERT_EQ(RegisterModule(&alpha), 0);
+
+    EXPECT_EQ(GetNumModules(), 2);
+    EXPECT_STREQ(GetModuleNameFromIndex(0), "Alpha");
+    EXPECT_STREQ(GetModuleNameFromIndex(1), "beta");
+    EXPECT_EQ(GetModuleNameFromIndex(2), nullptr);
+    EXPECT_EQ(GetModule("BETA"), &beta);
+    EXPECT_EQ(GetModule("gamma"), nullptr);
+    EXPECT_EQ(GetModuleFromId(3), &alpha);
+    EXPECT_EQ(GetModuleFromId(4), nullptr);
+
+    EXPECT_EQ(GetScriptValueType("int"), As<OE::IScriptValueType>(type));
+    EXPECT_EQ(GetScriptValueType("UINT"), nullptr);
+    EXPECT_EQ(GetEventTypeID("sceneloaded"), 9u);
+    EXPECT_EQ(GetEventTypeID("SceneSaving"), 0u);
+    EXPECT_EQ(FindEventFactory(9), As<OE::IEventFactory>(event));
+    EXPECT_EQ(FindEventFactory(10), nullptr);
+    EXPECT_EQ(GetEventTypeInfo(9), reinterpret_cast<const OE::EVENT_TYPE_INFO*>(&event));
+    EXPECT_EQ(OE::FindComponentFactory("LUA"), As<OE::IComponentFactory>(factory));
+    EXPECT_EQ(GetEntityComponentImplFactory("sceneupdater"), As<OE::IEntityComponentImplFactory>(impl));
+    EXPECT_EQ(GetEntityComponentImplFactory("LuaSceneState"), nullptr);
+
+    // The network statistics start at "never sent".
+    const OE::EVENT_FACTORY_ENTRY* pEntry = OE::FindEventFactoryEntry(9);
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_EQ(pEntry->stats[0], 0xFFFFFFFFu);
+    EXPECT_EQ(pEntry->stats[1] + pEntry->stats[2] + pEntry->stats[3], 0u);
+
+    OE::IEvent* pEvent = nullptr;
+    EXPECT_EQ(CreateSystemEvent(9, &pEvent), 71);
+    EXPECT_EQ(pEvent, reinterpret_cast<OE::IEvent*>(&event));
+    EXPECT_EQ(CreateSystemEvent(10, &pEvent), OE_F_UNKNOWN_EVENT_TYPE);
+}
+
+TEST_F(Modules, EventFactoryWithoutInfoIsReportedAndPassedOver)
+{
+    FAKE_ITEM broken{"Broken", 4, true}, event{"Fine", 4, false};
+    CTestModule module(1, "M");
+    Add(module, EVENT_FACTORIES, broken);
+    Add(module, EVENT_FACTORIES, event);
+    ASSERT_EQ(RegisterModule(&module), 0);
+
+    OETest::CAssertCapture asserts;
+    EXPECT_EQ(GetEventTypeInfo(4), reinterpret_cast<const OE::EVENT_TYPE_INFO*>(&event));
+    ASSERT_EQ(asserts.count(), 1u);
+    EXPECT_EQ(asserts.reports()[0].expression, "p_info");
+}
+
+TEST_F(Modules, DuplicateModuleNameOrIdChangesNothing)
+{
+    FAKE_ITEM type{"BOOL", 0, false};
+    CTestModule first(2, "Game");
+    ASSERT_EQ(RegisterModule(&first), 0);
+
+    CTestModule sameName(8, "GAME");
+    CTestModule sameId(2, "Other");
+    Add(sameName, VALUE_TYPES, type);
+    Add(sameId, VALUE_TYPES, type);
+    EXPECT_EQ(RegisterModule(&first), OE_F_MODULE_NAME_ALREADY_REGISTERED);
+    EXPECT_EQ(RegisterModule(&sameName), OE_F_MODULE_NAME_ALREADY_REGISTERED);
+    EXPECT_EQ(RegisterModule(&sameId), OE_F_MODULE_ID_ALREADY_REGISTERED);
+
+    EXPECT_EQ(GetNumModules(), 1);
+    EXPECT_EQ(GetModuleFromId(2), &first);
+    EXPECT_EQ(GetModuleFromId(8), nullptr);
+    EXPECT_EQ(GetModule("Other"), nullptr);
+    EXPECT_EQ(GetScriptValueType("BOOL"), nullptr);
+    EXPECT_EQ(UnregisterModule(&sameId), OE_F_FAIL);
+}
+
+struct CLASH_CASE
+{
+    LIST list;
+    oeResult expected;
+    const char* szLine;
+};
+
+class ModulesClash : public Modules, public ::testing::WithParamInterface<CLASH_CASE>
+{
+};
+
+// The late module brings one new item to every list and, in the list under
+// test, a second item whose name the early module holds.
+TEST_P(ModulesClash, RefusedModuleLeavesNoTrace)
+{
+    const CLASH_CASE& c = GetParam();
+    FAKE_ITEM held[] = {{"Taken", 1, false}, {"Taken", 1, false}, {"Taken", 1, false}, {"Taken", 1, false}};
+    FAKE_ITEM fresh[] = {{"Fresh", 2, false}, {"Fresh", 2, false}, {"Fresh", 2, false}, {"Fresh", 2, false}};
+    FAKE_ITEM clash{"TAKEN", 3, false};
+
+    CTestModule early(10, "Early");
+    Add(early, c.list, held[c.list]);
+    ASSERT_EQ(RegisterModule(&early), 0);
+
+    CTestModule late(11, "Late");
+    for (LIST list : {VALUE_TYPES, EVENT_FACTORIES, COMPONENT_FACTORIES, IMPL_FACTORIES})
+    {
+        Add(late, list, fresh[list]);
+        if (list == c.list)
+            Add(late, list, clash);
+    }
+
+    CLogCapture log;
+    EXPECT_EQ(RegisterModule(&late), c.expected);
+    EXPECT_TRUE(log.has(OE::LOG_CHANNEL_ERROR, std::string(c.szLine) + "TAKEN in module : Late")) << c.szLine;
+    if (c.list == IMPL_FACTORIES)
+    {
+        EXPECT_TRUE(log.has(OE::LOG_CHANNEL_ERROR, "Unable to register entity component implementation factory: TAKEN"));
+    }
+
+    EXPECT_EQ(GetModule("Late"), nullptr);
+    EXPECT_EQ(GetModuleFromId(11), nullptr);
+    EXPECT_EQ(GetNumModules(), 1);
+    for (LIST list : {VALUE_TYPES, EVENT_FACTORIES, COMPONENT_FACTORIES, IMPL_FACTORIES})
+        EXPECT_EQ(Registered(list, "Fresh"), nullptr) << list;
+    // The clash was the other module's item: it stays.
+    EXPECT_EQ(Registered(c.list, "Taken"), &held[c.list]);
+    EXPECT_EQ(UnregisterModule(&late), OE_F_FAIL);
+
+    // With the early module gone the late one registers whole.
+    EXPECT_EQ(UnregisterModule(&early), 0);
+    EXPECT_EQ(Registered(c.list, "Taken"), nullptr);
+    ASSERT_EQ(RegisterModule(&late), 0);
+    EXPECT_EQ(Registered(c.list, "taken"), &clash);
+    EXPECT_EQ(Registered(IMPL_FACTORIES, "Fresh"), &fresh[IMPL_FACTORIES]);
+}
+
+std::string ClashName(const ::testing::TestParamInfo<CLASH_CASE>& param)
+{
+    const char* const szLists[] = {"ValueTypes", "EventFactories", "ComponentFactories", "ImplFactories"};
+    return szLists[param.param.list];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachList, ModulesClash,
+    ::testing::Values(
+        CLASH_CASE{VALUE_TYPES, OE_F_SCRIPT_VALUE_TYPE_ALREADY_REGISTERED, "Failed to register script value type : "},
+        CLASH_CASE{EVENT_FACTORIES, OE_F_EVENT_FACTORY_ALREADY_REGISTERED, "Failed to register event factory: "},
+        CLASH_CASE{COMPONENT_FACTORIES, OE_F_COMPONENT_FACTORY_ALREADY_REGISTERED,
+                   "Failed to register component factory: "},
+        CLASH_CASE{IMPL_FACTORIES, OE_F_ENTITY_COMPONENT_FACTORY_ALREADY_REGISTERED,
+                   "Failed to register entity component factory: "}),
+    ClashName);
+
+TEST_F(Modules, NullArgumentsAreReportedAndRefused)
+{
+    OETest::CAssertCapture asserts;
+    EXPECT_EQ(RegisterModule(nullptr), OE_F_INVALID_ARG);
+    EXPECT_EQ(UnregisterModule(nullptr), OE_F_INVALID_ARG);
+    EXPECT_EQ(CreateSystemEvent(1, nullptr), OE_F_INVALID_ARG);
+    EXPECT_EQ(GetScriptValueType(nullptr), nullptr);
+    EXPECT_EQ(GetEntityComponentImplFactory(nullptr), nullptr);
+    CTestModule module(1, "M");
+    EXPECT_EQ(module.getInterface(OE_IID_MODULE, nullptr), OE_F_INVALID_ARG);
+
+    std::vector<std::string> expressions;
+    for (const auto& report : asserts.reports())
+        expressions.push_back(report.expression);
+    EXPECT_EQ(expressions,
+              (std::vector<std::string>{"pModule", "pModule", "ppEvent", "szType", "szType", "ppInterface"}));
+
+    // Name lookups of null find nothing, quietly.
+    EXPECT_EQ(GetModule(nullptr), nullptr);
+    EXPECT_EQ(GetEventTypeID(nullptr), 0u);
+}
+
+TEST_F(Modules, WithoutRegistriesEverythingAnswersEmpty)
+{
+    OE::FreeRegistries();
+    CTestModule module(1, "M");
+    module.addResultInfo(0x00010001, "S");
+    EXPECT_EQ(RegisterModule(&module), OE_F_FAIL);
+    EXPECT_EQ(UnregisterModule(&module), OE_F_FAIL);
+    EXPECT_EQ(GetNumModules(), 0);
+    EXPECT_EQ(GetModuleNameFromIndex(0), nullptr);
+    EXPECT_EQ(GetModule("M"), nullptr);
+    EXPECT_EQ(GetModuleFromId(1), nullptr);
+    EXPECT_EQ(GetResultInfo(0x00010001), nullptr);
+    EXPECT_EQ(GetScriptValueType("INT"), nullptr);
+    EXPECT_EQ(FindEventFactory(1), nullptr);
+    EXPECT_EQ(GetEventTypeInfo(1), nullptr);
+    EXPECT_EQ(GetEventTypeID("SceneLoaded"), 0u);
+}
+
+// The core's two modules through the life-cycle steps.
+TEST_F(Modules, CoreModulesRegisterAndNameTheCoreResults)
+{
+    OE::ConstructCoreModule();
+    OE::FillCoreModule();
+    OE::ConstructWin32Module();
+    EXPECT_EQ(GetResultInfo(70), nullptr);
+    ASSERT_EQ(OE::RegisterCoreModule(), 0);
+    ASSERT_EQ(OE::RegisterWin32Module(), 0);
+
+    EXPECT_EQ(GetModuleFromId(0), OE::GetCoreModule());
+    EXPECT_EQ(GetModule("OECORE"), OE::GetCoreModule());
+    EXPECT_EQ(GetModule("oecore_win32"), OE::GetWin32Module());
+    const OE::MODULE_INFO* pCore = OE::GetCoreModule()->getInfo();
+    EXPECT_STREQ(pCore->szDescription,
+                 "This module provides functionality for low level operations and the entity framework.");
+    EXPECT_STREQ(pCore->szPackage, "Base");
+    const OE::MODULE_INFO* pWin32 = OE::GetWin32Module()->getInfo();
+    EXPECT_EQ(pWin32->id, 1);
+    EXPECT_STREQ(pWin32->szDescription, "Core Win32 module.");
+    EXPECT_STREQ(pWin32->szPackage, "Base");
+
+    const struct
+    {
+        oeUInt code;
+        const char* szName;
+    } cases[] = {
+        {0x80000068u, "OE_F_INVALID_PROPERTY"},
+        {70, "OE_S_EXIT_SYSTEM"},
+        {40, "OE_S_EOS"},
+        {201, "OE_S_NETWORK_MESSAGE_CONSUMED"},
+        {0x80000014u, "OE_F_INVALID_MEM_STILL_ALLOCATED"},
+        {0x80000058u, "OE_F_MODULE_ID_ALREADY_REGISTERED"},
+        {0x800001F4u, "OE_F_UNKNOWN_UPDATE_SET"},
+        // Bit 31 picks no other module: a failure number without a name.
+        {0x80000046u, "OE_F_UNKNOWN_SYSTEM_CONFIG_VAL"},
+        {0x80000001u, nullptr},
+        {0x8000000Au, nullptr},
+        {0x80000053u, nullptr},
+        {0x80050068u, nullptr},
+        {0x00050046u, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const OE::RESULT_INFO* pInfo = GetResultInfo(static_cast<oeResult>(c.code));
+        if (!c.szName)
+        {
+            EXPECT_EQ(pInfo, nullptr) << std::hex << c.code;
+            continue;
+        }
+        {
+            ASSERT_NE(pInfo, nullptr) << std::hex << c.code;
+            EXPECT_STREQ(pInfo->szName, c.szName);
+        }
+    }
+
+    // The whole table is in unsigned code order, so every row is found.
+    OE::CModule* pModule = OE::GetCoreModule();
+    oeUInt count = 0;
+    const OE::RESULT_INFO* pPrevious = nullptr;
+    while (const OE::RESULT_INFO* pInfo = pModule->getResultInfoFromIndex(count))
+    {
+        if (pPrevious)
+        {
+            EXPECT_LT(static_cast<oeUInt>(pPrevious->code), static_cast<oeUInt>(pInfo->code)) << pInfo->szName;
+        }
+        EXPECT_EQ(pModule->getResultInfo(pInfo->code), pInfo) << pInfo->szName;
+        EXPECT_EQ(std::strncmp(pInfo->szName, pInfo->code < 0 ? "OE_F_" : "OE_S_", 5), 0) << pInfo->szName;
+        pPrevious = pInfo;
+        ++count;
+    }
+    EXPECT_EQ(count, 134u);
+}
+
+TEST_F(Modules, FreeingLeavesNothingPointingAtTheModules)
+{
+    OE::ConstructCoreModule();
+    OE::FillCoreModule();
+    OE::ConstructWin32Module();
+    OE::RegisterCoreModule();
+    OE::RegisterWin32Module();
+
+    // Shut-down frees the modules before the registries.
+    OE::FreeCoreModule();
+    EXPECT_EQ(OE::GetCoreModule(), nullptr);
+    EXPECT_EQ(GetModuleFromId(0), nullptr);
+    EXPECT_EQ(GetResultInfo(70), nullptr);
+    EXPECT_EQ(GetNumModules(), 1);
+    OE::FreeWin32Module();
+    EXPECT_EQ(GetNumModules(), 0);
+    OE::FreeRegistries();
+    EXPECT_EQ(GetResultInfo(70), nullptr);
+
+    // And the system can be brought up again in the same process.
+    OE::CreateRegistries();
+    OE::ConstructCoreModule();
+    OE::FillCoreModule();
+    EXPECT_EQ(OE::RegisterCoreModule(), 0);
+    EXPECT_STREQ(GetResultInfo(70)->szName, "OE_S_EXIT_SYSTEM");
+    OE::DestroyRegistriesAndModules();
+    EXPECT_EQ(GetResultInfo(70), nullptr);
+    EXPECT_EQ(OE::RegisterCoreModule(), OE_F_FAIL);
+}
+
+TEST_F(Modules, CoreModuleDeletesWhatItAdoptedLastFirst)
+{
+    static std::vector<int> s_Deleted;
+    s_Deleted.clear();
+    int first = 1, second = 2;
+    OE::ConstructCoreModule();
+    OE::GetCoreModule()->adopt(&first, [](void* p) { s_Deleted.push_back(*static_cast<int*>(p)); });
+    OE::GetCoreModule()->adopt(&second, [](void* p) { s_Deleted.push_back(*static_cast<int*>(p)); });
+    EXPECT_TRUE(s_Deleted.empty());
+    OE::FreeCoreModule();
+    EXPECT_EQ(s_Deleted, (std::vector<int>{2, 1}));
+}
+}

@@ -1,0 +1,480 @@
+#include "oeCore/system/System.h"
+
+#include "oeCore/oeApplication.h"
+#include "oeCore/oeCommandLine.h"
+#include "oeCore/oeConfig.h"
+#include "oeCore/oeDirectories.h"
+#include "oeCore/oeLog.h"
+#include "oeCore/oeModule.h"
+#include "oeCore/oeResult.h"
+#include "oeCore/oeStringHandles.h"
+#include "oeCore/foundation/StringBufferPool.h"
+#include "oeCore/system/Config.h"
+#include "oeCore/system/SystemSeams.h"
+
+#include "AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// One list of what happened, in order: the seams as they run, the lines the
+// steps log and the calls the core makes into the application objects.
+std::vector<std::string> g_Events;
+
+// Runs when start-up reaches the environment file, to play its part.
+std::function<void(OE::ENVIRONMENT_RECORD&)> g_FillEnvironment;
+
+void ObserveSeam(oeConstStr szSeam)
+{
+    g_Events.push_back(szSeam);
+    if (std::strcmp(szSeam, "ReadEnvironmentFile") == 0 && g_FillEnvironment)
+        g_FillEnvironment(OE::GetEnvironmentRecord());
+}
+
+// "(null)" stands for an absent key.
+std::string Value(const char* szKey)
+{
+    const char* szValue = GetSystemConfigVal(szKey);
+    return szValue ? szValue : "(null)";
+}
+
+bool StartsWith(const std::string& text, const char* szPrefix)
+{
+    return text.compare(0, std::strlen(szPrefix), szPrefix) == 0;
+}
+
+class CLogCapture final : public OE::ILogListener
+{
+public:
+    CLogCapture() { RegisterLog(this); }
+    ~CLogCapture() { UnregisterLog(this); }
+
+    oeResult logString(oeConstStr szChannel, oeConstStr szText) override
+    {
+        const std::string text = szText ? szText : "";
+        m_Lines.push_back(std::string(szChannel ? szChannel : "") + " " + text);
+        // The real steps show in the order list by what they log.
+        if (StartsWith(text, "Loading system config: "))
+            g_Events.push_back("(config file)");
+        else if (StartsWith(text, "Build Type: "))
+            g_Events.push_back("(log file)");
+        return 0;
+    }
+
+    bool has(const std::string& line) const
+    {
+        for (const std::string& l : m_Lines)
+            if (l == line)
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> m_Lines;
+};
+
+class CFakeRuntimeApp final : public OE::IRuntimeApplication
+{
+public:
+    oeResult init() override
+    {
+        g_Events.push_back("runtime init");
+        return m_InitResult;
+    }
+    void activate() override { g_Events.push_back("runtime activate"); }
+    void deactivate() override { g_Events.push_back("runtime deactivate"); }
+    oeResult update() override
+    {
+        g_Events.push_back("runtime update");
+        return m_UpdateResult;
+    }
+    void release() override { g_Events.push_back("runtime release"); }
+    oeUInt getNumThreads() override { return 0; }
+    oeUInt getThreadID(oeUInt) override { return 0xFFFFFFFFu; }
+
+    oeResult m_InitResult = 0;
+    oeResult m_UpdateResult = 0;
+};
+
+class CFakeStudioApp final : public OE::IStudioApplication
+{
+public:
+    void activate() override { g_Events.push_back("studio activate"); }
+    void deactivate() override { g_Events.push_back("studio deactivate"); }
+};
+
+class CFakeNetworkApp final : public OE::INetworkApplication
+{
+public:
+    oeUInt getNetworkMode() override { return OE::NETWORK_MODE_CLIENT; }
+};
+
+// Every test runs the system in a root folder of its own, given as the
+// bootstrap variable "Core.RootDir"; the log file goes to its log folder.
+class System : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_PreviousDir = fs::current_path();
+        const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_Root = fs::temp_directory_path() /
+                 ("oeSystem_" + std::string(pInfo->name()) + "_" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(m_Root / "log");
+        m_RootText = m_Root.string();
+
+        OE::FreeSystemConfig();
+        SetSystemConfigValuePrefix(nullptr);
+        ParseCommandLine("");
+        SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
+        g_Events.clear();
+        g_FillEnvironment = nullptr;
+        OE::SetSeamObserver(&ObserveSeam);
+    }
+
+    void TearDown() override
+    {
+        OE::SetSeamObserver(nullptr);
+        g_FillEnvironment = nullptr;
+        SetRuntimeApp(nullptr);
+        SetNetworkApplication(nullptr);
+        OE::SetStudioApp(nullptr);
+        ParseCommandLine("");
+        OE::FreeSystemConfig();
+        fs::current_path(m_PreviousDir);
+        std::error_code error;
+        fs::remove_all(m_Root, error);
+    }
+
+    // The root folder as the core writes it: the given text and a backslash.
+    std::string RootDir() const { return m_RootText + "\\"; }
+
+    std::string LogFileText() const { return ReadFile(m_Root / "log" / "Oriel.log"); }
+
+    // The events from the first one of that name on.
+    static std::vector<std::string> EventsFrom(const std::string& first)
+    {
+        for (size_t i = 0; i < g_Events.size(); ++i)
+            if (g_Events[i] == first)
+                return std::vector<std::string>(g_Events.begin() + static_cast<std::ptrdiff_t>(i), g_Events.end());
+        return {};
+    }
+
+    fs::path m_Root;
+    std::string m_RootText;
+    fs::path m_PreviousDir;
+};
+}
+
+// The host's whole road, twice in one process: the second run starts from
+// nothing the first one left behind.
+TEST_F(System, CreatesUpdatesAndDestroysAgainAndAgain)
+{
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
+        ASSERT_EQ(CreateSystem(false), 0);
+        EXPECT_TRUE(IsSystemActive());
+        EXPECT_EQ(GetRootDir(), RootDir());
+        EXPECT_EQ(GetPackageDir(), RootDir() + "packages\\");
+        EXPECT_EQ(GetEnvDir(), RootDir() + "env\\");
+        EXPECT_STREQ(GetBinDir(), "");  // a given root leaves the bin folder unset
+        EXPECT_EQ(Value("Core.ProjectDir"), RootDir() + "projects\\");
+        EXPECT_EQ(fs::current_path(), fs::path(m_Root));  // no package folder to enter
+        EXPECT_EQ(GetNumActivePackages(), 0u);
+        EXPECT_EQ(GetActivePackage(0), nullptr);
+        EXPECT_NE(GetStringHandle("Alpha"), OE_INVALID_HSTRING);
+        EXPECT_NE(OE::g_pStringBufferPool, nullptr);
+        EXPECT_NE(GetModule("oeCore"), nullptr);
+        EXPECT_NE(GetModule("oeCore_Win32"), nullptr);
+
+        EXPECT_EQ(UpdateSystem(), 0);  // no application
+        EXPECT_EQ(UpdateSystem(), 0);
+        EXPECT_EQ(PreDestroySystem(), 0);
+        EXPECT_TRUE(QueryDestroySystem());
+        EXPECT_EQ(DestroySystem(), 0);
+
+        EXPECT_EQ(GetSystemConfigVal("Core.RootDir"), nullptr);  // the configuration is gone
+        EXPECT_EQ(GetNumActivePackages(), 0u);
+        EXPECT_TRUE(QueryDestroySystem());  // never cleared
+        EXPECT_EQ(GetStringHandle("Alpha"), OE_INVALID_HSTRING);  // the table is gone
+        EXPECT_EQ(OE::g_pStringBufferPool, nullptr);
+        EXPECT_EQ(GetModule("oeCore"), nullptr);
+
+        // The log file holds the build type and the folders, and was closed.
+        const std::string log = LogFileText();
+        EXPECT_NE(log.find(std::string("[_debug] Build Type: ") + GetOrielBuildType()), std::string::npos) << log;
+        EXPECT_NE(log.find("[_debug] Root Dir: " + RootDir()), std::string::npos) << log;
+        const size_t bin = log.find("[_debug] Bin Dir: ");
+        ASSERT_NE(bin, std::string::npos) << log;
+        EXPECT_TRUE(log[bin + 18] == '\r' || log[bin + 18] == '\n') << log;  // an empty bin folder
+        EXPECT_NE(log.find("[_debug] Package Dir: " + RootDir() + "packages\\"), std::string::npos);
+        EXPECT_NE(log.find("[_debug] Env Dir: " + RootDir() + "env\\"), std::string::npos);
+        ParseCommandLine("");
+    }
+}
+
+// Every step in its place, the seams of the services still to come included.
+TEST_F(System, RunsTheStepsInOrder)
+{
+    CFakeRuntimeApp app;
+    SetRuntimeApp(&app);
+    CLogCapture capture;
+    ASSERT_EQ(CreateSystem(false), 0);
+    const std::vector<std::string> create = {
+        "ReadEnvironmentFile", "CreateMemoryManagerLock", "CreateTimerList", "CreateScriptValueTextPools",
+        "InitCommandParser", "CreateCommandParserPool", "CreateCompletionListPool", "StartRunTimeClock",
+        "InitThreads", "InitProfiles", "AddComponentTypeMaps", "(config file)", "(config file)", "(config file)",
+        "(log file)", "CreateEventManager", "InitializeScenes", "CreateCoreComponentInstances",
+        "RegisterRemoteControlModule", "OpenEnvironmentBundles"};
+    EXPECT_EQ(g_Events, create);
+
+    g_Events.clear();
+    EXPECT_EQ(UpdateSystem(), 0);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"BeginUpdateSystemProfile", "runtime update",
+                                                  "RefreshEventManagerNetwork", "EndUpdateSystemProfile"}));
+
+    g_Events.clear();
+    EXPECT_EQ(PreDestroySystem(), 0);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"DestroyStudioScenes", "DestroyScenes", "RaiseDestroySystemEvent"}));
+
+    g_Events.clear();
+    EXPECT_EQ(DestroySystem(), 0);
+    const std::vector<std::string> destroy = {
+        "CloseEnvironmentBundles", "DeleteStudioScenes", "ShutdownScenes", "runtime release", "DestroyEventManager",
+        "ReleaseCoreComponentInstances", "UnregisterRemoteControlModule", "ShutdownProfiles", "FreeThreadNames",
+        "FreeCompletionListPool", "FreeCommandParserPool", "FreeTimers", "ShutdownCommandParser",
+        "FreeScriptValueTextPools", "DestroyDefaultMemory", "ShutdownRunTimeClock"};
+    EXPECT_EQ(g_Events, destroy);
+}
+
+// The environment's texts reach the steps that read them, and where it names
+// nothing the defaults hold.
+TEST_F(System, StartsFromTheEnvironment)
+{
+    WriteFile(m_Root / "env" / "config" / "OrielRuntime.cfg", "Test.FromDefault 1\n");
+    WriteFile(m_Root / "env" / "named.cfg", "Test.FromNamed 2\n");
+    const std::string longPath(300, 'p');
+    g_FillEnvironment = [&](OE::ENVIRONMENT_RECORD& environment) {
+        environment.packages.pushBack({"Base", "base"});
+        environment.packages.pushBack({"Game", "game\\data"});
+        environment.packages.pushBack({"Long", longPath.c_str()});
+        environment.userConfigFile = (RootDir() + "env\\named.cfg").c_str();
+        environment.defaultLogFile = (RootDir() + "log\\env.log").c_str();
+    };
+    CLogCapture capture;
+    ASSERT_EQ(CreateSystem(false), 0);
+
+    EXPECT_EQ(GetNumActivePackages(), 3u);
+    EXPECT_STREQ(GetActivePackage(0), "base");
+    EXPECT_STREQ(GetActivePackage(1), "game\\data");
+    EXPECT_EQ(std::string(GetActivePackage(2)), longPath.substr(0, 256));
+    EXPECT_EQ(GetActivePackage(3), nullptr);
+    EXPECT_EQ(GetActivePackage(256), nullptr);  // the whole index counts, not its low byte
+    EXPECT_EQ(GetActivePackage(257), nullptr);
+
+    EXPECT_EQ(Value("Test.FromDefault"), "1");  // the default file where the environment names none
+    EXPECT_EQ(Value("Test.FromNamed"), "2");    // the environment's user file
+    EXPECT_EQ(PreDestroySystem(), 0);
+    EXPECT_EQ(DestroySystem(), 0);
+    EXPECT_NE(ReadFile(m_Root / "log" / "env.log").find("Build Type: "), std::string::npos);
+    EXPECT_EQ(GetNumActivePackages(), 0u);
+    EXPECT_EQ(GetActivePackage(0), nullptr);
+}
+
+// "Core.LogFile" comes before the environment's default log file.
+TEST_F(System, LogFileOfTheConfigurationWins)
+{
+    const std::string named = RootDir() + "log\\named.log";
+    SetBootstrapVariable("Core.LogFile", named.c_str());
+    g_FillEnvironment = [&](OE::ENVIRONMENT_RECORD& environment) {
+        environment.defaultLogFile = (RootDir() + "log\\env.log").c_str();
+    };
+    ASSERT_EQ(CreateSystem(false), 0);
+    DestroySystem();
+    EXPECT_NE(ReadFile(m_Root / "log" / "named.log").find("Build Type: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_Root / "log" / "env.log"));
+    EXPECT_FALSE(fs::exists(m_Root / "log" / "Oriel.log"));
+}
+
+// A failing step returns its result at once and leaves what it made; the
+// destruction that follows copes with the half-built system.
+TEST_F(System, StopsAtAPlugInLibraryThatDoesNotLoad)
+{
+    g_FillEnvironment = [](OE::ENVIRONMENT_RECORD& environment) {
+        environment.dlls.pushBack(OE::CString("oeNoSuchLibrary.dll"));
+    };
+    CLogCapture capture;
+    EXPECT_EQ(CreateSystem(true), OE_F_FAIL);
+    EXPECT_TRUE(capture.has("_error !!!!! Unable to load DLL: oeNoSuchLibrary.dll !!!!!"));
+    EXPECT_EQ(EventsFrom("RegisterRemoteControlModule"), std::vector<std::string>{});
+    EXPECT_EQ(DestroySystem(), 0);
+}
+
+TEST_F(System, DrivesTheApplicationObjects)
+{
+    CFakeRuntimeApp runtime;
+    CFakeStudioApp studio;
+    CFakeNetworkApp network;
+    runtime.m_UpdateResult = 5;
+    SetRuntimeApp(&runtime);
+    SetNetworkApplication(&network);
+
+    // Without loading the application the object is not initialised.
+    ASSERT_EQ(CreateSystem(false), 0);
+    EXPECT_EQ(EventsFrom("runtime init"), std::vector<std::string>{});
+    DestroySystem();
+    EXPECT_EQ(GetRuntimeApp(), nullptr);
+    EXPECT_EQ(GetNetworkApplication(), nullptr);  // it lived in the freed library
+
+    // A runtime object already set is initialised instead of loading a library.
+    SetRuntimeApp(&runtime);
+    ASSERT_EQ(CreateSystem(true), 0);
+    EXPECT_EQ(EventsFrom("runtime init").size(), 1u);
+    OE::SetStudioApp(&studio);
+    EXPECT_EQ(GetStudioApp(), &studio);
+
+    // The application's result is the frame's, failures included.
+    EXPECT_EQ(UpdateSystem(), 5);
+    runtime.m_UpdateResult = OE_F_FAIL;
+    EXPECT_EQ(UpdateSystem(), OE_F_FAIL);
+
+    // Activation tells the studio object first, and only on a change.
+    g_Events.clear();
+    EXPECT_EQ(ActivateSystem(), 0);
+    EXPECT_EQ(DeactivateSystem(), 0);
+    EXPECT_FALSE(IsSystemActive());
+    EXPECT_EQ(DeactivateSystem(), 0);
+    EXPECT_EQ(ActivateSystem(), 0);
+    EXPECT_TRUE(IsSystemActive());
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"studio deactivate", "runtime deactivate", "studio activate",
+                                                  "runtime activate"}));
+
+    // After "exit" the application is not asked again.
+    g_Events.clear();
+    OE::SetSystemQuit();
+    EXPECT_EQ(UpdateSystem(), OE_S_EXIT_SYSTEM);
+    EXPECT_EQ(UpdateSystem(), OE_S_EXIT_SYSTEM);
+    EXPECT_EQ(g_Events, std::vector<std::string>{});
+
+    PreDestroySystem();
+    g_Events.clear();
+    DestroySystem();
+    // Released once, in its place after the scenes.
+    EXPECT_EQ(std::count(g_Events.begin(), g_Events.end(), "runtime release"), 1);
+    EXPECT_EQ(EventsFrom("ShutdownScenes").at(1), "runtime release");
+    EXPECT_EQ(GetRuntimeApp(), nullptr);
+    EXPECT_EQ(GetStudioApp(), nullptr);
+
+    // The next run is not told to exit.
+    runtime.m_UpdateResult = 0;
+    SetRuntimeApp(&runtime);
+    ASSERT_EQ(CreateSystem(false), 0);
+    EXPECT_EQ(UpdateSystem(), 0);
+    DestroySystem();
+}
+
+TEST_F(System, RefusesWhenTheRuntimeObjectFailsToStart)
+{
+    CFakeRuntimeApp runtime;
+    runtime.m_InitResult = OE_F_INVALID_ARG;
+    SetRuntimeApp(&runtime);
+    EXPECT_EQ(CreateSystem(true), OE_F_INVALID_ARG);
+    DestroySystem();
+}
+
+TEST_F(System, KeepsUserValues)
+{
+    EXPECT_EQ(SetUserVal("Alpha", 1), 0);
+    EXPECT_EQ(SetUserVal("beta", 2), 0);
+    EXPECT_EQ(SetUserVal("ALPHA", 3), 0);  // the same name in other letters
+
+    oeInt value = -7;
+    EXPECT_EQ(GetUserVal("alpha", &value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(GetUserVal("Beta", nullptr), 0);
+    value = -7;
+    EXPECT_EQ(GetUserVal("gamma", &value), OE_F_FAIL);
+    EXPECT_EQ(value, -7);  // untouched
+
+    EXPECT_EQ(DestroyUserVal("gamma"), -1);
+    EXPECT_EQ(DestroyUserVal("BETA"), 0);
+    EXPECT_EQ(GetUserVal("beta", &value), OE_F_FAIL);
+
+    // A null name is reported and stands for "".
+    {
+        OETest::CAssertCapture asserts;
+        EXPECT_EQ(SetUserVal(nullptr, 9), 0);
+        EXPECT_EQ(GetUserVal(nullptr, &value), 0);
+        EXPECT_EQ(value, 9);
+        ASSERT_EQ(asserts.count(), 2u);
+        EXPECT_EQ(asserts.reports()[0].expression, "szName");
+        EXPECT_EQ(DestroyUserVal(nullptr), 0);
+    }
+    EXPECT_EQ(GetUserVal("", &value), OE_F_FAIL);
+    EXPECT_EQ(DestroyUserVal("Alpha"), 0);
+}
+
+TEST_F(System, KeepsTheDebugComment)
+{
+    EXPECT_STREQ(GetDebugComment(), "");
+    const std::string longText(300, 'c');
+    SetDebugComment(longText.c_str());
+    EXPECT_EQ(std::string(GetDebugComment()), longText.substr(0, 255));
+    SetDebugComment(nullptr);
+    EXPECT_STREQ(GetDebugComment(), "");
+}
+
+// The build type says what this build is.
+TEST_F(System, TellsTheBuildType)
+{
+    std::istringstream words(GetOrielBuildType());
+    std::vector<std::string> parts;
+    for (std::string word; words >> word;)
+        parts.push_back(word);
+    ASSERT_EQ(parts.size(), 5u) << GetOrielBuildType();
+    EXPECT_EQ(std::string(GetOrielBuildType()),
+              parts[0] + " " + parts[1] + " " + parts[2] + " " + parts[3] + " " + parts[4]);  // one blank each
+#if defined(_WIN32)
+    EXPECT_EQ(parts[0], "Windows");
+#else
+    EXPECT_EQ(parts[0], "Linux");
+#endif
+    EXPECT_EQ(parts[1], "GCC" + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__));
+#if defined(NDEBUG)
+    EXPECT_NE(parts[2], "Debug");
+#else
+    EXPECT_EQ(parts[2], "Debug");
+#endif
+    EXPECT_EQ(parts[3], sizeof(void*) == 8 ? "64bit" : "32bit");
+    EXPECT_EQ(parts[4], "Char8");
+    EXPECT_EQ(GetOrielVersion(), 1000);
+}
