@@ -5,14 +5,10 @@
 #include "oeCore/oeLog.h"
 #include "oeCore/oeSystem.h"
 
+#include "GameEntryPoints.h"
+
 #include <cstdio>
 #include <cstdlib>
-
-#if defined(_WIN32)
-#  define GAME_EXPORT extern "C" __declspec(dllexport)
-#else
-#  define GAME_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace
 {
@@ -72,22 +68,4 @@ private:
 CGameApplication g_Game;
 }
 
-GAME_EXPORT const char* OrielDLL_GetOrielBuildType()
-{
-    return GetOrielBuildType();
-}
-
-GAME_EXPORT int OrielDLL_GetOrielVersion()
-{
-    return GetOrielVersion();
-}
-
-GAME_EXPORT OE::IRuntimeApplication* OrielDLL_GetRuntimeApplication()
-{
-    return &g_Game;
-}
-
-GAME_EXPORT OE::INetworkApplication* OrielDLL_GetNetworkApplication()
-{
-    return &g_Game;
-}
+OE_GAME_ENTRY_POINTS(g_Game)

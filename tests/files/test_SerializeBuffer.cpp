@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,8 +19,11 @@ std::vector<uint8_t> Bytes(const OE::ISerializeBuffer& buffer)
 // Wire bytes of a 32-bit length followed by text.
 std::vector<uint8_t> Wire(oeUInt length, const std::string& text)
 {
-    std::vector<uint8_t> bytes = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    // Sized once: an insert that grows the vector trips a false -Warray-bounds in GCC 12.
+    std::vector<uint8_t> bytes(4 + text.size());
+    for (size_t i = 0; i < 4; ++i)
+        bytes[i] = uint8_t(length >> (8 * i));
+    std::copy(text.begin(), text.end(), bytes.begin() + 4);
     return bytes;
 }
 

@@ -5,6 +5,8 @@
 #include "oeCore/Utils/CString.h"
 #include "oeCore/oeLog.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,20 +18,6 @@
 namespace
 {
 const char CORRUPT_MESSAGE[] = "******!!!!! Object pool can't release as free pointers are corrupt !!!!!******";
-
-class CRecordingSink final : public OE::ILogListener
-{
-public:
-    CRecordingSink() { RegisterLog(this); }
-    ~CRecordingSink() { UnregisterLog(this); }
-
-    oeResult logString(oeConstStr szChannel, oeConstStr szText) override
-    {
-        m_Messages.push_back(std::string(szChannel) + "|" + (szText ? szText : ""));
-        return 0;
-    }
-    std::vector<std::string> m_Messages;
-};
 
 // Counts constructions and records each destruction by id, to catch objects
 // destroyed twice or never; owns a text buffer so that leaks show under ASan.
@@ -157,7 +145,7 @@ TEST_F(ObjectPool, ReusesTheNewestFreedObjectWithoutReconstruction)
 
 TEST_F(ObjectPool, ReleaseDestroysTheFreeListThenTheUsedListAndFreesTheBlocks)
 {
-    CRecordingSink sink;
+    OETest::CLogCapture sink;
     OE::CObjectPool<TRACKED, 2> pool;
     TRACKED* p[5];
     for (int i = 0; i < 5; ++i)
@@ -173,7 +161,7 @@ TEST_F(ObjectPool, ReleaseDestroysTheFreeListThenTheUsedListAndFreesTheBlocks)
     EXPECT_EQ(0u, pool.getFreeCount());
     EXPECT_EQ(0u, pool.getUsedCount());
     EXPECT_EQ(0u, pool.getBlockCount());
-    EXPECT_TRUE(sink.m_Messages.empty());
+    EXPECT_TRUE(sink.lines().empty());
 
     pool.allocate();
     EXPECT_EQ(1u, pool.getBlockCount());
@@ -213,7 +201,7 @@ TEST_F(ObjectPool, ReleaseOfACorruptFreeListReportsOnceAndDestroysNothingTwice)
     for (const CASE& c : cases)
     {
         SetUp();
-        CRecordingSink sink;
+        OETest::CLogCapture sink;
         {
             POOL pool;
             TRACKED* p[6];
@@ -229,7 +217,7 @@ TEST_F(ObjectPool, ReleaseOfACorruptFreeListReportsOnceAndDestroysNothingTwice)
                     p[id - 1]->text = static_cast<oeConstStr>(nullptr);
 
             pool.release();
-            EXPECT_EQ((std::vector<std::string>{std::string("_error|") + CORRUPT_MESSAGE}), sink.m_Messages) << c.name;
+            EXPECT_EQ((std::vector<OETest::LOG_LINE>{{"_error", CORRUPT_MESSAGE}}), sink.lines()) << c.name;
             std::vector<int> fromFreeList(TRACKED::s_Destroyed.begin(),
                                           TRACKED::s_Destroyed.begin() + c.destroyedFromFreeList.size());
             EXPECT_EQ(c.destroyedFromFreeList, fromFreeList) << c.name;
@@ -246,14 +234,14 @@ TEST_F(ObjectPool, ReleaseOfACorruptFreeListReportsOnceAndDestroysNothingTwice)
 // A second free of the free list's head links it to itself through the API.
 TEST_F(ObjectPool, DoubleFreeOfTheNewestFreeObjectIsCaughtByRelease)
 {
-    CRecordingSink sink;
+    OETest::CLogCapture sink;
     OE::CObjectPool<TRACKED, 8> pool;
     TRACKED* pA = pool.allocate();
     pA->id = 1;
     pool.free(pA);
     pool.free(pA);
     pool.release();
-    EXPECT_EQ(1u, sink.m_Messages.size());
+    EXPECT_EQ(1u, sink.count());
     EXPECT_EQ(std::vector<int>{1}, TRACKED::s_Destroyed);
 }
 

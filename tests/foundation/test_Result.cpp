@@ -4,6 +4,7 @@
 #include "oeCore/oeResult.h"
 
 #include "AssertCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,17 +98,6 @@ TEST_F(ResultNames, AreNullWhileNoRegistryExists)
 
 namespace
 {
-class CCriticalSink final : public OE::ILogListener
-{
-public:
-    oeResult logString(oeConstStr szChannel, oeConstStr szText) override
-    {
-        m_Messages.push_back(std::string(szChannel) + "|" + szText);
-        return 0;
-    }
-    std::vector<std::string> m_Messages;
-};
-
 int g_AfterAssertion = 0;
 int g_AssertLine = 0;
 
@@ -122,28 +112,24 @@ int AssertsAndGoesOn(const char* szValue)
 
 TEST(Assertion, ReportsOneCriticalMessageAndTheCodeGoesOn)
 {
-    CCriticalSink sink;
-    RegisterLog(&sink);
+    OETest::CLogCapture sink;
     EXPECT_EQ(AssertsAndGoesOn(nullptr), 7);
     EXPECT_EQ(g_AfterAssertion, 1);
-    UnregisterLog(&sink);
 
-    const std::string expected = "_criticalError|[2147483658::" + std::string(__FILE__) + ":" +
-                                 std::to_string(g_AssertLine) + "] szValue";
-    EXPECT_EQ(sink.m_Messages, std::vector<std::string>{expected});
+    const OETest::LOG_LINE expected = {
+        "_criticalError", "[2147483658::" + std::string(__FILE__) + ":" + std::to_string(g_AssertLine) + "] szValue"};
+    EXPECT_EQ(sink.lines(), std::vector<OETest::LOG_LINE>{expected});
 }
 
 TEST(Assertion, ATestHookTakesTheReportAndTheLogGetsItBackAfterwards)
 {
-    CCriticalSink sink;
-    RegisterLog(&sink);
+    OETest::CLogCapture sink;
     {
         OETest::CAssertCapture capture;
         AssertsAndGoesOn(nullptr);
         EXPECT_EQ(capture.count(), 1u);
     }
-    EXPECT_TRUE(sink.m_Messages.empty());
+    EXPECT_TRUE(sink.lines().empty());
     AssertsAndGoesOn(nullptr);
-    UnregisterLog(&sink);
-    EXPECT_EQ(sink.m_Messages.size(), 1u);
+    EXPECT_EQ(sink.count(), 1u);
 }

@@ -7,14 +7,10 @@
 #include "oeCore/oeResult.h"
 #include "oeCore/oeSystem.h"
 
+#include "GameEntryPoints.h"
+
 #include <cstring>
 #include <stdexcept>
-
-#if defined(_WIN32)
-#  define GAME_EXPORT extern "C" __declspec(dllexport)
-#else
-#  define GAME_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace
 {
@@ -52,22 +48,4 @@ public:
 CCrashingApplication g_App;
 }
 
-GAME_EXPORT const char* OrielDLL_GetOrielBuildType()
-{
-    return GetOrielBuildType();
-}
-
-GAME_EXPORT int OrielDLL_GetOrielVersion()
-{
-    return GetOrielVersion();
-}
-
-GAME_EXPORT OE::IRuntimeApplication* OrielDLL_GetRuntimeApplication()
-{
-    return &g_App;
-}
-
-GAME_EXPORT OE::INetworkApplication* OrielDLL_GetNetworkApplication()
-{
-    return &g_App;
-}
+OE_GAME_ENTRY_POINTS(g_App)

@@ -5,6 +5,7 @@
 #include "oeCore/system/Config.h"
 #include "oePlatform/Library.h"
 
+#include "LogCapture.h"
 #include "PluginRecorder.h"
 
 #include <gtest/gtest.h>
@@ -17,30 +18,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-class CLogCapture final : public OE::ILogListener
-{
-public:
-    CLogCapture() { RegisterLog(this); }
-    ~CLogCapture() { UnregisterLog(this); }
-
-    oeResult logString(oeConstStr szChannel, oeConstStr szText) override
-    {
-        m_Lines.emplace_back(szChannel ? szChannel : "", szText ? szText : "");
-        return 0;
-    }
-
-    std::vector<std::string> on(const std::string& channel) const
-    {
-        std::vector<std::string> texts;
-        for (const auto& line : m_Lines)
-            if (line.first == channel)
-                texts.push_back(line.second);
-        return texts;
-    }
-
-    std::vector<std::pair<std::string, std::string>> m_Lines;
-};
 
 std::string Events()
 {
@@ -102,7 +79,7 @@ protected:
         fs::copy_file(PluginFile(from), TempDir() / (to + OE_TEST_PLUGIN_SUFFIX));
     }
 
-    CLogCapture m_Log;
+    OETest::CLogCapture m_Log;
     fs::path m_TempDir;
 };
 
@@ -159,7 +136,7 @@ TEST_F(PluginLibraries, RefusedLibrariesAreFreed)
         SCOPED_TRACE(c.szFile);
         TestRecorder_Reset();
         TestRecorder_SetValue("oeTestPluginA.init", c.initResult);
-        CLogCapture log;
+        OETest::CLogCapture log;
         EXPECT_EQ(OE_F_FAIL, Win32_LoadDLL(c.szFile));
         EXPECT_EQ(c.szEvents, Events());
         EXPECT_EQ(0u, Win32_GetNumLoadedDLLs());
@@ -390,7 +367,7 @@ TEST_F(PluginLibraries, RuntimeObjectAlreadySetIsOnlyInitialised)
     EXPECT_EQ(1, app.m_InitCalls);
     EXPECT_EQ(&app, objects.pRuntimeApp);
     EXPECT_EQ(nullptr, objects.pNetworkApp);
-    EXPECT_TRUE(m_Log.m_Lines.empty());
+    EXPECT_TRUE(m_Log.lines().empty());
     EXPECT_EQ("", Events());
 }
 
@@ -423,7 +400,7 @@ TEST_F(PluginLibraries, RefusedApplicationLeavesNoObjectBehind)
         if (c.szSetting)
             TestRecorder_SetValue(c.szSetting, -1);
         SetSystemConfigVal("Core.StudioMode", c.bStudio ? "true" : "false");
-        CLogCapture log;
+        OETest::CLogCapture log;
         OE::APPLICATION_OBJECTS objects = {};
         EXPECT_EQ(OE_F_FAIL, OE::LoadApplicationObjects(c.szFile, objects));
         EXPECT_EQ(nullptr, objects.pRuntimeApp);
@@ -462,6 +439,8 @@ TEST_F(PluginLibraries, MissingApplicationLibraryFailsWithTheLinkStep)
     EXPECT_EQ(nullptr, objects.pRuntimeApp);
     ASSERT_EQ(1u, m_Log.on("_warning").size());
     EXPECT_EQ(0u, m_Log.on("_warning")[0].find("Windows error loading [oeNoSuchGame.dll] : "));
+    // The system's reason stays inside the one line.
+    EXPECT_EQ(std::string::npos, m_Log.on("_warning")[0].find_first_of("\r\n")) << m_Log.on("_warning")[0];
     EXPECT_TRUE(m_Log.on("_error").empty());
 }
 }

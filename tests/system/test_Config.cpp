@@ -8,6 +8,7 @@
 #include "oePlatform/User.h"
 
 #include "AssertCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,21 +46,6 @@ std::string Value(const char* szKey)
     const char* szValue = GetSystemConfigVal(szKey);
     return szValue ? szValue : "(null)";
 }
-
-class CLogCapture final : public OE::ILogListener
-{
-public:
-    CLogCapture() { RegisterLog(this); }
-    ~CLogCapture() { UnregisterLog(this); }
-
-    oeResult logString(oeConstStr szChannel, oeConstStr szText) override
-    {
-        m_Lines.emplace_back(szChannel ? szChannel : "", szText ? szText : "");
-        return 0;
-    }
-
-    std::vector<std::pair<std::string, std::string>> m_Lines;
-};
 
 // Every test starts from an empty table, no prefix and no property route.
 class Config : public ::testing::Test
@@ -296,17 +282,17 @@ TEST_F(Config, LoadingLogsOnDebugAndAMissingFileFails)
 {
     const std::string file = DATA_DIR + "override.cfg";
     const std::string missing = DATA_DIR + "no such file.cfg";
-    CLogCapture log;
+    OETest::CLogCapture log;
     EXPECT_EQ(LoadSystemConfig(file.c_str(), false), 0);
     EXPECT_EQ(LoadSystemConfig(missing.c_str(), false), OE_F_FAIL);
     EXPECT_EQ(LoadSystemConfig(nullptr, false), OE_F_FAIL);
-    const std::vector<std::pair<std::string, std::string>> lines = {
+    const std::vector<OETest::LOG_LINE> lines = {
         {"_debug", "Loading system config: " + file},
         {"_debug", file + " config file loaded ok."},
         {"_debug", "Loading system config: " + missing},
         {"_debug", "Loading system config: "},
     };
-    EXPECT_EQ(log.m_Lines, lines);
+    EXPECT_EQ(log.lines(), lines);
 }
 
 namespace

@@ -6,12 +6,12 @@
 #include "oeCore/oeResult.h"
 
 #include "../AssertCapture.h"
+#include "../LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace
@@ -89,29 +89,6 @@ const void* Registered(LIST list, const char* szName)
     }
     return nullptr;
 }
-
-class CLogCapture final : public OE::ILogListener
-{
-public:
-    CLogCapture() { RegisterLog(this); }
-    ~CLogCapture() { UnregisterLog(this); }
-
-    oeResult logString(oeConstStr szChannel, oeConstStr szText) override
-    {
-        m_Lines.emplace_back(szChannel ? szChannel : "", szText ? szText : "");
-        return 0;
-    }
-
-    bool has(const std::string& channel, const std::string& text) const
-    {
-        for (const auto& line : m_Lines)
-            if (line.first == channel && line.second.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    std::vector<std::pair<std::string, std::string>> m_Lines;
-};
 
 class Modules : public ::testing::Test
 {
@@ -294,12 +271,13 @@ TEST_P(ModulesClash, RefusedModuleLeavesNoTrace)
             Add(late, list, clash);
     }
 
-    CLogCapture log;
+    OETest::CLogCapture log;
     EXPECT_EQ(RegisterModule(&late), c.expected);
-    EXPECT_TRUE(log.has(OE::LOG_CHANNEL_ERROR, std::string(c.szLine) + "TAKEN in module : Late")) << c.szLine;
+    EXPECT_TRUE(log.contains(OE::LOG_CHANNEL_ERROR, std::string(c.szLine) + "TAKEN in module : Late")) << c.szLine;
     if (c.list == IMPL_FACTORIES)
     {
-        EXPECT_TRUE(log.has(OE::LOG_CHANNEL_ERROR, "Unable to register entity component implementation factory: TAKEN"));
+        EXPECT_TRUE(
+            log.contains(OE::LOG_CHANNEL_ERROR, "Unable to register entity component implementation factory: TAKEN"));
     }
 
     EXPECT_EQ(GetModule("Late"), nullptr);

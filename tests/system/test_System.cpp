@@ -13,6 +13,7 @@
 #include "oeCore/system/SystemSeams.h"
 
 #include "AssertCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,33 +71,22 @@ bool StartsWith(const std::string& text, const char* szPrefix)
     return text.compare(0, std::strlen(szPrefix), szPrefix) == 0;
 }
 
-class CLogCapture final : public OE::ILogListener
+// The real steps show in the order list by what they log.
+class CStepMarks final : public OE::ILogListener
 {
 public:
-    CLogCapture() { RegisterLog(this); }
-    ~CLogCapture() { UnregisterLog(this); }
+    CStepMarks() { RegisterLog(this); }
+    ~CStepMarks() { UnregisterLog(this); }
 
-    oeResult logString(oeConstStr szChannel, oeConstStr szText) override
+    oeResult logString(oeConstStr /*szChannel*/, oeConstStr szText) override
     {
         const std::string text = szText ? szText : "";
-        m_Lines.push_back(std::string(szChannel ? szChannel : "") + " " + text);
-        // The real steps show in the order list by what they log.
         if (StartsWith(text, "Loading system config: "))
             g_Events.push_back("(config file)");
         else if (StartsWith(text, "Build Type: "))
             g_Events.push_back("(log file)");
         return 0;
     }
-
-    bool has(const std::string& line) const
-    {
-        for (const std::string& l : m_Lines)
-            if (l == line)
-                return true;
-        return false;
-    }
-
-    std::vector<std::string> m_Lines;
 };
 
 class CFakeRuntimeApp final : public OE::IRuntimeApplication
@@ -247,7 +237,7 @@ TEST_F(System, RunsTheStepsInOrder)
 {
     CFakeRuntimeApp app;
     SetRuntimeApp(&app);
-    CLogCapture capture;
+    CStepMarks marks;
     ASSERT_EQ(CreateSystem(false), 0);
     const std::vector<std::string> create = {
         "ReadEnvironmentFile", "CreateMemoryManagerLock", "CreateTimerList", "CreateScriptValueTextPools",
@@ -290,7 +280,7 @@ TEST_F(System, StartsFromTheEnvironment)
         environment.userConfigFile = (RootDir() + "env\\named.cfg").c_str();
         environment.defaultLogFile = (RootDir() + "log\\env.log").c_str();
     };
-    CLogCapture capture;
+    CStepMarks marks;
     ASSERT_EQ(CreateSystem(false), 0);
 
     EXPECT_EQ(GetNumActivePackages(), 3u);
@@ -332,9 +322,10 @@ TEST_F(System, StopsAtAPlugInLibraryThatDoesNotLoad)
     g_FillEnvironment = [](OE::ENVIRONMENT_RECORD& environment) {
         environment.dlls.pushBack(OE::CString("oeNoSuchLibrary.dll"));
     };
-    CLogCapture capture;
+    CStepMarks marks;
+    OETest::CLogCapture capture;
     EXPECT_EQ(CreateSystem(true), OE_F_FAIL);
-    EXPECT_TRUE(capture.has("_error !!!!! Unable to load DLL: oeNoSuchLibrary.dll !!!!!"));
+    EXPECT_TRUE(capture.has("_error", "!!!!! Unable to load DLL: oeNoSuchLibrary.dll !!!!!"));
     EXPECT_EQ(EventsFrom("RegisterRemoteControlModule"), std::vector<std::string>{});
     EXPECT_EQ(DestroySystem(), 0);
 }

@@ -160,6 +160,14 @@ oeResult LinkApplicationLibrary(oeConstStr szFile, void*& hLibrary, CString& fil
     return 0;
 }
 
+// An application library that cannot serve: says why and frees it.
+oeResult DropApplicationLibrary(oeConstStr szWhy, oeConstStr szFile, void*& hLibrary, CString& fileName)
+{
+    LogText(LOG_CHANNEL_ERROR, szWhy, szFile);
+    ForgetLibrary(hLibrary, fileName);
+    return OE_F_FAIL;
+}
+
 oeResult LoadStudioApplication(oeConstStr szFile, APPLICATION_OBJECTS& objects)
 {
     const oeResult result = LinkApplicationLibrary(szFile, g_hStudioAppLibrary, g_StudioAppFile);
@@ -168,26 +176,19 @@ oeResult LoadStudioApplication(oeConstStr szFile, APPLICATION_OBJECTS& objects)
     const ORIELDLL_GET_STUDIO_APPLICATION pGetStudio =
         FindEntry<ORIELDLL_GET_STUDIO_APPLICATION>(g_hStudioAppLibrary, "OrielDLL_GetStudioApplication");
     if (!pGetStudio)
-    {
-        LogText(LOG_CHANNEL_ERROR, "Oriel_GetStudioApplication failed for ", szFile);
-        ForgetLibrary(g_hStudioAppLibrary, g_StudioAppFile);
-        return OE_F_FAIL;
-    }
+        return DropApplicationLibrary("Oriel_GetStudioApplication failed for ", szFile, g_hStudioAppLibrary,
+                                      g_StudioAppFile);
     objects.pStudioApp = pGetStudio();
     if (!objects.pStudioApp)
-    {
-        LogText(LOG_CHANNEL_ERROR, "OrielDLL_GetStudioApplication failed for ", szFile);
-        ForgetLibrary(g_hStudioAppLibrary, g_StudioAppFile);
-        return OE_F_FAIL;
-    }
+        return DropApplicationLibrary("OrielDLL_GetStudioApplication failed for ", szFile, g_hStudioAppLibrary,
+                                      g_StudioAppFile);
     const ORIELDLL_GET_NETWORK_APPLICATION pGetNetwork =
         FindEntry<ORIELDLL_GET_NETWORK_APPLICATION>(g_hStudioAppLibrary, "OrielDLL_GetNetworkApplication");
     if (!pGetNetwork)
     {
-        LogText(LOG_CHANNEL_ERROR, "Unable to acquire OrielDLL_GetNetworkApplication in ", szFile);
-        ForgetLibrary(g_hStudioAppLibrary, g_StudioAppFile);
         objects.pStudioApp = nullptr;
-        return OE_F_FAIL;
+        return DropApplicationLibrary("Unable to acquire OrielDLL_GetNetworkApplication in ", szFile,
+                                      g_hStudioAppLibrary, g_StudioAppFile);
     }
     objects.pNetworkApp = pGetNetwork();
     // The studio object is the studio's to initialise.
@@ -202,36 +203,28 @@ oeResult LoadRuntimeApplication(oeConstStr szFile, APPLICATION_OBJECTS& objects)
     const ORIELDLL_GET_RUNTIME_APPLICATION pGetRuntime =
         FindEntry<ORIELDLL_GET_RUNTIME_APPLICATION>(g_hRuntimeAppLibrary, "OrielDLL_GetRuntimeApplication");
     if (!pGetRuntime)
-    {
-        LogText(LOG_CHANNEL_ERROR, "Unable to acquire Oriel_GetRuntimeApplication in ", szFile);
-        ForgetLibrary(g_hRuntimeAppLibrary, g_RuntimeAppFile);
-        return OE_F_FAIL;
-    }
+        return DropApplicationLibrary("Unable to acquire Oriel_GetRuntimeApplication in ", szFile,
+                                      g_hRuntimeAppLibrary, g_RuntimeAppFile);
     objects.pRuntimeApp = pGetRuntime();
     if (!objects.pRuntimeApp)
-    {
-        LogText(LOG_CHANNEL_ERROR, "OrielDLL_GetRuntimeApplication failed for ", szFile);
-        ForgetLibrary(g_hRuntimeAppLibrary, g_RuntimeAppFile);
-        return OE_F_FAIL;
-    }
+        return DropApplicationLibrary("OrielDLL_GetRuntimeApplication failed for ", szFile, g_hRuntimeAppLibrary,
+                                      g_RuntimeAppFile);
     const ORIELDLL_GET_NETWORK_APPLICATION pGetNetwork =
         FindEntry<ORIELDLL_GET_NETWORK_APPLICATION>(g_hRuntimeAppLibrary, "OrielDLL_GetNetworkApplication");
     if (!pGetNetwork)
     {
-        LogText(LOG_CHANNEL_ERROR, "Unable to acquire OrielDLL_GetNetworkApplication in ", szFile);
-        ForgetLibrary(g_hRuntimeAppLibrary, g_RuntimeAppFile);
         objects.pRuntimeApp = nullptr;
-        return OE_F_FAIL;
+        return DropApplicationLibrary("Unable to acquire OrielDLL_GetNetworkApplication in ", szFile,
+                                      g_hRuntimeAppLibrary, g_RuntimeAppFile);
     }
     objects.pNetworkApp = pGetNetwork();
     if (OE_FAILED(objects.pRuntimeApp->init()))
     {
-        LogText(LOG_CHANNEL_ERROR, "Runtime app failed to initialize for ", szFile);
-        ForgetLibrary(g_hRuntimeAppLibrary, g_RuntimeAppFile);
-        // Both objects lived in the library just freed.
+        // Both objects lived in the library about to be freed.
         objects.pRuntimeApp = nullptr;
         objects.pNetworkApp = nullptr;
-        return OE_F_FAIL;
+        return DropApplicationLibrary("Runtime app failed to initialize for ", szFile, g_hRuntimeAppLibrary,
+                                      g_RuntimeAppFile);
     }
     return 0;
 }

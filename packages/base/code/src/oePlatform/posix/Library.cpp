@@ -2,6 +2,7 @@
 
 #include "oePlatform/File.h"
 #include "oePlatform/Text.h"
+#include "oePlatform/common/LibraryParts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +18,6 @@ namespace Platform
 {
 namespace
 {
-thread_local std::string t_LastError;
 std::string g_SearchFolder;
 
 bool EndsWithICase(const std::string& name, const char* szEnding)
@@ -72,7 +72,7 @@ void* Open(const std::string& path)
     if (!hLibrary)
     {
         const char* szError = ::dlerror();
-        t_LastError = szError ? szError : "unknown error";
+        SetLastLibraryError(szError ? szError : "unknown error");
     }
     return hLibrary;
 }
@@ -82,7 +82,7 @@ void* OpenLibrary(const char* szName)
 {
     if (!szName || !*szName)
     {
-        t_LastError = "no library name";
+        SetLastLibraryError("no library name");
         return nullptr;
     }
     const std::string name = ToSystemName(szName);
@@ -112,18 +112,10 @@ void CloseLibrary(void* hLibrary)
         ::dlclose(hLibrary);
 }
 
-std::string GetLastLibraryError()
+bool ReadLibraryFileName(void* hLibrary, char* szBuffer, size_t size)
 {
-    return t_LastError;
-}
-
-bool GetLibraryFileName(void* hLibrary, char* szBuffer, size_t size)
-{
-    if (!szBuffer || !size)
-        return false;
-    szBuffer[0] = 0;
     link_map* pMap = nullptr;
-    if (!hLibrary || ::dlinfo(hLibrary, RTLD_DI_LINKMAP, &pMap) != 0 || !pMap || !pMap->l_name || !*pMap->l_name)
+    if (::dlinfo(hLibrary, RTLD_DI_LINKMAP, &pMap) != 0 || !pMap || !pMap->l_name || !*pMap->l_name)
         return false;
     std::strncpy(szBuffer, pMap->l_name, size - 1);
     szBuffer[size - 1] = 0;

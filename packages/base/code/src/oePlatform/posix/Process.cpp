@@ -45,22 +45,13 @@ const char* GetProcessCommandLine()
     return s_Line.c_str();
 }
 
-bool GetCurrentDirectory(char* szBuffer, size_t size)
+bool ReadCurrentDirectory(char* szBuffer, size_t size)
 {
-    if (!szBuffer || size == 0)
-        return false;
-    if (!::getcwd(szBuffer, size))
-    {
-        szBuffer[0] = 0;
-        return false;
-    }
-    return true;
+    return ::getcwd(szBuffer, size) != nullptr;
 }
 
-bool SetCurrentDirectory(const char* szFolder)
+bool ChangeCurrentDirectory(const char* szFolder)
 {
-    if (!szFolder || !*szFolder)
-        return false;
     return ::chdir(TranslatePath(szFolder).c_str()) == 0;
 }
 }

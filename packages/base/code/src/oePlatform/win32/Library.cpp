@@ -1,6 +1,7 @@
 #include "oePlatform/Library.h"
 
 #include "oePlatform/Text.h"
+#include "oePlatform/common/LibraryParts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +13,6 @@ namespace Platform
 {
 namespace
 {
-thread_local std::string t_LastError;
-
 // No critical-error and no open-file-error dialogs.
 constexpr UINT QUIET_ERROR_MODE = 0x8001;
 }
@@ -22,7 +21,7 @@ void* OpenLibrary(const char* szName)
 {
     if (!szName)
     {
-        t_LastError = "no library name";
+        SetLastLibraryError("no library name");
         return nullptr;
     }
     const UINT previousMode = ::SetErrorMode(QUIET_ERROR_MODE);
@@ -36,7 +35,10 @@ void* OpenLibrary(const char* szName)
                               MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), szMessage, sizeof szMessage, nullptr))
             szMessage[0] = 0;
         szMessage[sizeof szMessage - 1] = 0;
-        t_LastError = szMessage;
+        // The system's text ends in a line break, which would split the log line.
+        std::string message = szMessage;
+        message.erase(message.find_last_not_of(" \t\r\n") + 1);
+        SetLastLibraryError(message);
     }
     return reinterpret_cast<void*>(hModule);
 }
@@ -54,27 +56,12 @@ void CloseLibrary(void* hLibrary)
         ::FreeLibrary(static_cast<HMODULE>(hLibrary));
 }
 
-std::string GetLastLibraryError()
+bool ReadLibraryFileName(void* hLibrary, char* szBuffer, size_t size)
 {
-    return t_LastError;
-}
-
-bool GetLibraryFileName(void* hLibrary, char* szBuffer, size_t size)
-{
-    if (!szBuffer || !size)
-        return false;
-    szBuffer[0] = 0;
-    if (!hLibrary)
-        return false;
     const DWORD n = ::GetModuleFileNameA(static_cast<HMODULE>(hLibrary), szBuffer, static_cast<DWORD>(size));
     // A cut name may come back without its terminator.
     szBuffer[size - 1] = 0;
-    if (n == 0)
-    {
-        szBuffer[0] = 0;
-        return false;
-    }
-    return true;
+    return n != 0;
 }
 
 bool SetLibrarySearchFolder(const char* szFolder)

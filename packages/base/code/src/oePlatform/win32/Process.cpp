@@ -1,9 +1,6 @@
 #include "oePlatform/Process.h"
 
 #include <windows.h>
-// windows.h maps these names to their ...A forms; ours are different functions.
-#undef GetCurrentDirectory
-#undef SetCurrentDirectory
 
 namespace OE
 {
@@ -15,24 +12,16 @@ const char* GetProcessCommandLine()
     return line ? line : "";
 }
 
-bool GetCurrentDirectory(char* szBuffer, size_t size)
+bool ReadCurrentDirectory(char* szBuffer, size_t size)
 {
-    if (!szBuffer || size == 0)
-        return false;
     const DWORD room = size > 0xFFFF ? 0xFFFF : static_cast<DWORD>(size);
     const DWORD length = ::GetCurrentDirectoryA(room, szBuffer);
-    if (length == 0 || length >= room)
-    {
-        szBuffer[0] = 0;
-        return false;
-    }
-    return true;
+    // A folder that does not fit comes back as the room it needs.
+    return length != 0 && length < room;
 }
 
-bool SetCurrentDirectory(const char* szFolder)
+bool ChangeCurrentDirectory(const char* szFolder)
 {
-    if (!szFolder || !*szFolder)
-        return false;
     return ::SetCurrentDirectoryA(szFolder) != 0;
 }
 }
