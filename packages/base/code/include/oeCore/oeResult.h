@@ -22,6 +22,18 @@ constexpr oeResult OE_F_NULL_DESTINATION_BUFFER = static_cast<oeResult>(0x800000
 constexpr oeResult OE_F_DESTINATION_BUFFER_TOO_SMALL = static_cast<oeResult>(0x80000020u);
 constexpr oeResult OE_F_TIMER_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x80000023u);
 
+// Named results of the entity framework.
+constexpr oeResult OE_S_ENTITY_ALREADY_HAS_TAG = 200;
+constexpr oeResult OE_F_INVALID_PROPERTY_NAME = static_cast<oeResult>(0x80000070u);
+constexpr oeResult OE_F_INVALID_ENTITY_TEMPLATE_NAME = static_cast<oeResult>(0x800000CDu);
+constexpr oeResult OE_F_INVALID_LAYER_NAME = static_cast<oeResult>(0x800000D4u);
+constexpr oeResult OE_F_INVALID_ENTITY_COMPONENT_TYPE = static_cast<oeResult>(0x800000DCu);
+constexpr oeResult OE_F_INVALID_ENTITY_COMPONENT_NAME = static_cast<oeResult>(0x800000DDu);
+constexpr oeResult OE_F_INVALID_ENTITY_PROPERTY_NAME = static_cast<oeResult>(0x800000E2u);
+constexpr oeResult OE_F_INVALID_ENTITY_NAME = static_cast<oeResult>(0x800000E5u);
+constexpr oeResult OE_F_INVALID_ENTITY_TAG_NAME = static_cast<oeResult>(0x800000F7u);
+constexpr oeResult OE_F_INVALID_REFERENCE_SCENE_ID = static_cast<oeResult>(0x800000FCu);
+
 namespace OE
 {
 // One named code. A module keeps its records sorted by the code taken as
