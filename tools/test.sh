@@ -15,10 +15,5 @@ cmake --build --preset test
 ctest --preset test
 
 if [ "${OE_SKIP_WINDOWS:-0}" != 1 ]; then
-  export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  mkdir -p build/windows
-  [ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1 || true
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows
-  ctest --preset windows
+  tools/windows.sh
 fi

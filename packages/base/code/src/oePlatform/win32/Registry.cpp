@@ -1,6 +1,7 @@
 #include "oePlatform/Registry.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 namespace OE
 {
@@ -33,13 +34,7 @@ bool DeleteUserRegistryTree(const char* szKey)
 {
     if (!IsValidRegistryKeyName(szKey))
         return false;
-    // RegDeleteTreeA leaves the key itself; RegDeleteKeyA then removes it.
-    LONG result = RegDeleteTreeA(HKEY_CURRENT_USER, szKey);
-    if (result == ERROR_FILE_NOT_FOUND)
-        return true;
-    if (result != ERROR_SUCCESS)
-        return false;
-    result = RegDeleteKeyA(HKEY_CURRENT_USER, szKey);
+    const LSTATUS result = SHDeleteKeyA(HKEY_CURRENT_USER, szKey);
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 }
