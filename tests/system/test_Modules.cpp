@@ -4,6 +4,7 @@
 #include "oeCore/oeLog.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeResult.h"
+#include "oeCore/oeScriptValue.h"
 
 #include "../AssertCapture.h"
 #include "../LogCapture.h"
@@ -33,8 +34,20 @@ T* As(FAKE_ITEM& item)
     return reinterpret_cast<T*>(&item);
 }
 
+// The core module's value types are real objects and answer for themselves.
+bool IsCoreValueType(OE::IScriptValueType* p)
+{
+    OE::CCoreModule* const pCore = OE::GetCoreModule();
+    for (oeUInt i = 0; pCore && i < pCore->getInfo()->numScriptValueTypes; ++i)
+        if (pCore->getScriptValueType(i) == p)
+            return true;
+    return false;
+}
+
 const OE::MODULE_ITEM_ACCESS FAKE_ACCESS = {
-    [](OE::IScriptValueType* p) -> oeConstStr { return Fake(p)->szName; },
+    [](OE::IScriptValueType* p) -> oeConstStr {
+        return IsCoreValueType(p) ? p->getTypeInfo()->szName : Fake(p)->szName;
+    },
     [](OE::IEventFactory* p) -> const OE::EVENT_TYPE_INFO* {
         return Fake(p)->bNoInfo ? nullptr : reinterpret_cast<const OE::EVENT_TYPE_INFO*>(p);
     },

@@ -204,9 +204,9 @@ void FreeCoreModule()
     delete pModule;
 }
 
-// The value types, event factories, component factories and implementation
-// factories of the core join here as they are built, each adopted by the module.
-void FillCoreScriptValueTypes(CCoreModule&) {}
+// The event factories, component factories and implementation factories of
+// the core join here as they are built, each adopted by the module. The value
+// types are filled in values/CoreScriptValueTypes.cpp.
 void FillCoreEventFactories(CCoreModule&) {}
 void FillCoreComponentFactories(CCoreModule&) {}
 void FillCoreEntityComponentImplFactories(CCoreModule&) {}

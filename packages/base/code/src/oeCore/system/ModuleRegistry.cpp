@@ -3,13 +3,16 @@
 #include "oeCore/foundation/ResultInfo.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeLog.h"
+#include "oeCore/oeScriptValue.h"
 #include "oeCore/oeTrace.h"
 
 namespace OE
 {
 namespace
 {
-MODULE_ITEM_ACCESS g_Access = {};
+// Value types answer their own names; the other items' interfaces come later.
+oeConstStr ValueTypeInfoName(IScriptValueType* pType) { return pType->getTypeInfo()->szName; }
+MODULE_ITEM_ACCESS g_Access = {&ValueTypeInfoName, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 oeConstStr ModuleName(CModule* const& p) { return p->getInfo()->szName; }
 oeConstStr ScriptValueTypeName(IScriptValueType* const& p)

@@ -8,10 +8,11 @@
 
 namespace OE
 {
-// What the registries need of the listed objects. Their interfaces come with
-// the value types, event and component factories; until then this record
-// answers for them. A null member answers null (a name then counts as "")
-// and createEvent fails with OE_F_NOT_IMPLEMENTED.
+// What the registries need of the listed objects. Value types answer their
+// names through their type info by default; the event and component
+// factories' interfaces come later, and until then this record answers for
+// them. A null member answers null (a name then counts as "") and
+// createEvent fails with OE_F_NOT_IMPLEMENTED.
 struct MODULE_ITEM_ACCESS
 {
     oeConstStr (*pScriptValueTypeName)(IScriptValueType* pType);

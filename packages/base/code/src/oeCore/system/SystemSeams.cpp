@@ -1,5 +1,7 @@
 #include "oeCore/system/SystemSeams.h"
 
+#include "oeCore/values/ScriptTextPools.h"
+
 namespace OE
 {
 namespace
@@ -41,6 +43,7 @@ void Seam_CreateTimerList()
 void Seam_CreateScriptValueTextPools()
 {
     NoteSeam("CreateScriptValueTextPools");
+    CreateScriptValueTextPools();
 }
 
 void Seam_InitCommandParser()
@@ -204,6 +207,7 @@ void Seam_ShutdownCommandParser()
 void Seam_FreeScriptValueTextPools()
 {
     NoteSeam("FreeScriptValueTextPools");
+    FreeScriptValueTextPools();
 }
 
 void Seam_DestroyDefaultMemory()
