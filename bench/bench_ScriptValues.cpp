@@ -13,6 +13,8 @@
 namespace
 {
 const char* const INT_TEXTS[] = {"0", "-12", "2147483647", "65535", "  42", "-2000000000", "7", "123456"};
+// The same values for both "FLOAT" to-text rows, whatever their iteration counts.
+const float FLOAT_VALUES[] = {0.125f, -1.5f, 3.14159f, 1e10f, 0.001f, 255.0f, -0.25f, 42.75f};
 const char* const FLOAT_TEXTS[] = {"0", "-1.5", "3.14159", "1e10", "0.001", "255", "-0.25", "42.75"};
 const int TEXTS = 8;
 
@@ -107,11 +109,10 @@ void BM_FloatToString(benchmark::State& state)
     OE::CFloatScriptValueType type;
     OE::SCRIPT_VALUE value{};
     type.initValue(&value);
-    float f = 0.125f;
+    unsigned i = 0;
     for (auto _ : state)
     {
-        value.data.floatValue = f;
-        f += 1.5f;
+        value.data.floatValue = FLOAT_VALUES[i++ & 7];
         oeConstStr szText = nullptr;
         type.toString(&szText, &value);
         benchmark::DoNotOptimize(szText);
@@ -123,11 +124,10 @@ BENCHMARK(BM_FloatToString);
 void BM_FloatToString_snprintf(benchmark::State& state)
 {
     char szText[32];
-    float f = 0.125f;
+    unsigned i = 0;
     for (auto _ : state)
     {
-        std::snprintf(szText, sizeof(szText), "%g", static_cast<double>(f));
-        f += 1.5f;
+        std::snprintf(szText, sizeof(szText), "%g", static_cast<double>(FLOAT_VALUES[i++ & 7]));
         benchmark::DoNotOptimize(szText);
     }
 }
