@@ -22,6 +22,14 @@ constexpr oeResult OE_F_NULL_DESTINATION_BUFFER = static_cast<oeResult>(0x800000
 constexpr oeResult OE_F_DESTINATION_BUFFER_TOO_SMALL = static_cast<oeResult>(0x80000020u);
 constexpr oeResult OE_F_TIMER_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x80000023u);
 
+// Named failures of property and command reflection.
+constexpr oeResult OE_F_UNKNOWN_SCRIPT_VALUE_TYPE = static_cast<oeResult>(0x80000064u);
+constexpr oeResult OE_F_INVALID_PROPERTY = static_cast<oeResult>(0x80000068u);
+constexpr oeResult OE_F_INVALID_PROPERTY_TYPE = static_cast<oeResult>(0x80000069u);
+constexpr oeResult OE_F_PROPERTY_SET_NOT_SUPPORTED = static_cast<oeResult>(0x8000006Cu);
+constexpr oeResult OE_F_INVALID_COMMAND = static_cast<oeResult>(0x80000072u);
+constexpr oeResult OE_F_INCORRECT_NUMBER_OF_COMMAND_ARGS = static_cast<oeResult>(0x80000073u);
+
 // Named results of the entity framework.
 constexpr oeResult OE_S_ENTITY_ALREADY_HAS_TAG = 200;
 constexpr oeResult OE_F_INVALID_PROPERTY_NAME = static_cast<oeResult>(0x80000070u);
