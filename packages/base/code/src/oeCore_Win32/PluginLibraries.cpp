@@ -3,6 +3,7 @@
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CString.h"
 #include "oeCore/Utils/TextUtils.h"
+#include "oeCore/oeComponents.h"
 #include "oeCore/oeDirectories.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeObject.h"
@@ -228,14 +229,6 @@ oeResult LoadRuntimeApplication(oeConstStr szFile, APPLICATION_OBJECTS& objects)
     }
     return 0;
 }
-
-// Stands for GetComponentInstance until the component registry is in: no
-// instance is found.
-oeResult GetComponentInstanceSeam(oeConstStr /*szName*/, oeUInt /*interfaceId*/, void** ppInterface)
-{
-    *ppInterface = nullptr;
-    return OE_F_FAIL;
-}
 }
 
 void MakeDLLSearchFolder(oeConstStr szExtraDLLPath, IDLLEnvironment& environment, oeConstStr szRootDir,
@@ -381,7 +374,7 @@ OE_C_API void Win32_HandleWM_CHAR(uintptr_t wParam, intptr_t lParam)
     if (!IsSystemActive())
         return;
     void* pInterface = nullptr;
-    if (OE_FAILED(OE::GetComponentInstanceSeam("Input", OE_IID_INPUT, &pInterface)) || !pInterface)
+    if (OE_FAILED(GetComponentInstance("Input", OE_IID_INPUT, &pInterface)) || !pInterface)
         return;
     static_cast<OE::IInput*>(pInterface)->handleCharMessage(wParam, lParam);
 }

@@ -1,6 +1,8 @@
 #include "oeCore/system/ModuleRegistry.h"
 
 #include "oeCore/foundation/ResultInfo.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/system/Components.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeScriptValue.h"
@@ -10,9 +12,15 @@ namespace OE
 {
 namespace
 {
-// Value types answer their own names; the other items' interfaces come later.
+// Value types and component factories answer their own names; the other
+// items' interfaces come later.
 oeConstStr ValueTypeInfoName(IScriptValueType* pType) { return pType->getTypeInfo()->szName; }
-MODULE_ITEM_ACCESS g_Access = {&ValueTypeInfoName, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+oeConstStr ComponentFactoryInfoType(IComponentFactory* pFactory)
+{
+    const COMPONENT_FACTORY_INFO* const pInfo = pFactory->getInfo();
+    return pInfo ? pInfo->szType : nullptr;
+}
+MODULE_ITEM_ACCESS g_Access = {&ValueTypeInfoName, nullptr, nullptr, nullptr, nullptr, &ComponentFactoryInfoType, nullptr};
 
 oeConstStr ModuleName(CModule* const& p) { return p->getInfo()->szName; }
 oeConstStr ScriptValueTypeName(IScriptValueType* const& p)
@@ -216,6 +224,7 @@ void CreateRegistries()
         g_pComponentFactories = new COMPONENT_FACTORIES();
     if (!g_pImplFactories)
         g_pImplFactories = new IMPL_FACTORIES();
+    CreateComponentRegistries();
     SetResultInfoLookup(&LookUpResultInfo);
 }
 
@@ -223,6 +232,7 @@ void FreeRegistries()
 {
     // A lookup arriving from here on finds nothing rather than freed memory.
     SetResultInfoLookup(nullptr);
+    FreeComponentRegistries();
     FreeRegistry(g_pImplFactories);
     FreeRegistry(g_pComponentFactories);
     FreeRegistry(g_pEventFactories);

@@ -8,8 +8,8 @@
 
 namespace OE
 {
-// What the registries need of the listed objects. Value types answer their
-// names through their type info by default; the event and component
+// What the registries need of the listed objects. Value types and component
+// factories answer their names through their infos by default; the event
 // factories' interfaces come later, and until then this record answers for
 // them. A null member answers null (a name then counts as "") and
 // createEvent fails with OE_F_NOT_IMPLEMENTED.
@@ -79,8 +79,9 @@ public:
 CCoreModule* GetCoreModule();
 CWin32Module* GetWin32Module();
 
-// Start-up step 6: the module and item registries, each when absent; from
-// here GetResultInfo answers from the registered modules.
+// Start-up step 6: the module and item registries, each when absent, with the
+// component instance and type-map registries; from here GetResultInfo
+// answers from the registered modules.
 void CreateRegistries();
 // Step 7: construct oeCore, then fill it (value types, event factories,
 // component and implementation factories, result names).
@@ -96,8 +97,8 @@ oeResult RegisterWin32Module();
 // of the registries before it is deleted, so nothing points at it meanwhile.
 void FreeCoreModule();
 void FreeWin32Module();
-// Implementation factories, component factories, event factories, value
-// types, modules by id, modules by name; each pointer is cleared as it goes,
+// Component instances and type maps, implementation factories, component
+// factories, event factories, value types, modules by id, modules by name; each pointer is cleared as it goes,
 // and GetResultInfo answers null from the first.
 void FreeRegistries();
 // All three of the above.

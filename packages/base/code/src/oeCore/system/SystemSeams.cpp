@@ -1,5 +1,6 @@
 #include "oeCore/system/SystemSeams.h"
 
+#include "oeCore/oeComponents.h"
 #include "oeCore/values/ScriptTextPools.h"
 
 namespace OE
@@ -80,7 +81,8 @@ void Seam_InitProfiles()
 void Seam_AddComponentTypeMaps(const ENVIRONMENT_RECORD& environment)
 {
     NoteSeam("AddComponentTypeMaps");
-    (void)environment;
+    for (const ENVIRONMENT_TYPE_MAP& map : environment.componentTypeMaps)
+        AddComponentTypeMap(map.alias.c_str(), map.type.c_str());
 }
 
 void Seam_CreateEventManager()
