@@ -63,6 +63,12 @@ oeConstStr TextOrNull(const CString& text);
 // True for "y", "t", "1", "on", "yes" and "true" in any case; false otherwise and for null.
 bool StringToBool(oeConstStr szText);
 
+// Decimal texts read as the 32-bit C library reads them: atol saturates to the
+// 32-bit limits; strtoul gives the maximum for a magnitude beyond 32 bits and
+// negates a negative one in 32 bits. Null counts as a text without digits.
+oeInt TextToInt32(oeConstStr szText);
+oeUInt TextToUInt32(oeConstStr szText);
+
 // h = h * 65599 + (signed) byte from h = 5381, modulo 2^32: the string table's hash.
 oeUInt HashString(oeConstStr szText);
 

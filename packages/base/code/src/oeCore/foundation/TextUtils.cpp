@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -234,5 +236,36 @@ bool MatchWildcard(oeConstStr szText, oeConstStr szPattern)
     while (*p == '*')
         ++p;
     return !*p;
+}
+
+oeInt TextToInt32(oeConstStr szText)
+{
+    if (!szText)
+        return 0;
+    const long long value = std::strtoll(szText, nullptr, 10);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<oeInt>(value);
+}
+
+oeUInt TextToUInt32(oeConstStr szText)
+{
+    if (!szText)
+        return 0;
+    const char* p = szText;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const bool bNegative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return 0;
+    const unsigned long long magnitude = std::strtoull(p, nullptr, 10);
+    if (magnitude > UINT32_MAX)
+        return UINT32_MAX;
+    const oeUInt value = static_cast<oeUInt>(magnitude);
+    return bNegative ? 0u - value : value;
 }
 }

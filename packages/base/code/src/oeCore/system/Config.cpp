@@ -87,17 +87,6 @@ void SplitKey(oeConstStr szName, char (&szInstance)[NAME_SIZE], char (&szPropert
     CopyString(szProperty, szRest);
 }
 
-// atol of a 32-bit long: saturates where the 64-bit long of Linux would not.
-oeInt ConvertToInt32(oeConstStr szText)
-{
-    const long long value = std::strtoll(szText, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<oeInt>(value);
-}
-
 // The first of the prefix's scopes followed by the key that has a value, else
 // the key itself; null when none has.
 oeConstStr FindScoped(oeConstStr szName)
@@ -171,7 +160,7 @@ oeConstStr GetSystemConfigString(oeConstStr szName, oeConstStr szDefault)
 oeInt GetSystemConfigInt(oeConstStr szName, oeInt iDefault)
 {
     oeConstStr szValue = FindScoped(szName);
-    return szValue ? ConvertToInt32(szValue) : iDefault;
+    return szValue ? TextToInt32(szValue) : iDefault;
 }
 
 bool GetSystemConfigBool(oeConstStr szName, bool bDefault)

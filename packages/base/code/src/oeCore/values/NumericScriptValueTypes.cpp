@@ -18,36 +18,6 @@ namespace
 {
 // The single-precision value of 1e-6, for both floating types.
 constexpr double FLOAT_TOLERANCE = static_cast<double>(1e-6f);
-
-// The 32-bit C library's atol: the 64-bit parse saturates, and so does the clamp.
-oeInt ParseInt32(oeConstStr szText)
-{
-    const long long value = std::strtoll(szText, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<oeInt>(value);
-}
-
-// The 32-bit C library's strtoul base 10: a magnitude beyond 32 bits gives
-// the maximum whatever the sign, a negative one is negated in 32 bits.
-oeUInt ParseUInt32(oeConstStr szText)
-{
-    const char* p = szText;
-    while (std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    const bool bNegative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    if (*p < '0' || *p > '9')
-        return 0;
-    const unsigned long long magnitude = std::strtoull(p, nullptr, 10);
-    if (magnitude > UINT32_MAX)
-        return UINT32_MAX;
-    const oeUInt value = static_cast<oeUInt>(magnitude);
-    return bNegative ? 0u - value : value;
-}
 }
 
 CNumericScriptValueType::CNumericScriptValueType(oeConstStr szName, oeConstStr szDescription, oeConstStr szFormat,
@@ -226,7 +196,7 @@ CIntScriptValueType::CIntScriptValueType()
 
 void CIntScriptValueType::parse(oeConstStr szText, SCRIPT_VALUE_DATA& data)
 {
-    data.intValue = ParseInt32(szText);
+    data.intValue = TextToInt32(szText);
 }
 
 void CIntScriptValueType::format(char* szBuffer, oeUInt size, const SCRIPT_VALUE_DATA& data)
@@ -242,7 +212,7 @@ CUIntScriptValueType::CUIntScriptValueType()
 
 void CUIntScriptValueType::parse(oeConstStr szText, SCRIPT_VALUE_DATA& data)
 {
-    data.uintValue = ParseUInt32(szText);
+    data.uintValue = TextToUInt32(szText);
 }
 
 void CUIntScriptValueType::format(char* szBuffer, oeUInt size, const SCRIPT_VALUE_DATA& data)
@@ -300,7 +270,7 @@ CResultScriptValueType::CResultScriptValueType()
 
 void CResultScriptValueType::parse(oeConstStr szText, SCRIPT_VALUE_DATA& data)
 {
-    data.resultValue = static_cast<oeResult>(ParseUInt32(szText));
+    data.resultValue = static_cast<oeResult>(TextToUInt32(szText));
 }
 
 void CResultScriptValueType::format(char* szBuffer, oeUInt size, const SCRIPT_VALUE_DATA& data)
