@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include "oePlatform/win32/SystemErrorText.h"
+
 #include <windows.h>
 
 namespace OE
@@ -29,17 +31,7 @@ void* OpenLibrary(const char* szName)
     const DWORD error = ::GetLastError();
     ::SetErrorMode(previousMode);
     if (!hModule)
-    {
-        char szMessage[512] = "";
-        if (!::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                              MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), szMessage, sizeof szMessage, nullptr))
-            szMessage[0] = 0;
-        szMessage[sizeof szMessage - 1] = 0;
-        // The system's text ends in a line break, which would split the log line.
-        std::string message = szMessage;
-        message.erase(message.find_last_not_of(" \t\r\n") + 1);
-        SetLastLibraryError(message);
-    }
+        SetLastLibraryError(SystemErrorText(error));
     return reinterpret_cast<void*>(hModule);
 }
 

@@ -1,5 +1,7 @@
 #include "oePlatform/Socket.h"
 
+#include "oePlatform/win32/SystemErrorText.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -173,15 +175,7 @@ int GetLastSocketError()
 
 std::string GetSocketErrorText(int code)
 {
-    char text[512];
-    text[0] = '\0';
-    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(code), 0, text,
-                        sizeof(text), nullptr))
-        return std::string();
-    std::string result(text);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
-        result.pop_back();
-    return result;
+    return SystemErrorText(static_cast<unsigned long>(code));
 }
 }
 }
