@@ -37,7 +37,7 @@ public:
         : m_MadeBy(std::move(madeBy)), m_pReleases(pReleases)
     {
     }
-    ~CFakeComponent() override = default;
+    ~CFakeComponent() = default;
 
     oeResult getInterface(oeUInt id, void** ppInterface) override
     {
@@ -355,7 +355,7 @@ class CSingle final : public OE::IObject
 public:
     typedef OE::CSingletonComponentFactory<CSingle> FACTORY;
     explicit CSingle(FACTORY& factory) : m_Factory(factory) { ++g_Live; }
-    ~CSingle() override { --g_Live; }
+    ~CSingle() { --g_Live; }
     oeResult setUp()
     {
         if (s_bFailSetUp)
@@ -393,7 +393,7 @@ public:
     {
         ++g_Live;
     }
-    ~CPooled() override { --g_Live; }
+    ~CPooled() { --g_Live; }
     oeResult getInterface(oeUInt, void**) override { return OE_F_NO_INTERFACE; }
     void release() override
     {

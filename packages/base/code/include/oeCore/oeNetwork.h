@@ -35,6 +35,6 @@ public:
     virtual oeResult broadcast(const void* pData, oeUInt size, oeUInt sendParam1, oeUInt sendParam2) = 0;
 
 protected:
-    ~INetwork() override = default;
+    ~INetwork() = default;
 };
 }

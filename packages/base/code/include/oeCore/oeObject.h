@@ -59,7 +59,8 @@ public:
 
 protected:
     // Objects go away through release(), never through delete on the
-    // interface; virtual and last, so the two operations keep their slots.
-    virtual ~IObject() = default;
+    // interface. Not virtual: a virtual destructor here would take two slots
+    // before every derived interface's own operations.
+    ~IObject() = default;
 };
 }
