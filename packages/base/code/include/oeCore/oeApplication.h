@@ -63,6 +63,13 @@ protected:
 };
 }
 
+// Marks a library's entry points: C names, exported.
+#if defined(_WIN32)
+#  define OE_PLUGIN_EXPORT extern "C" __declspec(dllexport)
+#else
+#  define OE_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
 // Entry points, exported with C names and no arguments. Every library the core
 // loads has the first two; the core only checks that they exist, so their
 // signatures are the library's own.

@@ -4,9 +4,9 @@
 // types that point into themselves (std::string) stay valid.
 #pragma once
 
+#include "oeCore/Utils/TextCompare.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeTypes.h"
-#include "oePlatform/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -428,8 +428,8 @@ private:
 template<class T, auto NAME>
 struct OrderByNameICase
 {
-    static int compare(oeConstStr szKey, const T& e) { return Platform::StrICmp(szKey, NAME(e)); }
-    static int compare(const T& a, const T& b) { return Platform::StrICmp(NAME(a), NAME(b)); }
+    static int compare(oeConstStr szKey, const T& e) { return StrICmp(szKey, NAME(e)); }
+    static int compare(const T& a, const T& b) { return StrICmp(NAME(a), NAME(b)); }
 };
 
 template<class T, auto NAME>
@@ -455,7 +455,7 @@ oeInt SearchByName(oeInt count, const T* table, oeConstStr name)
     while (hi >= lo)
     {
         const oeInt mid = lo + (hi - lo) / 2;
-        const int c = Platform::StrICmp(name, table[mid].szName);
+        const int c = StrICmp(name, table[mid].szName);
         if (c == 0)
             return mid;
         if (c < 0)

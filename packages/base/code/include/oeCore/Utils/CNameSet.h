@@ -4,7 +4,7 @@
 #pragma once
 
 #include "oeCore/Utils/CObjectSet.h"
-#include "oePlatform/Text.h"
+#include "oeCore/Utils/TextCompare.h"
 
 #include <cstring>
 
@@ -19,10 +19,10 @@ struct NAME_RECORD
 template<oeUInt N>
 struct OrderNameRecords
 {
-    static int compare(oeConstStr szKey, const NAME_RECORD<N>* p) { return Platform::StrICmp(szKey, p->szName); }
+    static int compare(oeConstStr szKey, const NAME_RECORD<N>* p) { return StrICmp(szKey, p->szName); }
     static int compare(const NAME_RECORD<N>* a, const NAME_RECORD<N>* b)
     {
-        return Platform::StrICmp(a->szName, b->szName);
+        return StrICmp(a->szName, b->szName);
     }
 };
 

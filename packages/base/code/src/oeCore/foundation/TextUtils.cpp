@@ -1,6 +1,6 @@
 #include "oeCore/Utils/TextUtils.h"
 
-#include "oePlatform/Text.h"
+#include "oeCore/Utils/TextCompare.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -143,7 +143,7 @@ bool StringToBool(oeConstStr szText)
     if (!szText)
         return false;
     for (oeConstStr szTrue : {"y", "t", "1", "on", "yes", "true"})
-        if (Platform::StrICmp(szText, szTrue) == 0)
+        if (StrICmp(szText, szTrue) == 0)
             return true;
     return false;
 }

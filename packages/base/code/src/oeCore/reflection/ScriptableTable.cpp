@@ -1,9 +1,10 @@
+// The table helpers that every owner of a scripting table links, the core and
+// each plug-in alike: they reach the core through its exports only.
 #include "oeCore/Utils/ScriptableTable.h"
 
+#include "oeCore/Utils/TextCompare.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeLog.h"
-#include "oeCore/values/CScriptValueTypeCache.h"
-#include "oePlatform/Text.h"
 
 #include <algorithm>
 #include <new>
@@ -12,28 +13,6 @@ namespace OE
 {
 namespace Scripting
 {
-IScriptValueType* GetKindType(PROPERTY_KIND kind)
-{
-    switch (kind)
-    {
-    case PROPERTY_KIND_BOOL:
-        return CScriptValueTypeCache::getBoolType();
-    case PROPERTY_KIND_INT:
-        return CScriptValueTypeCache::getIntType();
-    case PROPERTY_KIND_UINT:
-        return CScriptValueTypeCache::getUIntType();
-    case PROPERTY_KIND_FLOAT:
-        return CScriptValueTypeCache::getFloatType();
-    case PROPERTY_KIND_STRING:
-        return CScriptValueTypeCache::getStringType();
-    case PROPERTY_KIND_ENTITY:
-        return CScriptValueTypeCache::getEntityType();
-    case PROPERTY_KIND_ENTITY_COMPONENT:
-        return CScriptValueTypeCache::getEntityComponentType();
-    }
-    return nullptr;
-}
-
 bool IsOfKind(const SCRIPT_VALUE* pValue, PROPERTY_KIND kind)
 {
     IScriptValueType* const pType = pValue->pType;
@@ -42,7 +21,7 @@ bool IsOfKind(const SCRIPT_VALUE* pValue, PROPERTY_KIND kind)
     if (pType == GetKindType(kind))
         return true;
     const SCRIPT_VALUE_TYPE_INFO* const pInfo = pType->getTypeInfo();
-    return pInfo && pInfo->szName && Platform::StrICmp(pInfo->szName, PROPERTY_KIND_NAMES[kind]) == 0;
+    return pInfo && pInfo->szName && StrICmp(pInfo->szName, PROPERTY_KIND_NAMES[kind]) == 0;
 }
 
 oeResult PutScalarType(SCRIPT_VALUE* pOut, PROPERTY_KIND kind)
@@ -84,10 +63,10 @@ std::vector<uint16_t> SortByName(const std::vector<oeConstStr>& names)
     for (size_t i = 0; i < names.size(); ++i)
         order.push_back(static_cast<uint16_t>(i));
     std::stable_sort(order.begin(), order.end(),
-                     [&names](uint16_t a, uint16_t b) { return Platform::StrICmp(names[a], names[b]) < 0; });
+                     [&names](uint16_t a, uint16_t b) { return StrICmp(names[a], names[b]) < 0; });
     // Lookups by name would reach only one of two equal names.
     for (size_t i = 1; i < order.size(); ++i)
-        OE_VERIFY_TEXT(Platform::StrICmp(names[order[i - 1]], names[order[i]]) != 0, "names of a table are unique");
+        OE_VERIFY_TEXT(StrICmp(names[order[i - 1]], names[order[i]]) != 0, "names of a table are unique");
     return order;
 }
 

@@ -1,0 +1,33 @@
+// The case-insensitive compares of names: ASCII letters fold to lower case and
+// every other byte compares as an unsigned value, so '_' sorts after the
+// letters as it does with the Windows run-time's _stricmp. Inline, so the core
+// and every plug-in order names alike. A null text counts as "".
+#pragma once
+
+#include <cstddef>
+
+namespace OE
+{
+inline unsigned char FoldToLower(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+inline int StrNICmp(const char* a, const char* b, size_t count)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a ? a : "");
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(b ? b : "");
+    for (; count != 0; --count, ++p, ++q)
+    {
+        const int d = FoldToLower(*p) - FoldToLower(*q);
+        if (d != 0 || *p == 0)
+            return d;
+    }
+    return 0;
+}
+
+inline int StrICmp(const char* a, const char* b)
+{
+    return StrNICmp(a, b, static_cast<size_t>(-1));
+}
+}

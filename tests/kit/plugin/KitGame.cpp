@@ -1,0 +1,121 @@
+// The application of the kit's end-to-end run. It loads the plug-in unless the
+// core has already loaded it, then reads the plug-in's component through the
+// core: its properties as configuration keys "Kit.<property>", its command
+// "bump" through the scriptable interface, once with a step the plug-in takes
+// and once with one its assertion refuses. One frame, then it stops.
+#include "oeCore/Utils/CString.h"
+#include "oeCore/oeApplication.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeConfig.h"
+#include "oeCore/oeLog.h"
+#include "oeCore/oePlugins.h"
+#include "oeCore/oeResult.h"
+#include "oeCore/oeScriptable.h"
+#include "oeCore/oeSystem.h"
+
+#include <cstdio>
+
+namespace
+{
+constexpr const char* PROPERTIES[] = {"count", "mask", "ratio", "enabled", "name"};
+
+void LogLine(const OE::CString& text)
+{
+    LogString(OE::LOG_CHANNEL_INFO, text.c_str());
+}
+
+void LogProperty(const char* szProperty)
+{
+    const OE::CString key = OE::CString("Kit.") + szProperty;
+    const char* szValue = GetSystemConfigVal(key.c_str());
+    LogLine(OE::CString("KitGame: ") + key + " = \"" + (szValue ? szValue : "(none)") + "\"");
+}
+
+// Runs "bump" with the step as a text of the command's argument type.
+oeResult Bump(OE::IScriptable& counter, const char* szStep)
+{
+    const OE::SCRIPTING_INFO* pInfo = counter.getScriptingInfo();
+    const int16_t index = OE::FindCommandIndex("bump", pInfo);
+    if (index < 0)
+        return OE_F_INVALID_COMMAND;
+    const OE::COMMAND_INFO& command = pInfo->commands[index];
+    OE::SCRIPT_VALUE step = {};
+    oeResult result = OE::SetScriptValueFromString(&step, command.args[0].szType, szStep);
+    OE::SCRIPT_VALUE count = {};
+    if (OE_SUCCEEDED(result))
+        result = counter.executeCommand(static_cast<uint16_t>(index), command.numArgs, &step, &count);
+    char szResult[16];
+    std::snprintf(szResult, sizeof szResult, "0x%08X", static_cast<unsigned>(result));
+    const char* szCount = nullptr;
+    if (count.pType)
+        count.pType->toString(&szCount, &count);
+    LogLine(OE::CString("KitGame: bump ") + szStep + " gives " + szResult + " and " + (szCount ? szCount : "nothing"));
+    OE::FreeScriptValue(&count);
+    OE::FreeScriptValue(&step);
+    return result;
+}
+
+class CKitGame final : public OE::IRuntimeApplication, public OE::INetworkApplication
+{
+public:
+    oeResult init() override
+    {
+        const char* szConfigured = GetSystemConfigVal("KitGame.pluginFile");
+        const OE::CString plugin(szConfigured && *szConfigured ? szConfigured : "oeKitPlugin.dll");
+        if (!Win32_GetDLLHModule(plugin.c_str()))
+        {
+            const oeResult result = Win32_LoadDLL(plugin.c_str());
+            if (OE_FAILED(result))
+                return result;
+        }
+        for (const char* szProperty : PROPERTIES)
+            LogProperty(szProperty);
+
+        void* pInterface = nullptr;
+        const oeResult result = GetComponentInstance("Kit", OE_IID_SCRIPTABLE, &pInterface);
+        if (OE_FAILED(result))
+            return result;
+        OE::IScriptable& counter = *static_cast<OE::IScriptable*>(pInterface);
+        if (OE_FAILED(Bump(counter, "5")))
+            return OE_F_FAIL;
+        // Refused inside the plug-in: its assertion report reaches the log.
+        if (OE_SUCCEEDED(Bump(counter, "-1")))
+            return OE_F_FAIL;
+        LogProperty("count");
+        return 0;
+    }
+    void activate() override {}
+    void deactivate() override {}
+    oeResult update() override
+    {
+        LogString(OE::LOG_CHANNEL_INFO, "KitGame: frame");
+        return OE_S_EXIT_SYSTEM;
+    }
+    void release() override { LogString(OE::LOG_CHANNEL_INFO, "KitGame: released"); }
+    oeUInt getNumThreads() override { return 0; }
+    oeUInt getThreadID(oeUInt) override { return 0xFFFFFFFFu; }
+    oeUInt getNetworkMode() override { return OE::NETWORK_MODE_NONE; }
+};
+
+CKitGame g_Game;
+}
+
+OE_PLUGIN_EXPORT const char* OrielDLL_GetOrielBuildType()
+{
+    return GetOrielBuildType();
+}
+
+OE_PLUGIN_EXPORT int OrielDLL_GetOrielVersion()
+{
+    return GetOrielVersion();
+}
+
+OE_PLUGIN_EXPORT OE::IRuntimeApplication* OrielDLL_GetRuntimeApplication()
+{
+    return &g_Game;
+}
+
+OE_PLUGIN_EXPORT OE::INetworkApplication* OrielDLL_GetNetworkApplication()
+{
+    return &g_Game;
+}
