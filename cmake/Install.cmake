@@ -20,6 +20,12 @@ foreach(source IN LISTS OE_KIT_SOURCES)
   list(APPEND OE_KIT_INSTALLED_SOURCES "share/Oriel/kit/${relative}")
 endforeach()
 
+# Plug-ins link the import library on Windows, the library itself elsewhere.
+if(WIN32)
+  set(OE_ORIEL_LINK_PROPERTY "IMPORTED_IMPLIB \"\${_oriel_prefix}/lib/$<TARGET_LINKER_FILE_NAME:Oriel>\"")
+else()
+  set(OE_ORIEL_LINK_PROPERTY "IMPORTED_SONAME \"$<TARGET_SONAME_FILE_NAME:Oriel>\"")
+endif()
 set(OE_CONFIG_DIR ${CMAKE_BINARY_DIR}/kit)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/OrielConfig.cmake.in ${OE_CONFIG_DIR}/OrielConfig.cmake.tmp @ONLY)
 # The library's own file names, as this toolchain makes them.

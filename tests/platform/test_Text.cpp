@@ -1,10 +1,14 @@
+#include "oeCore/Utils/TextCompare.h"
 #include "oePlatform/CommandLineText.h"
-#include "oePlatform/Text.h"
 
 #include <gtest/gtest.h>
 
-using OE::Platform::StrICmp;
-using OE::Platform::StrNICmp;
+#if defined(_WIN32)
+#  include <string.h>
+#endif
+
+using OE::StrICmp;
+using OE::StrNICmp;
 
 namespace
 {
@@ -41,6 +45,26 @@ TEST(PlatformText, BoundedCompareStopsAtTheCount)
     EXPECT_EQ(StrNICmp("ab", "AB", 256), 0);
     EXPECT_LT(StrNICmp("ab", "abc", 256), 0);
 }
+
+#if defined(_WIN32)
+// Every pair of leading bytes, against the run-time the names come from.
+TEST(PlatformText, ComparesAgreeWithTheWindowsRunTime)
+{
+    int mismatches = 0;
+    for (int a = 1; a < 256; ++a)
+        for (int b = 1; b < 256; ++b)
+        {
+            const char x[] = {static_cast<char>(a), 'k', 0};
+            const char y[] = {static_cast<char>(b), 'K', 'x', 0};
+            const bool same = Sign(StrICmp(x, y)) == Sign(_stricmp(x, y)) &&
+                              Sign(StrICmp(x, x + 1)) == Sign(_stricmp(x, x + 1)) &&
+                              Sign(StrNICmp(x, y, 2)) == Sign(_strnicmp(x, y, 2));
+            if (!same && mismatches++ < 5)
+                ADD_FAILURE() << "bytes " << a << " and " << b;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+#endif
 
 TEST(PlatformText, CommandLineArgumentsAreQuotedWhenNeeded)
 {
