@@ -47,12 +47,14 @@ TEST(PlatformText, BoundedCompareStopsAtTheCount)
 }
 
 #if defined(_WIN32)
-// Every pair of leading bytes, against the run-time the names come from.
+// Every pair of leading ASCII bytes, against the run-time the names come
+// from. Above 127 Wine's run-time compares signed bytes where Windows' own
+// compares unsigned ones (the table case above), so Wine is no witness there.
 TEST(PlatformText, ComparesAgreeWithTheWindowsRunTime)
 {
     int mismatches = 0;
-    for (int a = 1; a < 256; ++a)
-        for (int b = 1; b < 256; ++b)
+    for (int a = 1; a < 128; ++a)
+        for (int b = 1; b < 128; ++b)
         {
             const char x[] = {static_cast<char>(a), 'k', 0};
             const char y[] = {static_cast<char>(b), 'K', 'x', 0};

@@ -1,5 +1,7 @@
 // File paths in the core's form: backslash separators (a slash is accepted
 // wherever separators are searched), compared ignoring case.
+// The functions live in the core alone: they follow its platform's path rules
+// and its package folder. Plug-ins use the constants.
 #pragma once
 
 #include "oeCore/oeTypes.h"
