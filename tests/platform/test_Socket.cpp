@@ -75,6 +75,23 @@ TEST_F(PlatformSocket, ExchangesBothWays)
     EXPECT_EQ(std::memcmp(buffer, "pong!", 5), 0);
 }
 
+// Windows gives an accepted socket the listener's mode; every target does.
+TEST_F(PlatformSocket, AnAcceptedSocketTakesTheListenersMode)
+{
+    ASSERT_TRUE(SetSocketBlocking(m_hListener, false));
+    SOCKET_HANDLE hClient = OpenTcpSocket();
+    ASSERT_TRUE(ConnectSocket(hClient, m_Address));
+    ASSERT_EQ(WaitUntilReadable(m_hListener, 2000), 1);
+    SOCKET_HANDLE hAccepted = AcceptSocket(m_hListener, nullptr);
+    ASSERT_NE(hAccepted, NO_SOCKET);
+    char buffer[4];
+    EXPECT_EQ(ReceiveOnSocket(hAccepted, buffer, sizeof(buffer)), -1);
+    EXPECT_EQ(GetLastSocketError(), SOCKET_ERROR_WOULD_BLOCK);
+    EXPECT_EQ(WaitUntilWritable(hAccepted, 2000), 1);
+    CloseSocket(hAccepted);
+    CloseSocket(hClient);
+}
+
 TEST_F(PlatformSocket, EmptyReceiveTellsWouldBlockFromTimeOut)
 {
     char buffer[16];

@@ -407,6 +407,46 @@ public:
     OE::CPooledFactory<CPooled, 2, POOLED_OWNER>* m_pImplFactory = nullptr;
     POOLED_OWNER* m_pOwner = nullptr;
 };
+
+// A pooled class with a set-up step: a failed one gives the object back.
+class CPooledSetUp final : public OE::IObject
+{
+public:
+    typedef OE::CPooledComponentFactory<CPooledSetUp, 2> FACTORY;
+    explicit CPooledSetUp(FACTORY& factory) : m_Factory(factory) { ++g_Live; }
+    ~CPooledSetUp() { --g_Live; }
+    oeResult setUp() { return s_SetUpResult; }
+    oeResult getInterface(oeUInt, void**) override { return OE_F_NO_INTERFACE; }
+    void release() override { m_Factory.releaseObject(this); }
+
+    static oeResult s_SetUpResult;
+
+private:
+    FACTORY& m_Factory;
+};
+oeResult CPooledSetUp::s_SetUpResult = 0;
+}
+
+TEST_F(Components, APooledSetUpThatFailsGivesTheObjectBack)
+{
+    g_Live = 0;
+    CPooledSetUp::FACTORY factory({"PooledSetUp", "", __FILE__, nullptr});
+    OE::IObject* pKept = nullptr;
+    ASSERT_EQ(factory.createInstance(&pKept), 0);
+    CPooledSetUp::s_SetUpResult = OE_F_FAIL;
+    OE::IObject* pFailed = reinterpret_cast<OE::IObject*>(1);
+    EXPECT_EQ(factory.createInstance(&pFailed), OE_F_FAIL);
+    EXPECT_EQ(pFailed, nullptr);
+    EXPECT_EQ(g_Live, 1);
+    EXPECT_EQ(factory.getLiveCount(), 1u);
+    // The slot it had is the next one taken: no new block.
+    CPooledSetUp::s_SetUpResult = 0;
+    OE::IObject* pSecond = nullptr;
+    ASSERT_EQ(factory.createInstance(&pSecond), 0);
+    EXPECT_EQ(factory.getBlockCount(), 1u);
+    pSecond->release();
+    pKept->release();
+    EXPECT_EQ(g_Live, 0);
 }
 
 TEST_F(Components, ASingletonIsSharedAndDestroyedWithItsLastReference)

@@ -57,6 +57,7 @@ bool ListenOnSocket(SOCKET_HANDLE hSocket, int backlog);
 bool GetSocketAddress(SOCKET_HANDLE hSocket, SOCKET_ADDRESS* pAddress);
 bool ConnectSocket(SOCKET_HANDLE hSocket, const SOCKET_ADDRESS& address);
 // The next waiting connection and its peer (pPeer may be null), or NO_SOCKET.
+// The new socket takes the listening socket's mode, as Windows gives it.
 SOCKET_HANDLE AcceptSocket(SOCKET_HANDLE hSocket, SOCKET_ADDRESS* pPeer);
 
 // Bytes sent or received, -1 on failure (see GetLastSocketError). A receive
@@ -67,6 +68,8 @@ long ReceiveOnSocket(SOCKET_HANDLE hSocket, void* pBuffer, size_t size);
 // 1 when a receive would not block, 0 on time-out, -1 on failure;
 // 0xFFFFFFFF milliseconds waits forever.
 int WaitUntilReadable(SOCKET_HANDLE hSocket, uint32_t milliseconds);
+// The same for a send that would not block.
+int WaitUntilWritable(SOCKET_HANDLE hSocket, uint32_t milliseconds);
 
 // The calling thread's last socket error, and the system's text for a code.
 int GetLastSocketError();

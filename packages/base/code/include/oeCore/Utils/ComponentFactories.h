@@ -7,6 +7,8 @@
 #include "oeCore/oeComponents.h"
 
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace OE
 {
@@ -135,7 +137,19 @@ private:
     oeUInt m_LiveCount = 0;
 };
 
-// T is built as T(factory) and forwards its release() to releaseObject.
+// Whether T has the set-up step oeResult setUp().
+template<class T, class = void>
+struct HAS_SET_UP : std::false_type
+{
+};
+template<class T>
+struct HAS_SET_UP<T, std::void_t<decltype(std::declval<T&>().setUp())>> : std::true_type
+{
+};
+
+// T is built as T(factory) and forwards its release() to releaseObject. When
+// T has a setUp() step, it follows construction, and a failed one gives the
+// object back to the free list and is answered.
 template<class T, oeUInt K>
 class CPooledComponentFactory : public IComponentFactory, public CPooledObjects<T, K>
 {
@@ -150,8 +164,20 @@ public:
         if (!OE_VERIFY_TEXT(ppObject, "ppObject"))
             return OE_F_INVALID_ARG;
         T* const pObject = this->make(*this);
+        *ppObject = nullptr;
+        if (!pObject)
+            return OE_F_OUT_OF_MEMORY;
+        if constexpr (HAS_SET_UP<T>::value)
+        {
+            const oeResult result = pObject->setUp();
+            if (OE_FAILED(result))
+            {
+                this->releaseObject(pObject);
+                return result;
+            }
+        }
         *ppObject = pObject;
-        return pObject ? 0 : OE_F_OUT_OF_MEMORY;
+        return 0;
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "oeCore/system/ModuleRegistry.h"
 
+#include "oeCore/studio/CUndoManager.h"
+
 namespace OE
 {
 namespace
@@ -208,7 +210,14 @@ void FreeCoreModule()
 // the core join here as they are built, each adopted by the module. The value
 // types are filled in values/CoreScriptValueTypes.cpp.
 void FillCoreEventFactories(CCoreModule&) {}
-void FillCoreComponentFactories(CCoreModule&) {}
+void FillCoreComponentFactories(CCoreModule& module)
+{
+    // "UndoManager" is the fifth of the list, after "ResourceManager",
+    // "XMLDocument", "SimpleXMLParser" and "SimplePropTreeParser".
+    module.addComponentFactory(CUndoManager::getFactory());
+    module.adopt(CUndoManager::getFactory(), &CUndoManager::deleteFactory);
+}
+
 void FillCoreEntityComponentImplFactories(CCoreModule&) {}
 
 void FillCoreResultNames(CModule& module)

@@ -2,6 +2,7 @@
 
 #include "oeCore/oeComponents.h"
 #include "oeCore/values/ScriptTextPools.h"
+#include "oeRemoteControl/CRemoteControlModule.h"
 
 namespace OE
 {
@@ -105,6 +106,7 @@ oeResult Seam_CreateCoreComponentInstances()
 void Seam_RegisterRemoteControlModule()
 {
     NoteSeam("RegisterRemoteControlModule");
+    RegisterRemoteControlModule();
 }
 
 void Seam_OpenEnvironmentBundles()
@@ -174,6 +176,7 @@ void Seam_ReleaseCoreComponentInstances()
 void Seam_UnregisterRemoteControlModule()
 {
     NoteSeam("UnregisterRemoteControlModule");
+    UnregisterRemoteControlModule();
 }
 
 void Seam_ShutdownProfiles()

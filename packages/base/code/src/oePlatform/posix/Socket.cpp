@@ -188,7 +188,11 @@ SOCKET_HANDLE AcceptSocket(SOCKET_HANDLE hSocket, SOCKET_ADDRESS* pPeer)
 {
     sockaddr_in system{};
     socklen_t size = sizeof(system);
-    const int fd = accept4(Fd(hSocket), reinterpret_cast<sockaddr*>(&system), &size, SOCK_CLOEXEC);
+    // Windows hands out the listener's mode; here an accepted socket would
+    // otherwise always block.
+    const int listenerFlags = fcntl(Fd(hSocket), F_GETFL);
+    const int mode = listenerFlags >= 0 && (listenerFlags & O_NONBLOCK) ? SOCK_NONBLOCK : 0;
+    const int fd = accept4(Fd(hSocket), reinterpret_cast<sockaddr*>(&system), &size, SOCK_CLOEXEC | mode);
     if (fd < 0)
     {
         Fail();
@@ -223,9 +227,11 @@ long ReceiveOnSocket(SOCKET_HANDLE hSocket, void* pBuffer, size_t size)
     return long(received);
 }
 
-int WaitUntilReadable(SOCKET_HANDLE hSocket, uint32_t milliseconds)
+namespace
 {
-    pollfd entry{Fd(hSocket), POLLIN, 0};
+int WaitFor(SOCKET_HANDLE hSocket, short events, uint32_t milliseconds)
+{
+    pollfd entry{Fd(hSocket), events, 0};
     const int limit = milliseconds == 0xFFFFFFFF ? -1 : int(milliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : milliseconds);
     const int ready = poll(&entry, 1, limit);
     if (ready < 0)
@@ -239,6 +245,17 @@ int WaitUntilReadable(SOCKET_HANDLE hSocket, uint32_t milliseconds)
         return -1;
     }
     return ready > 0 ? 1 : 0;
+}
+}
+
+int WaitUntilReadable(SOCKET_HANDLE hSocket, uint32_t milliseconds)
+{
+    return WaitFor(hSocket, POLLIN, milliseconds);
+}
+
+int WaitUntilWritable(SOCKET_HANDLE hSocket, uint32_t milliseconds)
+{
+    return WaitFor(hSocket, POLLOUT, milliseconds);
 }
 
 int GetLastSocketError()

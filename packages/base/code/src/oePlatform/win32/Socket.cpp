@@ -158,14 +158,28 @@ long ReceiveOnSocket(SOCKET_HANDLE hSocket, void* pBuffer, size_t size)
     return recv(Os(hSocket), static_cast<char*>(pBuffer), int(size), 0);
 }
 
+namespace
+{
+int WaitFor(SOCKET_HANDLE hSocket, bool bWrite, uint32_t milliseconds)
+{
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(Os(hSocket), &ready);
+    timeval limit{long(milliseconds / 1000), long(milliseconds % 1000) * 1000};
+    const int count = select(0, bWrite ? nullptr : &ready, bWrite ? &ready : nullptr, nullptr,
+                             milliseconds == 0xFFFFFFFF ? nullptr : &limit);
+    return count == SOCKET_ERROR ? -1 : (count > 0 ? 1 : 0);
+}
+}
+
 int WaitUntilReadable(SOCKET_HANDLE hSocket, uint32_t milliseconds)
 {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(Os(hSocket), &readable);
-    timeval limit{long(milliseconds / 1000), long(milliseconds % 1000) * 1000};
-    const int ready = select(0, &readable, nullptr, nullptr, milliseconds == 0xFFFFFFFF ? nullptr : &limit);
-    return ready == SOCKET_ERROR ? -1 : (ready > 0 ? 1 : 0);
+    return WaitFor(hSocket, false, milliseconds);
+}
+
+int WaitUntilWritable(SOCKET_HANDLE hSocket, uint32_t milliseconds)
+{
+    return WaitFor(hSocket, true, milliseconds);
 }
 
 int GetLastSocketError()
