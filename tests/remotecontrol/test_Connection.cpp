@@ -200,7 +200,11 @@ TEST_F(Connection, TwoConnectionsExchangeEveryMessageTypeBothWays)
     const std::vector<RC_MESSAGE> messages = EveryMessage();
     // All sent before any is read: they share the stream.
     for (const RC_MESSAGE& message : messages)
+    {
+        EXPECT_EQ(uint32_t(message.header.size), GetRCMessageSize(message.header.type));
         ASSERT_EQ(m_pClient->send(&message.header, m_pClient->getSocket()), 0);
+    }
+    EXPECT_EQ(GetRCMessageSize(10), 0u) << "no type 10";
     RC_MESSAGE received;
     for (const RC_MESSAGE& message : messages)
     {
@@ -331,7 +335,13 @@ TEST_F(Connection, ResetsAndTimeOuts)
     Platform::CloseSocket(m_hAccepted);
     m_Accepted.clear();
     ASSERT_EQ(Platform::WaitUntilReadable(m_pClient->getSocket(), 2000), 1);
-    EXPECT_EQ(m_pClient->receive(&received, m_pClient->getSocket()), OE_F_TIMEOUT);
+    const oeResult result = m_pClient->receive(&received, m_pClient->getSocket());
+#if defined(_WIN32)
+    // Wine's sockets may end with a close rather than a reset.
+    EXPECT_TRUE(result == OE_F_TIMEOUT || result == OE_F_CONNECTION_CLOSED) << std::hex << result;
+#else
+    EXPECT_EQ(result, OE_F_TIMEOUT);
+#endif
     oeResult sent = 0;
     for (int i = 0; i < 20 && sent == 0; ++i)
         sent = m_pClient->send(&message.header, m_pClient->getSocket());
@@ -397,6 +407,7 @@ TEST_F(Connection, ResolvesAddressesByMode)
 
 TEST_F(Connection, ARefusedConnectLogsOnlyItsTwoLines)
 {
+    IRemoteControlConnection* const pClient = make();
     // A port that was just free.
     Platform::SOCKET_HANDLE hProbe = Platform::OpenTcpSocket();
     Platform::SOCKET_ADDRESS free;
@@ -404,7 +415,6 @@ TEST_F(Connection, ARefusedConnectLogsOnlyItsTwoLines)
     ASSERT_TRUE(Platform::GetSocketAddress(hProbe, &free));
     Platform::CloseSocket(hProbe);
 
-    IRemoteControlConnection* const pClient = make();
     RC_SOCKET_ADDRESS address;
     ASSERT_EQ(pClient->resolveAddress("127.0.0.1", free.port, RC_MODE_CLIENT, &address), 0);
     {

@@ -175,6 +175,31 @@ static_assert(sizeof(RC_FILE_FRAGMENT_MESSAGE) == 1264 && offsetof(RC_FILE_FRAGM
               "file fragment");
 static_assert(sizeof(RC_MESSAGE) == RC_MAX_MESSAGE_SIZE, "the receive buffer is the largest message");
 
+// The size of a message of the type, 0 for a type that has none. A received
+// message is read as its type only when its size is at least this.
+inline uint32_t GetRCMessageSize(uint8_t type)
+{
+    switch (type)
+    {
+    case RC_MESSAGE_RECEIPT:
+    case RC_MESSAGE_RECEIVER_LEAVING:
+    case RC_MESSAGE_TRANSMITTER_LEAVING:
+    case RC_MESSAGE_GRAPHICS_REFRESH:
+        return RC_HEADER_SIZE;
+    case RC_MESSAGE_SET_PROPERTY:
+    case RC_MESSAGE_CAMERA_POSITION:
+    case RC_MESSAGE_LOOK_DIRECTION:
+        return sizeof(RC_SET_PROPERTY_MESSAGE);
+    case RC_MESSAGE_CREATE_ENTITY: return sizeof(RC_CREATE_ENTITY_MESSAGE);
+    case RC_MESSAGE_DESTROY_ENTITY: return sizeof(RC_DESTROY_ENTITY_MESSAGE);
+    case RC_MESSAGE_CLONE_ENTITY: return sizeof(RC_CLONE_ENTITY_MESSAGE);
+    case RC_MESSAGE_RENAME_ENTITY: return sizeof(RC_RENAME_ENTITY_MESSAGE);
+    case RC_MESSAGE_FILE_HEADER: return sizeof(RC_FILE_HEADER_MESSAGE);
+    case RC_MESSAGE_FILE_FRAGMENT: return sizeof(RC_FILE_FRAGMENT_MESSAGE);
+    default: return 0;
+    }
+}
+
 // Writes the text into the field, cut to the field less one and terminated;
 // the rest of the field is zeroed, so no stale bytes leave the process.
 template<size_t N>
