@@ -93,6 +93,7 @@ TEST_F(RemoteControlSystem, TheModuleLivesWithTheSystem)
         EXPECT_STREQ(pInfo->szName, "oeRemoteControl");
         EXPECT_STREQ(pInfo->szDescription, "RemoteControl module.");
         EXPECT_STREQ(pInfo->szPackage, "Base");
+        EXPECT_NE(std::string(pInfo->szFilename).find("CRemoteControlModule.h"), std::string::npos);
         EXPECT_EQ(pInfo->numComponentFactories, 1u);
         EXPECT_STREQ(pModule->getComponentFactory(0)->getInfo()->szType, "RemoteControlConnection");
         EXPECT_EQ(OE::RegisterRemoteControlModule(), 0) << "nothing when it exists";

@@ -15,7 +15,7 @@ namespace OE
 static_assert(RC_NO_SOCKET == Platform::NO_SOCKET, "one handle for no socket");
 static_assert(sizeof(RC_SOCKET) == sizeof(Platform::SOCKET_HANDLE), "socket handles");
 
-const COMPONENT_FACTORY_INFO CConnection::FACTORY_INFO = {"RemoteControlConnection", "Connection", __FILE__, nullptr};
+const COMPONENT_FACTORY_INFO CConnection::FACTORY_INFO = {"RemoteControlConnection", "Connection", SOURCE_FILE, nullptr};
 
 namespace
 {

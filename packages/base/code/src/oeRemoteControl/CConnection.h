@@ -13,6 +13,7 @@ class CConnection final : public IRemoteControlConnection
 public:
     typedef CPooledComponentFactory<CConnection, 3> FACTORY;
     static const COMPONENT_FACTORY_INFO FACTORY_INFO;
+    static constexpr oeConstStr SOURCE_FILE = __FILE__;
 
     // How long a send that stalled part-way through a message waits for room
     // (the time-out of an open connection's blocking sends).

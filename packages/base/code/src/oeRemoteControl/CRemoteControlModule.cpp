@@ -15,7 +15,7 @@ void DeleteConnectionFactory(void* pFactory) { delete static_cast<CConnection::F
 CRemoteControlModule::CRemoteControlModule()
     : COwningModule(REMOTE_CONTROL_MODULE_ID, "oeRemoteControl", "RemoteControl module.")
 {
-    m_Info.szFilename = __FILE__;
+    m_Info.szFilename = REMOTE_CONTROL_MODULE_HEADER;
     // The transmitter's and the receiver's factories follow this one.
     CConnection::FACTORY* const pConnections = new CConnection::FACTORY(CConnection::FACTORY_INFO);
     addComponentFactory(pConnections);

@@ -6,6 +6,9 @@
 
 namespace OE
 {
+// The file name the module gives: this header, which declares it.
+constexpr oeConstStr REMOTE_CONTROL_MODULE_HEADER = __FILE__;
+
 class CRemoteControlModule final : public COwningModule
 {
 public:

@@ -8,7 +8,7 @@ namespace OE
 {
 namespace
 {
-const COMPONENT_FACTORY_INFO UNDO_MANAGER_INFO = {"UndoManager", "Undo Manager.", __FILE__, nullptr};
+const COMPONENT_FACTORY_INFO UNDO_MANAGER_INFO = {"UndoManager", "Undo Manager.", CUndoManager::SOURCE_FILE, nullptr};
 
 void CopyDescription(char (&szTarget)[UNDO_DESCRIPTION_SIZE], oeConstStr szText)
 {

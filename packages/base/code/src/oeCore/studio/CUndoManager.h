@@ -70,6 +70,7 @@ public:
     static void deleteFactory(void* pFactory);
 
     static constexpr oeUInt DEFAULT_HISTORY_SIZE = 64;
+    static constexpr oeConstStr SOURCE_FILE = __FILE__;
 
 private:
     // The undo list links both ways, so that dropping its oldest entry does
