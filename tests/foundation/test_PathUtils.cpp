@@ -266,6 +266,10 @@ TEST_F(PathUtils, ComparePathsUnderARootedPackageFolder)
     EXPECT_EQ(OE::ComparePaths("/home/a/game/packages/data/a.txt", "data\\a.txt"), 0);
     EXPECT_EQ(OE::ComparePaths("/home/a/game/packages/data/a.txt", "/HOME/a/game/packages/DATA/a.txt"), 0);
     EXPECT_NE(OE::ComparePaths("/home/b/game/packages/data/a.txt", "data\\a.txt"), 0);
+    // A folder given with slashes, as a root from the command line may be.
+    OE::SetPackageDirForPaths("/home/a/game/packages/");
+    EXPECT_STREQ(OE::GetPackageDirForPaths(), "/home\\a\\game\\packages\\");
+    EXPECT_EQ(OE::ComparePaths("/home/a/game\\packages/data/a.txt", "data\\a.txt"), 0);
 }
 
 TEST_F(PathUtils, ComparePathsWithoutAPackageFolderComparesNormalisedPaths)

@@ -2,8 +2,10 @@
 
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeCommandLine.h"
+#include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeDirectories.h"
+#include "oeCore/oeFileManager.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeResult.h"
@@ -230,6 +232,25 @@ TEST_F(System, CreatesUpdatesAndDestroysAgainAndAgain)
         EXPECT_NE(log.find("[_debug] Env Dir: " + RootDir() + "env\\"), std::string::npos);
         ParseCommandLine("");
     }
+}
+
+// Start-up publishes the file manager, which works in the package folder,
+// and shut-down takes it away again.
+TEST_F(System, PublishesTheFileManagerForItsRun)
+{
+    fs::create_directories(m_Root / "packages");
+    ASSERT_EQ(CreateSystem(false), 0);
+    void* pInterface = nullptr;
+    ASSERT_EQ(GetComponentInstance("FileManager", OE_IID_FILE_MANAGER, &pInterface), 0);
+    OE::IFileManager* const pManager = static_cast<OE::IFileManager*>(pInterface);
+    OE::ITextStream* pStream = nullptr;
+    ASSERT_EQ(pManager->openTextFile("./x.txt", OE::FILE_OPEN_WRITE, &pStream), 0);
+    EXPECT_EQ(pStream->writeString("one\ntwo"), 0);
+    pStream->close();
+    EXPECT_EQ(ReadFile(m_Root / "packages" / "x.txt"), "one\r\ntwo");
+    EXPECT_TRUE(pManager->fileExists("x.txt"));
+    EXPECT_EQ(DestroySystem(), 0);
+    EXPECT_EQ(GetComponentInstance("FileManager", OE_IID_FILE_MANAGER, &pInterface), OE_F_UNKNOWN_COMPONENT_INSTANCE);
 }
 
 // Every step in its place, the seams of the services still to come included.

@@ -1,4 +1,7 @@
 #include "oeCore/system/ModuleRegistry.h"
+#include "oeCore_Win32/CFileManager_Win32.h"
+
+#include <new>
 
 namespace OE
 {
@@ -32,6 +35,13 @@ void FreeWin32Module()
     delete pModule;
 }
 
-// "FileManager_Win32" joins here with the file manager, adopted by the module.
-void FillWin32ComponentFactories(CWin32Module&) {}
+void FillWin32ComponentFactories(CWin32Module& module)
+{
+    CFileManager_Win32::FACTORY* const pFactory =
+        new (std::nothrow) CFileManager_Win32::FACTORY(CFileManager_Win32::FACTORY_INFO);
+    if (!pFactory)
+        return;
+    module.addComponentFactory(pFactory);
+    module.adopt(pFactory, [](void* pObject) { delete static_cast<CFileManager_Win32::FACTORY*>(pObject); });
+}
 }

@@ -17,6 +17,13 @@ namespace Platform
 // folder, the current folder, then by the system's own search.
 void* OpenLibrary(const char* szName);
 
+// The library of that name that the process has loaded already, or null; it
+// never loads one. A bare name is matched against the loaded files' names
+// ignoring case (".dll" read as ".so" where libraries end in ".so"), a name
+// with a folder against their paths. The handle is not counted: it is not to
+// be closed, and stays valid while whoever loaded the library keeps it.
+void* FindLoadedLibrary(const char* szName);
+
 // The address of an exported name, or null.
 void* FindLibrarySymbol(void* hLibrary, const char* szName);
 

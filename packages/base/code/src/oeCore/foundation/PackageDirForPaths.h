@@ -8,6 +8,7 @@
 namespace OE
 {
 oeConstStr GetPackageDirForPaths();
-// Copies the folder (at most MAX_PATH_LENGTH characters); null clears it.
+// Copies the folder (at most MAX_PATH_LENGTH characters) and normalises it;
+// null clears it.
 void SetPackageDirForPaths(oeConstStr szFolder);
 }

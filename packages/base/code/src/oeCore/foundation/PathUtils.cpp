@@ -69,6 +69,9 @@ oeConstStr GetPackageDirForPaths()
 void SetPackageDirForPaths(oeConstStr szFolder)
 {
     CopyString(g_szPackageDirForPaths, szFolder ? szFolder : "");
+    // Compared with normalised paths, so normalised itself: a folder given
+    // with slashes ("/home/a/game/packages/") still holds its files.
+    NormalizePath(g_szPackageDirForPaths);
 }
 
 bool IsRelativePath(oeConstStr szPath)

@@ -9,6 +9,7 @@
 #include "oeCore/oeTrace.h"
 #include "oeCore/system/Config.h"
 #include "oeCore/system/ModuleRegistry.h"
+#include "oePlatform/Text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,15 @@ oeConstStr MapAlias(const COMPONENT_TYPE_MAP& e) { return e.szAlias; }
 
 typedef CSortedArray<COMPONENT_INSTANCE, OrderByNameICase<COMPONENT_INSTANCE, &InstanceName>> INSTANCES;
 typedef CSortedArray<COMPONENT_TYPE_MAP, OrderByNameICase<COMPONENT_TYPE_MAP, &MapAlias>> TYPE_MAPS;
+
+struct BUILT_IN_ALIAS
+{
+    oeConstStr szAlias;
+    oeConstStr szType;
+};
+const BUILT_IN_ALIAS BUILT_IN_ALIASES[] = {
+    {"FileManager", "FileManager_Win32"},
+};
 
 // No lock: instances and maps are published on the main thread only.
 INSTANCES* g_pComponentInstances = nullptr;
@@ -210,7 +220,13 @@ oeResult CreateComponent(oeConstStr szType, oeUInt interfaceId, void** ppInterfa
     char szFactoryType[MAX_COMPONENT_TYPE_LEN + 1];
     CutCopy(szFactoryType, GetSystemConfigString(szKey, szDefault));
 
-    IComponentFactory* const pFactory = FindComponentFactory(szFactoryType);
+    IComponentFactory* pFactory = FindComponentFactory(szFactoryType);
+    // Types the system names by an alias of its own, used only when neither
+    // the configuration nor a type map says otherwise.
+    if (!pFactory)
+        for (const BUILT_IN_ALIAS& alias : BUILT_IN_ALIASES)
+            if (Platform::StrICmp(szFactoryType, alias.szAlias) == 0)
+                pFactory = FindComponentFactory(alias.szType);
     if (!pFactory)
         return OE_F_UNKNOWN_COMPONENT_TYPE;
     IObject* pObject = nullptr;

@@ -1,6 +1,7 @@
 #include "oeCore/system/SystemSeams.h"
 
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeFileManager.h"
 #include "oeCore/values/ScriptTextPools.h"
 #include "oeRemoteControl/CRemoteControlModule.h"
 
@@ -9,6 +10,9 @@ namespace OE
 namespace
 {
 SEAM_OBSERVER g_pSeamObserver = nullptr;
+// The core's reference to the system's file manager, from start-up step 19 to
+// shut-down step 8.
+IFileManager* g_pFileManager = nullptr;
 
 void NoteSeam(oeConstStr szSeam)
 {
@@ -100,6 +104,12 @@ oeResult Seam_InitializeScenes()
 oeResult Seam_CreateCoreComponentInstances()
 {
     NoteSeam("CreateCoreComponentInstances");
+    void* pFileManager = nullptr;
+    const oeResult result = CreateComponent("FileManager", OE_IID_FILE_MANAGER, &pFileManager);
+    if (OE_FAILED(result))
+        return result;
+    g_pFileManager = static_cast<IFileManager*>(pFileManager);
+    AddComponentInstance("FileManager", g_pFileManager);
     return 0;
 }
 
@@ -171,6 +181,12 @@ void Seam_DestroyEventManager()
 void Seam_ReleaseCoreComponentInstances()
 {
     NoteSeam("ReleaseCoreComponentInstances");
+    if (IFileManager* const pFileManager = g_pFileManager)
+    {
+        g_pFileManager = nullptr;
+        RemoveComponentInstance("FileManager");
+        pFileManager->release();
+    }
 }
 
 void Seam_UnregisterRemoteControlModule()

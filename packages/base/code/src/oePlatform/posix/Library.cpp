@@ -99,6 +99,58 @@ void* OpenLibrary(const char* szName)
     return Open(name);
 }
 
+namespace
+{
+struct LOADED_LOOKUP
+{
+    std::string wanted;
+    bool bWholePath;
+    std::string found;
+};
+
+int MatchLoaded(dl_phdr_info* pInfo, size_t, void* pContext)
+{
+    LOADED_LOOKUP& lookup = *static_cast<LOADED_LOOKUP*>(pContext);
+    const char* szPath = pInfo->dlpi_name;
+    // The program itself has no name here.
+    if (!szPath || !*szPath)
+        return 0;
+    bool bMatch;
+    if (lookup.bWholePath)
+        bMatch = lookup.wanted == szPath;
+    else
+    {
+        const char* szFile = std::strrchr(szPath, '/');
+        bMatch = StrICmp(szFile ? szFile + 1 : szPath, lookup.wanted.c_str()) == 0;
+    }
+    if (!bMatch)
+        return 0;
+    lookup.found = szPath;
+    return 1;
+}
+}
+
+void* FindLoadedLibrary(const char* szName)
+{
+    if (!szName || !*szName)
+        return nullptr;
+    LOADED_LOOKUP lookup;
+    lookup.wanted = ToSystemName(szName);
+    lookup.bWholePath = lookup.wanted.find_first_of("/\\") != std::string::npos;
+    if (lookup.bWholePath)
+        lookup.wanted = TranslatePath(lookup.wanted.c_str());
+    // The loader's list is walked first and the handle asked for afterwards,
+    // outside the walk and its lock.
+    if (!::dl_iterate_phdr(&MatchLoaded, &lookup))
+        return nullptr;
+    void* hLibrary = ::dlopen(lookup.found.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    // Not counted, as the Windows handle is not: the reference just taken goes
+    // back, and the loader's own keeps the library.
+    if (hLibrary)
+        ::dlclose(hLibrary);
+    return hLibrary;
+}
+
 void* FindLibrarySymbol(void* hLibrary, const char* szName)
 {
     if (!hLibrary || !szName)

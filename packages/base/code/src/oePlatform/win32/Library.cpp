@@ -35,6 +35,13 @@ void* OpenLibrary(const char* szName)
     return reinterpret_cast<void*>(hModule);
 }
 
+void* FindLoadedLibrary(const char* szName)
+{
+    if (!szName || !*szName)
+        return nullptr;
+    return reinterpret_cast<void*>(::GetModuleHandleA(szName));
+}
+
 void* FindLibrarySymbol(void* hLibrary, const char* szName)
 {
     if (!hLibrary || !szName)

@@ -1,0 +1,10 @@
+#include "oeCore/files/FileSystemLock.h"
+
+namespace OE
+{
+CCriticalSection& GetFileSystemLock()
+{
+    static CCriticalSection* s_pLock = new CCriticalSection(10);
+    return *s_pLock;
+}
+}
