@@ -24,12 +24,12 @@ protected:
     }
 
     // Every entry the search gives, by name.
-    std::map<std::string, FILE_SEARCH_ENTRY> search(const std::string& pattern)
+    std::map<std::string, FILE_SEARCH_ENTRY> search(const std::string& pattern, bool bSizes = true)
     {
         std::map<std::string, FILE_SEARCH_ENTRY> found;
         CFileSearch s;
         FILE_SEARCH_ENTRY entry;
-        for (bool bMore = s.first(pattern.c_str(), entry); bMore; bMore = s.next(entry))
+        for (bool bMore = s.first(pattern.c_str(), entry, bSizes); bMore; bMore = s.next(entry))
             EXPECT_TRUE(found.emplace(entry.name, entry).second) << "twice: " << entry.name;
         EXPECT_FALSE(s.isOpen());
         return found;
@@ -63,6 +63,12 @@ TEST_F(PlatformFileSearch, StarListsEveryEntryWithFolderFlagAndSize)
         EXPECT_EQ(found.at("B.SCENE").size, 0u);
         EXPECT_EQ(found.at("Sub.scene").size, 0u);
     }
+}
+
+// Without sizes the kinds still hold.
+TEST_F(PlatformFileSearch, NamesAndKindsWithoutSizes)
+{
+    EXPECT_EQ(Names(search(path("Levels\\*"), false)), "./ ../ B.SCENE Sub.scene/ a.scene c.scene.txt noext ");
 }
 
 TEST_F(PlatformFileSearch, NothingFoundIsFalseWithAReason)

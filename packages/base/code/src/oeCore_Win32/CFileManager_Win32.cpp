@@ -647,7 +647,8 @@ void CFileManager_Win32::searchFolder(FIND_FILE_RECORD& find, const PATH_ENTRY& 
     // The folder's path is the pattern without its '*'.
     const size_t folderLength = std::strlen(pattern.szPath) - 1;
     Platform::FILE_SEARCH_ENTRY found;
-    for (bool bFound = find.search.first(pattern.szPath, found); bFound; bFound = find.search.next(found))
+    // Names and kinds are all a search needs.
+    for (bool bFound = find.search.first(pattern.szPath, found, false); bFound; bFound = find.search.next(found))
     {
         const oeConstStr szName = found.name.c_str();
         PATH_ENTRY entry;

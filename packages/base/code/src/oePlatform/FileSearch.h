@@ -29,8 +29,10 @@ public:
     CFileSearch& operator=(const CFileSearch&) = delete;
 
     // Closes a search still open, then finds the first match. False when
-    // nothing matches or the folder cannot be read.
-    bool first(const char* szPattern, FILE_SEARCH_ENTRY& entry);
+    // nothing matches or the folder cannot be read. Without bSizes the
+    // entries' sizes may be left 0: where the folder's list holds the kinds
+    // but not the sizes, that saves asking the system once per entry.
+    bool first(const char* szPattern, FILE_SEARCH_ENTRY& entry, bool bSizes = true);
     // False, and the search closed, after the last match.
     bool next(FILE_SEARCH_ENTRY& entry);
     void close();

@@ -20,6 +20,7 @@ struct SEARCH
 {
     DIR* pDir;
     std::string wildcard;
+    bool bSizes;
 };
 
 // The next entry of the open folder that matches, or false at its end.
@@ -33,6 +34,11 @@ bool NextMatch(SEARCH& search, FILE_SEARCH_ENTRY& entry)
         entry.name = pEntry->d_name;
         entry.bFolder = false;
         entry.size = 0;
+        if (!search.bSizes && (pEntry->d_type == DT_DIR || pEntry->d_type == DT_REG))
+        {
+            entry.bFolder = pEntry->d_type == DT_DIR;
+            return true;
+        }
         struct stat info;
         // A link that leads nowhere is listed as an empty file.
         if (::fstatat(::dirfd(search.pDir), pEntry->d_name, &info, 0) == 0 ||
@@ -49,7 +55,7 @@ bool NextMatch(SEARCH& search, FILE_SEARCH_ENTRY& entry)
 }
 }
 
-bool CFileSearch::first(const char* szPattern, FILE_SEARCH_ENTRY& entry)
+bool CFileSearch::first(const char* szPattern, FILE_SEARCH_ENTRY& entry, bool bSizes)
 {
     close();
     if (!szPattern)
@@ -69,7 +75,7 @@ bool CFileSearch::first(const char* szPattern, FILE_SEARCH_ENTRY& entry)
     DIR* pDir = ::opendir(TranslatePath(folder.c_str()).c_str());
     if (!pDir)
         return FailWithSystemError();
-    SEARCH* pSearch = new (std::nothrow) SEARCH{pDir, slash == std::string::npos ? pattern : pattern.substr(slash + 1)};
+    SEARCH* pSearch = new (std::nothrow) SEARCH{pDir, slash == std::string::npos ? pattern : pattern.substr(slash + 1), bSizes};
     if (!pSearch)
     {
         ::closedir(pDir);

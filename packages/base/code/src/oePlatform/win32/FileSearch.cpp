@@ -21,7 +21,7 @@ void Fill(const WIN32_FIND_DATAA& data, FILE_SEARCH_ENTRY& entry)
 }
 }
 
-bool CFileSearch::first(const char* szPattern, FILE_SEARCH_ENTRY& entry)
+bool CFileSearch::first(const char* szPattern, FILE_SEARCH_ENTRY& entry, bool /*bSizes*/)
 {
     close();
     if (!szPattern)
