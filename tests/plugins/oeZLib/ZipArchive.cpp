@@ -2,6 +2,8 @@
 // bundles through. It reads zip archives whose entries are stored; an entry
 // compressed or encrypted is listed but does not open. Names are compared
 // ignoring case, as the engine compares names.
+#include "oeCore/Utils/TextCompare.h"
+#include "oeCore/oeApplication.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeSystem.h"
 
@@ -11,35 +13,11 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
-
-#if defined(_WIN32)
-#  define ZLIB_EXPORT extern "C" __declspec(dllexport)
-#else
-#  define ZLIB_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace
 {
-bool SameName(const std::string& a, const char* b)
-{
-    const size_t n = a.size();
-    if (std::strlen(b) != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-    {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // The engine names files with backslashes; the C library here wants the system's separator.
 std::FILE* OpenForReading(const char* szPath)
 {
@@ -251,7 +229,7 @@ private:
         if (!szName)
             return nullptr;
         for (const ZipFormat::ENTRY& entry : m_Entries)
-            if (SameName(entry.name, szName))
+            if (OE::StrICmp(entry.name.c_str(), szName) == 0)
                 return &entry;
         return nullptr;
     }
@@ -266,27 +244,29 @@ private:
 };
 }
 
-ZLIB_EXPORT const char* OrielDLL_GetOrielBuildType()
+OE_PLUGIN_EXPORT const char* OrielDLL_GetOrielBuildType()
 {
     return GetOrielBuildType();
 }
 
-ZLIB_EXPORT int OrielDLL_GetOrielVersion()
+OE_PLUGIN_EXPORT int OrielDLL_GetOrielVersion()
 {
     return GetOrielVersion();
 }
 
-ZLIB_EXPORT oeResult OrielDLL_Init()
+OE_PLUGIN_EXPORT oeResult OrielDLL_Init()
 {
     return 0;
 }
 
-ZLIB_EXPORT void OrielDLL_Shutdown() {}
+OE_PLUGIN_EXPORT void OrielDLL_Shutdown() {}
 
-ZLIB_EXPORT oeResult OpenArchive(oeConstStr szFileName, oeUInt bLoadIntoMemory, OE::IArchive** ppArchive)
+OE_PLUGIN_EXPORT oeResult OpenArchive(oeConstStr szFileName, oeUInt bLoadIntoMemory, OE::IArchive** ppArchive)
 {
     if (!ppArchive)
         return OE_F_INVALID_ARG;
     *ppArchive = szFileName ? CZipArchive::open(szFileName, bLoadIntoMemory != 0) : nullptr;
     return *ppArchive ? 0 : OE_F_FAIL;
 }
+
+static_assert(std::is_same<decltype(&OpenArchive), OE::OPEN_ARCHIVE_FUNCTION>::value, "the core's view of OpenArchive");
