@@ -134,6 +134,34 @@ TEST_F(FileManager, ReusesClosedFileObjectsAndFreesFailedOnes)
     EXPECT_FALSE(exists("none.txt"));
 }
 
+// A name too long to resolve is refused, never cut into another file's name.
+TEST_F(FileManager, BadNamesAndMissingFilesFail)
+{
+    const std::string tooLong = std::string(300, 'a') + ".txt";
+    OETest::CLogCapture log;
+    OE::IFile* pFile = nullptr;
+    OE::ITextStream* pStream = nullptr;
+    OE::IMemoryFile* pMapped = nullptr;
+    EXPECT_EQ(m_pManager->openFile(nullptr, OE::FILE_OPEN_READ, &pFile), FAIL);
+    EXPECT_EQ(m_pManager->openFile(tooLong.c_str(), OE::FILE_OPEN_WRITE, &pFile), FAIL);
+    EXPECT_EQ(m_pManager->openTextFile(tooLong.c_str(), OE::FILE_OPEN_WRITE, &pStream), FAIL);
+    EXPECT_EQ(m_pManager->openFile("missing.txt", OE::FILE_OPEN_READ, &pFile), FAIL);
+    EXPECT_EQ(m_pManager->createMemoryStream(tooLong.c_str(), &pFile), FAIL);
+    EXPECT_EQ(m_pManager->openMemoryFile(nullptr, &pMapped), FAIL);
+    EXPECT_EQ(m_pManager->openMemoryFile("missing.bin", &pMapped), FAIL);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Root), std::filesystem::directory_iterator()), 0);
+
+    writeFile("a.txt", "a");
+    EXPECT_FALSE(m_pManager->fileExists(tooLong.c_str()));
+    EXPECT_EQ(m_pManager->compareFileTimes("a.txt", tooLong.c_str()), FAIL);
+    EXPECT_EQ(m_pManager->deleteFile(tooLong.c_str()), FAIL);
+    EXPECT_TRUE(log.has("_error", FAIL_TAG + "CFileManager_Win32::deleteFile(). Could not delete " + tooLong));
+    EXPECT_EQ(m_pManager->moveFile("a.txt", tooLong.c_str(), 1), FAIL);
+    EXPECT_TRUE(log.has("_error", FAIL_TAG + "CFileManager_Win32::moveFileCould not move a.txt to " + tooLong));
+    EXPECT_EQ(readFile("a.txt"), "a");
+}
+
 TEST_F(FileManager, RecordsEachOpenedFileOnceAndSavesTheList)
 {
     writeFile("a/b.txt", "1");

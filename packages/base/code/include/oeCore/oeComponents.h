@@ -59,8 +59,9 @@ struct COMPONENT_TYPE_MAP
 }
 
 // The factory is the one of the configuration value "Alias.<type>" (scoped),
-// else of the type map of the type, else of the type itself. The interface
-// carries the new reference.
+// else of the type map of the type, else of the type itself, else of the
+// system's own alias for it ("FileManager" names "FileManager_Win32"). The
+// interface carries the new reference.
 OE_C_API oeResult CreateComponent(oeConstStr szType, oeUInt interfaceId, void** ppInterface);
 // Loads the instance's properties from "<name>.<property>" configuration
 // values, then publishes it. Names are cut to 63 characters first.

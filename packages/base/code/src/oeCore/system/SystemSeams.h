@@ -42,6 +42,7 @@ void Seam_CreateEventManager();
 // The scene list: OE::InitializeScenes; its failure stops start-up.
 oeResult Seam_InitializeScenes();
 // The components: "CoreScripting", "FileManager" (and its instance name), "ResourceManager", "Diagnostics"; the first failure stops start-up.
+// The file manager is made and published here; the other three join as they are built.
 oeResult Seam_CreateCoreComponentInstances();
 // The remote control: OE::RegisterRemoteControlModule, result ignored.
 void Seam_RegisterRemoteControlModule();
@@ -74,6 +75,7 @@ void Seam_ShutdownScenes();
 // The event manager: destroy it.
 void Seam_DestroyEventManager();
 // The components: release "CoreScripting", remove the name "FileManager" and release it, release the resource manager and the diagnostics.
+// The file manager's part is done here.
 void Seam_ReleaseCoreComponentInstances();
 // The remote control: unregister, delete and forget its module.
 void Seam_UnregisterRemoteControlModule();
