@@ -2,6 +2,7 @@
 
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/oeLog.h"
+#include "oeCore/oeEvents.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeResult.h"
 #include "oeCore/oeScriptValue.h"
@@ -13,25 +14,44 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
-// The listed objects' interfaces come later: the registries reach them through
-// the access record, which here reads these stand-ins. An event factory stands
-// for its own type info.
-struct FAKE_ITEM
+// One stand-in for an item of every list. Event factories are asked directly;
+// the other lists' interfaces come later, and the registries reach them
+// through the access record, which here reads these stand-ins.
+struct FAKE_ITEM final : OE::IEventFactory
 {
+    FAKE_ITEM(const char* szItemName, oeUInt id, bool bItemHasNoInfo)
+        : szName(szItemName), eventTypeId(id), bNoInfo(bItemHasNoInfo), info{id, szItemName, "", "", 0}
+    {
+    }
+    virtual ~FAKE_ITEM() = default;
+
+    const OE::EVENT_TYPE_INFO* getEventTypeInfo() override { return bNoInfo ? nullptr : &info; }
+    // Hands itself out as the event, and says so with a telling result.
+    oeResult createEvent(OE::IEvent** ppEvent) override
+    {
+        *ppEvent = reinterpret_cast<OE::IEvent*>(this);
+        return 71;
+    }
+
     const char* szName;
     oeUInt eventTypeId;
     bool bNoInfo;
+    OE::EVENT_TYPE_INFO info;
 };
 
 FAKE_ITEM* Fake(const void* p) { return static_cast<FAKE_ITEM*>(const_cast<void*>(p)); }
 template<class T>
 T* As(FAKE_ITEM& item)
 {
-    return reinterpret_cast<T*>(&item);
+    if constexpr (std::is_same_v<T, OE::IEventFactory>)
+        return &item;
+    else
+        return reinterpret_cast<T*>(&item);
 }
 
 // The core module's value types are real objects and answer for themselves.
@@ -47,15 +67,6 @@ bool IsCoreValueType(OE::IScriptValueType* p)
 const OE::MODULE_ITEM_ACCESS FAKE_ACCESS = {
     [](OE::IScriptValueType* p) -> oeConstStr {
         return IsCoreValueType(p) ? p->getTypeInfo()->szName : Fake(p)->szName;
-    },
-    [](OE::IEventFactory* p) -> const OE::EVENT_TYPE_INFO* {
-        return Fake(p)->bNoInfo ? nullptr : reinterpret_cast<const OE::EVENT_TYPE_INFO*>(p);
-    },
-    [](const OE::EVENT_TYPE_INFO* p) -> oeUInt { return Fake(p)->eventTypeId; },
-    [](const OE::EVENT_TYPE_INFO* p) -> oeConstStr { return Fake(p)->szName; },
-    [](OE::IEventFactory* p, OE::IEvent** ppEvent) -> oeResult {
-        *ppEvent = reinterpret_cast<OE::IEvent*>(p);
-        return 71;
     },
     [](OE::IComponentFactory* p) -> oeConstStr { return Fake(p)->szName; },
     [](OE::IEntityComponentImplFactory* p) -> oeConstStr { return Fake(p)->szName; },
@@ -199,7 +210,7 @@ TEST_F(Modules, LookupsByNameAndId)
     EXPECT_EQ(GetEventTypeID("SceneSaving"), 0u);
     EXPECT_EQ(FindEventFactory(9), As<OE::IEventFactory>(event));
     EXPECT_EQ(FindEventFactory(10), nullptr);
-    EXPECT_EQ(GetEventTypeInfo(9), reinterpret_cast<const OE::EVENT_TYPE_INFO*>(&event));
+    EXPECT_EQ(GetEventTypeInfo(9), &event.info);
     EXPECT_EQ(OE::FindComponentFactory("LUA"), As<OE::IComponentFactory>(factory));
     EXPECT_EQ(GetEntityComponentImplFactory("sceneupdater"), As<OE::IEntityComponentImplFactory>(impl));
     EXPECT_EQ(GetEntityComponentImplFactory("LuaSceneState"), nullptr);
@@ -225,7 +236,7 @@ TEST_F(Modules, EventFactoryWithoutInfoIsReportedAndPassedOver)
     ASSERT_EQ(RegisterModule(&module), 0);
 
     OETest::CAssertCapture asserts;
-    EXPECT_EQ(GetEventTypeInfo(4), reinterpret_cast<const OE::EVENT_TYPE_INFO*>(&event));
+    EXPECT_EQ(GetEventTypeInfo(4), &event.info);
     ASSERT_EQ(asserts.count(), 1u);
     EXPECT_EQ(asserts.reports()[0].expression, "p_info");
 }

@@ -36,6 +36,8 @@ constexpr oeUInt OE_IID_LUA = 46;
 constexpr oeUInt OE_IID_LUA_SCENE_STATE = 47;
 constexpr oeUInt OE_IID_SCRIPT_VALUE_LUA = 48;
 constexpr oeUInt OE_IID_SET_PROPERTY_COMMAND = 49;
+// The entity state face of the entity sync event.
+constexpr oeUInt OE_IID_ENTITY_SYNC_EVENT = 52;
 // The remote-control module's components (module 30).
 constexpr oeUInt OE_IID_REMOTE_CONTROL_CONNECTION = 0x1E0001;
 constexpr oeUInt OE_IID_REMOTE_CONTROL_TRANSMITTER = 0x1E0002;

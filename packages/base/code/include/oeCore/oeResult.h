@@ -33,6 +33,7 @@ constexpr oeResult OE_F_INCORRECT_NUMBER_OF_COMMAND_ARGS = static_cast<oeResult>
 // Named results of the entity framework.
 constexpr oeResult OE_S_ENTITY_ALREADY_HAS_TAG = 200;
 constexpr oeResult OE_F_INVALID_PROPERTY_NAME = static_cast<oeResult>(0x80000070u);
+constexpr oeResult OE_F_NO_ACTIVE_SCENE = static_cast<oeResult>(0x800000C8u);
 constexpr oeResult OE_F_INVALID_ENTITY_TEMPLATE_NAME = static_cast<oeResult>(0x800000CDu);
 constexpr oeResult OE_F_INVALID_LAYER_NAME = static_cast<oeResult>(0x800000D4u);
 constexpr oeResult OE_F_INVALID_ENTITY_COMPONENT_TYPE = static_cast<oeResult>(0x800000DCu);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "oeCore/Utils/CArray.h"
+#include "oeCore/oeEvents.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeObject.h"
 #include "oeCore/oeResult.h"
@@ -71,9 +72,12 @@ public:
         m_ScriptValueTypes.pushBack(pType);
         m_Info.numScriptValueTypes = m_ScriptValueTypes.size();
     }
-    // Event type ids are not checked here: that needs the event factory's own info.
+    // A factory for an event type id that a registered factory already makes
+    // is reported, and added all the same.
     void addEventFactory(IEventFactory* pFactory)
     {
+        const EVENT_TYPE_INFO* const pInfo = pFactory ? pFactory->getEventTypeInfo() : nullptr;
+        OE_VERIFY_TEXT(!pInfo || !FindEventFactory(pInfo->id), "!FindEventFactory(pFactory->getEventTypeInfo()->id)");
         m_EventFactories.pushBack(pFactory);
         m_Info.numEventFactories = m_EventFactories.size();
     }

@@ -206,10 +206,9 @@ void FreeCoreModule()
     delete pModule;
 }
 
-// The event factories, component factories and implementation factories of
-// the core join here as they are built, each adopted by the module. The value
-// types are filled in values/CoreScriptValueTypes.cpp.
-void FillCoreEventFactories(CCoreModule&) {}
+// The component factories and implementation factories of the core join here
+// as they are built, each adopted by the module. The value types are filled in
+// values/CoreScriptValueTypes.cpp, the event factories in events/CoreEventFactories.cpp.
 void FillCoreComponentFactories(CCoreModule& module)
 {
     // "UndoManager" is the fifth of the list, after "ResourceManager",

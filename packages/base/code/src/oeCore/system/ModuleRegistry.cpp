@@ -2,6 +2,7 @@
 
 #include "oeCore/foundation/ResultInfo.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeEvents.h"
 #include "oeCore/system/Components.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeLog.h"
@@ -12,27 +13,27 @@ namespace OE
 {
 namespace
 {
-// Value types and component factories answer their own names; the other
-// items' interfaces come later.
+// Value types and component factories answer their own names; the
+// implementation factories' interfaces come later.
 oeConstStr ValueTypeInfoName(IScriptValueType* pType) { return pType->getTypeInfo()->szName; }
 oeConstStr ComponentFactoryInfoType(IComponentFactory* pFactory)
 {
     const COMPONENT_FACTORY_INFO* const pInfo = pFactory->getInfo();
     return pInfo ? pInfo->szType : nullptr;
 }
-MODULE_ITEM_ACCESS g_Access = {&ValueTypeInfoName, nullptr, nullptr, nullptr, nullptr, &ComponentFactoryInfoType, nullptr};
+MODULE_ITEM_ACCESS g_Access = {&ValueTypeInfoName, &ComponentFactoryInfoType, nullptr};
 
 oeConstStr ModuleName(CModule* const& p) { return p->getInfo()->szName; }
 oeConstStr ScriptValueTypeName(IScriptValueType* const& p)
 {
     return g_Access.pScriptValueTypeName ? g_Access.pScriptValueTypeName(p) : nullptr;
 }
-const EVENT_TYPE_INFO* EventTypeInfo(IEventFactory* p) { return g_Access.pEventTypeInfo ? g_Access.pEventTypeInfo(p) : nullptr; }
-oeConstStr EventTypeName(const EVENT_TYPE_INFO* pInfo)
+const EVENT_TYPE_INFO* EventTypeInfo(IEventFactory* p) { return p ? p->getEventTypeInfo() : nullptr; }
+oeConstStr EventFactoryName(IEventFactory* p)
 {
-    return pInfo && g_Access.pEventTypeName ? g_Access.pEventTypeName(pInfo) : nullptr;
+    const EVENT_TYPE_INFO* const pInfo = EventTypeInfo(p);
+    return pInfo ? pInfo->szName : nullptr;
 }
-oeConstStr EventFactoryName(IEventFactory* p) { return EventTypeName(EventTypeInfo(p)); }
 oeConstStr EventEntryName(const EVENT_FACTORY_ENTRY& e) { return EventFactoryName(e.pFactory); }
 oeConstStr ComponentFactoryType(IComponentFactory* const& p)
 {
@@ -196,7 +197,7 @@ EVENT_FACTORY_ENTRY* FindEventFactoryEntry(oeUInt eventTypeId)
     for (EVENT_FACTORY_ENTRY& entry : *g_pEventFactories)
     {
         const EVENT_TYPE_INFO* const pInfo = EventTypeInfo(entry.pFactory);
-        if (pInfo && g_Access.pEventTypeId && g_Access.pEventTypeId(pInfo) == eventTypeId)
+        if (pInfo && pInfo->id == eventTypeId)
             return &entry;
     }
     return nullptr;
@@ -361,14 +362,14 @@ OE::IEventFactory* FindEventFactory(oeUInt eventTypeId)
 const OE::EVENT_TYPE_INFO* GetEventTypeInfo(oeUInt eventTypeId)
 {
     using namespace OE;
-    if (!g_pEventFactories || !g_Access.pEventTypeId)
+    if (!g_pEventFactories)
         return nullptr;
     for (const EVENT_FACTORY_ENTRY& entry : *g_pEventFactories)
     {
         const EVENT_TYPE_INFO* const pInfo = EventTypeInfo(entry.pFactory);
         if (!OE_VERIFY_TEXT(pInfo, "p_info"))
             continue;
-        if (g_Access.pEventTypeId(pInfo) == eventTypeId)
+        if (pInfo->id == eventTypeId)
             return pInfo;
     }
     return nullptr;
@@ -383,7 +384,7 @@ oeUInt GetEventTypeID(oeConstStr szEventTypeName)
     if (index < 0)
         return 0;
     const EVENT_TYPE_INFO* const pInfo = EventTypeInfo((*g_pEventFactories)[index].pFactory);
-    return pInfo && g_Access.pEventTypeId ? g_Access.pEventTypeId(pInfo) : 0;
+    return pInfo ? pInfo->id : 0;
 }
 
 oeResult CreateSystemEvent(oeUInt eventTypeId, OE::IEvent** ppEvent)
@@ -394,7 +395,7 @@ oeResult CreateSystemEvent(oeUInt eventTypeId, OE::IEvent** ppEvent)
     OE::IEventFactory* const pFactory = FindEventFactory(eventTypeId);
     if (!pFactory)
         return OE_F_UNKNOWN_EVENT_TYPE;
-    return OE::g_Access.pCreateEvent ? OE::g_Access.pCreateEvent(pFactory, ppEvent) : OE_F_NOT_IMPLEMENTED;
+    return pFactory->createEvent(ppEvent);
 }
 
 OE::IEntityComponentImplFactory* GetEntityComponentImplFactory(oeConstStr szType)

@@ -9,17 +9,12 @@
 namespace OE
 {
 // What the registries need of the listed objects. Value types and component
-// factories answer their names through their infos by default; the event
-// factories' interfaces come later, and until then this record answers for
-// them. A null member answers null (a name then counts as "") and
-// createEvent fails with OE_F_NOT_IMPLEMENTED.
+// factories answer their names through their infos by default; event
+// factories are asked directly. A null member answers null (a name then
+// counts as "").
 struct MODULE_ITEM_ACCESS
 {
     oeConstStr (*pScriptValueTypeName)(IScriptValueType* pType);
-    const EVENT_TYPE_INFO* (*pEventTypeInfo)(IEventFactory* pFactory);
-    oeUInt (*pEventTypeId)(const EVENT_TYPE_INFO* pInfo);
-    oeConstStr (*pEventTypeName)(const EVENT_TYPE_INFO* pInfo);
-    oeResult (*pCreateEvent)(IEventFactory* pFactory, IEvent** ppEvent);
     oeConstStr (*pComponentFactoryType)(IComponentFactory* pFactory);
     oeConstStr (*pEntityComponentImplFactoryType)(IEntityComponentImplFactory* pFactory);
 };

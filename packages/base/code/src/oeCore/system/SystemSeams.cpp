@@ -1,5 +1,7 @@
 #include "oeCore/system/SystemSeams.h"
 
+#include "oeCore/events/CEvent_DestroySystem.h"
+#include "oeCore/events/CEventManager.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/values/ScriptTextPools.h"
@@ -93,6 +95,7 @@ void Seam_AddComponentTypeMaps(const ENVIRONMENT_RECORD& environment)
 void Seam_CreateEventManager()
 {
     NoteSeam("CreateEventManager");
+    CEventManager::create();
 }
 
 oeResult Seam_InitializeScenes()
@@ -138,6 +141,8 @@ void Seam_EndUpdateSystemProfile()
 void Seam_RefreshEventManagerNetwork()
 {
     NoteSeam("RefreshEventManagerNetwork");
+    if (CEventManager* const pManager = CEventManager::getInstance())
+        pManager->updateNetwork();
 }
 
 // PreDestroySystem
@@ -154,7 +159,11 @@ void Seam_DestroyScenes()
 oeResult Seam_RaiseDestroySystemEvent()
 {
     NoteSeam("RaiseDestroySystemEvent");
-    return 0;
+    CEventManager* const pManager = CEventManager::getInstance();
+    if (!pManager)
+        return 0;
+    CEvent_DestroySystem event;
+    return pManager->raiseSceneEvent(&event, nullptr, EVENT_RAISE_LOCAL, nullptr);
 }
 
 // DestroySystem
@@ -176,6 +185,7 @@ void Seam_ShutdownScenes()
 void Seam_DestroyEventManager()
 {
     NoteSeam("DestroyEventManager");
+    CEventManager::destroy();
 }
 
 void Seam_ReleaseCoreComponentInstances()
