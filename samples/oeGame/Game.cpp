@@ -1,7 +1,9 @@
-// The sample game: a runtime application that logs its frames and asks the
-// system to stop after "Game.numFrames" of them.
+// The sample game: a runtime application that logs its frames, asks the
+// system to stop after "Game.numFrames" of them, and hears the system's
+// destroy-system event on the way out.
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeConfig.h"
+#include "oeCore/oeEvents.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeSystem.h"
 
@@ -30,11 +32,14 @@ void LogSetting(const char* szName)
     LogString(OE::LOG_CHANNEL_INFO, szLine);
 }
 
-class CGameApplication final : public OE::IRuntimeApplication, public OE::INetworkApplication
+class CGameApplication final : public OE::IRuntimeApplication,
+                               public OE::INetworkApplication,
+                               public OE::IEventHandler
 {
 public:
     oeResult init() override
     {
+        RegisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, this, 0);
         const char* szFrames = GetSystemConfigVal("Game.numFrames");
         m_NumFrames = szFrames && *szFrames ? std::atoi(szFrames) : DEFAULT_NUM_FRAMES;
         m_Frame = 0;
@@ -54,11 +59,19 @@ public:
     }
     void release() override
     {
+        UnregisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, this);
         LogString(OE::LOG_CHANNEL_INFO, "Game: released");
     }
     oeUInt getNumThreads() override { return 0; }
     oeUInt getThreadID(oeUInt) override { return 0xFFFFFFFFu; }
     oeUInt getNetworkMode() override { return OE::NETWORK_MODE_NONE; }
+
+    oeResult handleEvent(oeUInt eventTypeId, const void*, const OE::IEvent*) override
+    {
+        if (eventTypeId == OE::EVENT_TYPE_DESTROY_SYSTEM)
+            LogString(OE::LOG_CHANNEL_INFO, "Game: the system is about to be destroyed");
+        return 0;
+    }
 
 private:
     int m_NumFrames = DEFAULT_NUM_FRAMES;

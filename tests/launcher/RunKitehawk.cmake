@@ -6,6 +6,7 @@
 #   ENV           NAME=VALUE pairs, separated by "~"
 #   EXPECT_EXIT   the exit code as the shell shows it (-2 is 254)
 #   EXPECT_LOG    regular expressions the log must hold, separated by "~"
+#   EXPECT_ONCE   regular expressions the log must hold exactly once, separated by "~"
 #   EXPECT_STDERR regular expressions standard error must hold, separated by "~"
 #   EXPECT_NO_LOG set when the core must not have been started
 #   PREPARE       folders to make under WORK_DIR first, separated by "~"
@@ -70,6 +71,15 @@ string(REPLACE "~" ";" log_list "${EXPECT_LOG}")
 foreach(pattern IN LISTS log_list)
   if(NOT log_text MATCHES "${pattern}")
     string(APPEND failures "log lacks: ${pattern}\n")
+  endif()
+endforeach()
+
+string(REPLACE "~" ";" once_list "${EXPECT_ONCE}")
+foreach(pattern IN LISTS once_list)
+  string(REGEX MATCHALL "${pattern}" matches "${log_text}")
+  list(LENGTH matches count)
+  if(NOT count EQUAL 1)
+    string(APPEND failures "log holds ${count} times, not once: ${pattern}\n")
   endif()
 endforeach()
 

@@ -5,6 +5,7 @@
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeDirectories.h"
+#include "oeCore/oeEvents.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeModule.h"
@@ -285,6 +286,34 @@ TEST_F(System, RunsTheStepsInOrder)
         "FreeCompletionListPool", "FreeCommandParserPool", "FreeTimers", "ShutdownCommandParser",
         "FreeScriptValueTextPools", "DestroyDefaultMemory", "ShutdownRunTimeClock"};
     EXPECT_EQ(g_Events, destroy);
+}
+
+// The core's event types are there from start-up on; the destroy-system event
+// reaches each application handler once, and its answer is the step's.
+TEST_F(System, RaisesDestroySystemToTheApplicationOnce)
+{
+    class CListener final : public OE::IEventHandler
+    {
+    public:
+        virtual ~CListener() = default;
+        oeResult handleEvent(oeUInt eventTypeId, const void* pData, const OE::IEvent* pEvent) override
+        {
+            g_Events.push_back("heard " + std::to_string(eventTypeId) + (pData ? " with data" : "") +
+                               (pEvent ? "" : " without event"));
+            return OE_F_FAIL;
+        }
+    } listener;
+    ASSERT_EQ(CreateSystem(false), 0);
+    EXPECT_EQ(GetEventTypeID("SceneLoaded"), 19u);
+    EXPECT_EQ(GetEventTypeID("DestroySystem"), 20u);
+    ASSERT_EQ(RegisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, &listener, 0), 0);
+
+    g_Events.clear();
+    EXPECT_EQ(PreDestroySystem(), OE_F_FAIL);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"DestroyStudioScenes", "DestroyScenes", "RaiseDestroySystemEvent",
+                                                  "heard 20"}));
+    EXPECT_EQ(DestroySystem(), 0);
+    EXPECT_EQ(RegisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, &listener, 0), OE_F_FAIL);
 }
 
 // The environment's texts reach the steps that read them, and where it names
