@@ -44,6 +44,8 @@ public:
     public:
         // Stands at the root, or at the end of an empty set; owners descend
         // from there with push, or use the set's find and lowerBound.
+        // At the end, until a find or lowerBound places it.
+        CIterator() : m_Top(-1) {}
         explicit CIterator(const CAATreeSet& set) : m_Top(-1)
         {
             if (set.m_pRoot)

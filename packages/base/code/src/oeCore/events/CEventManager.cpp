@@ -357,13 +357,11 @@ oeResult CEventManager::deliver(const IEvent* pEvent, EVENT_SOURCE_TYPE level, v
     // the first registration of (type, target); null once it has run out.
     struct CURSOR
     {
-        explicit CURSOR(const REGISTRATIONS& set) : it(set), pCurrent(nullptr), pTarget(nullptr) {}
         REGISTRATIONS::CIterator it;
         EVENT_REGISTRATION* pCurrent;
         void* pTarget;
     };
-    CURSOR cursors[4] = {CURSOR(m_Registrations), CURSOR(m_Registrations), CURSOR(m_Registrations),
-                         CURSOR(m_Registrations)};
+    CURSOR cursors[4];
     const auto settle = [eventTypeId](CURSOR& cursor) {
         EVENT_REGISTRATION* const p = cursor.it.isEnd() ? nullptr : &cursor.it.get();
         cursor.pCurrent = p && p->eventTypeId == eventTypeId && p->pTarget == cursor.pTarget ? p : nullptr;
@@ -384,6 +382,30 @@ oeResult CEventManager::deliver(const IEvent* pEvent, EVENT_SOURCE_TYPE level, v
     }
 
     oeResult result = 0;
+    // One level with registrations (an application raise above all): a plain walk.
+    oeUInt numLive = 0;
+    CURSOR* pOnly = nullptr;
+    for (oeUInt i = 0; i < numCursors; ++i)
+        if (cursors[i].pCurrent)
+        {
+            ++numLive;
+            pOnly = &cursors[i];
+        }
+    if (numLive == 1)
+    {
+        for (EVENT_REGISTRATION* p = pOnly->pCurrent; p; settle(*pOnly), p = pOnly->pCurrent)
+        {
+            pOnly->it.next();
+            if (p->removed)
+                continue;
+            const oeResult answer = p->pHandler->handleEvent(eventTypeId, pData, pEvent);
+            if (answer == OE_S_EVENT_CONSUMED)
+                return answer;
+            if (OE_FAILED(answer))
+                result = answer;
+        }
+        return result;
+    }
     for (;;)
     {
         // The highest priority; on equal priorities the earlier, more specific cursor.
@@ -430,7 +452,7 @@ oeResult CEventManager::raise(const IEvent* pEvent, uint8_t flags, const NETWORK
         } depth(m_Depth);
         result = deliver(pEvent, level, targets);
     }
-    if (m_Depth == 0)
+    if (m_Depth == 0 && !m_Queued.empty())
         applyQueuedChanges();
     return result;
 }
