@@ -5,8 +5,10 @@
 #include "oeCore/Utils/CSimpleEvent.h"
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeConfig.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeNetwork.h"
+#include "oeCore/system/Config.h"
 #include "oeCore/system/ModuleRegistry.h"
 
 #include "../AssertCapture.h"
@@ -413,6 +415,18 @@ TEST_F(EventManager, TheNetworkComponentIsFetchedAgainOnEveryUpdate)
     m_pManager->updateNetwork();
     EXPECT_EQ(m_pManager->getNetwork(), nullptr);
     OE::DestroyRegistriesAndModules();
+}
+
+TEST(EventManagerLife, ReadsTheReceiveTraceFlagWhenMade)
+{
+    for (const char* szValue : {"yes", "0"})
+    {
+        SetSystemConfigVal("DebugTrace.ReceiveEvents", szValue);
+        ASSERT_EQ(OE::CEventManager::create(), 0);
+        EXPECT_EQ(OE::CEventManager::isReceiveEventsTraced(), szValue[0] == 'y');
+        OE::CEventManager::destroy();
+    }
+    OE::FreeSystemConfig();
 }
 
 TEST(EventExports, ReachTheApplicationLevelWhileTheManagerLives)

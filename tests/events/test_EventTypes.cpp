@@ -203,6 +203,31 @@ TEST_F(EventTypes, EachTypeIsRegisteredWithItsTextsFacesPropertyAndWireSize)
     }
 }
 
+// The core module lists its factories in its own order; a factory for an id
+// that a registered one makes already is reported, and listed all the same.
+TEST_F(EventTypes, TheCoreModuleListsItsFactoriesInOrder)
+{
+    const char* const order[] = {"SceneActivation", "SceneStudioEditActivation", "SceneDestroyed", "SceneCleared",
+                                 "EntityCreated", "EntityDestroyed", "EntitySync", "SceneLoading", "SceneLoaded",
+                                 "SceneSaving", "EntityComponentAdded", "EntityComponentRemoved",
+                                 "EntityLayerCreated", "EntityLayerDestroyed", "SceneUnloading", "DestroySystem",
+                                 "ScenePreLoad", "SceneThreadSynch"};
+    OE::CModule* const pCore = OE::GetCoreModule();
+    ASSERT_EQ(pCore->getInfo()->numEventFactories, 18u);
+    for (oeUInt i = 0; i < 18; ++i)
+        EXPECT_STREQ(pCore->getEventFactory(i)->getEventTypeInfo()->szName, order[i]) << i;
+
+    class CLateModule final : public OE::CModule
+    {
+    };
+    CLateModule late;
+    OETest::CAssertCapture asserts;
+    late.addEventFactory(FindEventFactory(11));
+    ASSERT_EQ(asserts.count(), 1u);
+    EXPECT_EQ(asserts.reports()[0].expression, "!FindEventFactory(pFactory->getEventTypeInfo()->id)");
+    EXPECT_EQ(late.getInfo()->numEventFactories, 1u);
+}
+
 TEST_F(EventTypes, ThePoolHandsOutTheSameSlotFreshlyMade)
 {
     OETest::FAKE_ENTITY entity{"Hero"};
