@@ -1,6 +1,7 @@
 #include "oeCore/system/ModuleRegistry.h"
 
 #include "oeCore/Utils/CModule.h"
+#include "oeCore/oeComponents.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeModule.h"
@@ -64,11 +65,24 @@ bool IsCoreValueType(OE::IScriptValueType* p)
     return false;
 }
 
+// So are the component factories of the core's two modules.
+bool IsCoreComponentFactory(OE::IComponentFactory* p)
+{
+    for (OE::CModule* pModule : {static_cast<OE::CModule*>(OE::GetCoreModule()),
+                                 static_cast<OE::CModule*>(OE::GetWin32Module())})
+        for (oeUInt i = 0; pModule && i < pModule->getInfo()->numComponentFactories; ++i)
+            if (pModule->getComponentFactory(i) == p)
+                return true;
+    return false;
+}
+
 const OE::MODULE_ITEM_ACCESS FAKE_ACCESS = {
     [](OE::IScriptValueType* p) -> oeConstStr {
         return IsCoreValueType(p) ? p->getTypeInfo()->szName : Fake(p)->szName;
     },
-    [](OE::IComponentFactory* p) -> oeConstStr { return Fake(p)->szName; },
+    [](OE::IComponentFactory* p) -> oeConstStr {
+        return IsCoreComponentFactory(p) ? p->getInfo()->szType : Fake(p)->szName;
+    },
     [](OE::IEntityComponentImplFactory* p) -> oeConstStr { return Fake(p)->szName; },
 };
 

@@ -2,11 +2,15 @@
 // core has already loaded it, then reads the plug-in's component through the
 // core: its properties as configuration keys "Kit.<property>", its command
 // "bump" through the scriptable interface, once with a step the plug-in takes
-// and once with one its assertion refuses. One frame, then it stops.
+// and once with one its assertion refuses. It raises an event type of its own,
+// built on the event bases, to a handler of its own. One frame, then it stops.
+#include "oeCore/Utils/CEventBase.h"
+#include "oeCore/Utils/CSerializeBuffer.h"
 #include "oeCore/Utils/CString.h"
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
+#include "oeCore/oeEvents.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oePlugins.h"
 #include "oeCore/oeResult.h"
@@ -14,10 +18,90 @@
 #include "oeCore/oeSystem.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
 constexpr const char* PROPERTIES[] = {"count", "mask", "ratio", "enabled", "name"};
+
+// The first event type of the plug-in's module (0x4B1): a score that travels as 4 bytes.
+constexpr oeUInt KIT_EVENT_TYPE = 0x4B10001;
+struct KIT_EVENT_DATA
+{
+    oeInt score;
+};
+}
+
+namespace OE
+{
+template<>
+struct EVENT_WIRE<KIT_EVENT_DATA>
+{
+    static constexpr oeUInt SIZE = 4;
+    static void write(const KIT_EVENT_DATA& data, uint8_t* pBytes) { std::memcpy(pBytes, &data.score, 4); }
+    static void read(KIT_EVENT_DATA& data, const uint8_t* pBytes) { std::memcpy(&data.score, pBytes, 4); }
+};
+}
+
+namespace
+{
+class CKitEvent final : public OE::CEventBase<CKitEvent, KIT_EVENT_DATA>
+{
+public:
+    static const OE::EVENT_TYPE_INFO TYPE_INFO;
+    static const OE::CScriptingTable<CKitEvent>& scriptingTable()
+    {
+        static const OE::CScriptingTable<CKitEvent> s_Table(
+            "CKitEvent", {OE::Property<&CKitEvent::getScore, &CKitEvent::setScore>(
+                             "score", "0", OE::PROPERTY_FLAGS_PERSISTENT, "The score it carries.")});
+        return s_Table;
+    }
+
+private:
+    oeInt getScore() const { return m_Data.score; }
+    oeResult setScore(oeInt score)
+    {
+        m_Data.score = score;
+        return 0;
+    }
+};
+const OE::EVENT_TYPE_INFO CKitEvent::TYPE_INFO = {KIT_EVENT_TYPE, "KitEvent", "The kit's own event.", __FILE__, 0};
+
+// Tells what it hears: the type, the score and the bytes it would travel in.
+class CKitListener final : public OE::IEventHandler
+{
+public:
+    virtual ~CKitListener() = default;
+    oeResult handleEvent(oeUInt eventTypeId, const void* pData, const OE::IEvent* pEvent) override
+    {
+        OE::CSerializeBuffer buffer;
+        OE::GetEventSerializable(const_cast<OE::IEvent*>(pEvent))->serialize(&buffer);
+        char szLine[128];
+        std::snprintf(szLine, sizeof szLine, "KitGame: event 0x%X with score %d travels in %u bytes", eventTypeId,
+                      static_cast<const KIT_EVENT_DATA*>(pData)->score, buffer.getEndPos());
+        LogString(OE::LOG_CHANNEL_INFO, szLine);
+        return OE_S_EVENT_CONSUMED;
+    }
+};
+
+// Sets the score by its property, then raises the event to the listener.
+oeResult RaiseKitEvent()
+{
+    CKitListener listener;
+    oeResult result = RegisterForEvent(KIT_EVENT_TYPE, &listener, 0);
+    CKitEvent event;
+    OE::PROPERTY_VALUE score = {};
+    score.index = static_cast<uint16_t>(OE::FindPropertyIndex("score", event.getScriptingInfo()));
+    if (OE_SUCCEEDED(result))
+        result = OE::SetScriptValueFromString(&score.value, "INT", "42");
+    if (OE_SUCCEEDED(result))
+        result = event.loadProperties(1, &score);
+    OE::FreeScriptValue(&score.value);
+    if (OE_SUCCEEDED(result))
+        result = RaiseEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr) == OE_S_EVENT_CONSUMED ? 0 : OE_F_FAIL;
+    UnregisterForAllEvents(&listener);
+    return result;
+}
 
 void LogLine(const OE::CString& text)
 {
@@ -82,7 +166,7 @@ public:
         if (OE_SUCCEEDED(Bump(counter, "-1")))
             return OE_F_FAIL;
         LogProperty("count");
-        return 0;
+        return RaiseKitEvent();
     }
     void activate() override {}
     void deactivate() override {}
