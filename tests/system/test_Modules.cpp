@@ -2,6 +2,7 @@
 
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeEntityComponentFactory.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeModule.h"
@@ -14,15 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace
 {
-// One stand-in for an item of every list. Event factories are asked directly;
-// the other lists' interfaces come later, and the registries reach them
-// through the access record, which here reads these stand-ins.
+// One stand-in for an item of every list. Event factories are asked directly,
+// implementation factories through their infos (below); value types and
+// component factories through the access record, which here reads these stand-ins.
 struct FAKE_ITEM final : OE::IEventFactory
 {
     FAKE_ITEM(const char* szItemName, oeUInt id, bool bItemHasNoInfo)
@@ -83,8 +85,40 @@ const OE::MODULE_ITEM_ACCESS FAKE_ACCESS = {
     [](OE::IComponentFactory* p) -> oeConstStr {
         return IsCoreComponentFactory(p) ? p->getInfo()->szType : Fake(p)->szName;
     },
-    [](OE::IEntityComponentImplFactory* p) -> oeConstStr { return Fake(p)->szName; },
 };
+
+// Implementation factories answer their type through their own info: each
+// item gets a factory of its name for the length of the test.
+class CFakeImplFactory final : public OE::IEntityComponentImplFactory
+{
+public:
+    explicit CFakeImplFactory(FAKE_ITEM& item) : m_pItem(&item) { m_Info.szType = item.szName; }
+    const OE::ENTITY_COMPONENT_INFO* getInfo() override { return &m_Info; }
+    oeResult createImpl(OE::IEntityComponent*, OE::IEntityComponentImpl**) override { return OE_F_NOT_IMPLEMENTED; }
+    void freeAll() override {}
+    oeUInt getMemoryUsed() override { return 0; }
+
+    FAKE_ITEM* const m_pItem;
+
+private:
+    OE::ENTITY_COMPONENT_INFO m_Info = {};
+};
+
+std::vector<std::unique_ptr<CFakeImplFactory>> g_ImplFactories;
+
+OE::IEntityComponentImplFactory* ImplFactoryOf(FAKE_ITEM& item)
+{
+    for (const auto& pFactory : g_ImplFactories)
+        if (pFactory->m_pItem == &item)
+            return pFactory.get();
+    g_ImplFactories.push_back(std::make_unique<CFakeImplFactory>(item));
+    return g_ImplFactories.back().get();
+}
+
+const void* ItemOf(OE::IEntityComponentImplFactory* pFactory)
+{
+    return pFactory ? static_cast<CFakeImplFactory*>(pFactory)->m_pItem : nullptr;
+}
 
 class CTestModule : public OE::CModule
 {
@@ -111,7 +145,7 @@ void Add(CTestModule& module, LIST list, FAKE_ITEM& item)
     case VALUE_TYPES: module.addScriptValueType(As<OE::IScriptValueType>(item)); break;
     case EVENT_FACTORIES: module.addEventFactory(As<OE::IEventFactory>(item)); break;
     case COMPONENT_FACTORIES: module.addComponentFactory(As<OE::IComponentFactory>(item)); break;
-    case IMPL_FACTORIES: module.addEntityComponentImplFactory(As<OE::IEntityComponentImplFactory>(item)); break;
+    case IMPL_FACTORIES: module.addEntityComponentImplFactory(ImplFactoryOf(item)); break;
     }
 }
 
@@ -123,7 +157,7 @@ const void* Registered(LIST list, const char* szName)
     case VALUE_TYPES: return GetScriptValueType(szName);
     case EVENT_FACTORIES: return FindEventFactory(GetEventTypeID(szName));
     case COMPONENT_FACTORIES: return OE::FindComponentFactory(szName);
-    case IMPL_FACTORIES: return GetEntityComponentImplFactory(szName);
+    case IMPL_FACTORIES: return ItemOf(GetEntityComponentImplFactory(szName));
     }
     return nullptr;
 }
@@ -141,6 +175,7 @@ protected:
     {
         OE::DestroyRegistriesAndModules();
         OE::SetModuleItemAccess(m_PreviousAccess);
+        g_ImplFactories.clear();
     }
 
     OE::MODULE_ITEM_ACCESS m_PreviousAccess;
@@ -226,7 +261,7 @@ TEST_F(Modules, LookupsByNameAndId)
     EXPECT_EQ(FindEventFactory(10), nullptr);
     EXPECT_EQ(GetEventTypeInfo(9), &event.info);
     EXPECT_EQ(OE::FindComponentFactory("LUA"), As<OE::IComponentFactory>(factory));
-    EXPECT_EQ(GetEntityComponentImplFactory("sceneupdater"), As<OE::IEntityComponentImplFactory>(impl));
+    EXPECT_EQ(GetEntityComponentImplFactory("sceneupdater"), ImplFactoryOf(impl));
     EXPECT_EQ(GetEntityComponentImplFactory("LuaSceneState"), nullptr);
 
     // The network statistics start at "never sent".

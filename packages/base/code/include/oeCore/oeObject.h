@@ -15,6 +15,8 @@ constexpr oeUInt OE_IID_ENTITY_COMPONENT_IMPL = 10;
 // The entity component record answers both.
 constexpr oeUInt OE_IID_ENTITY_COMPONENT = 11;
 constexpr oeUInt OE_IID_ENTITY_COMPONENT_2 = 12;
+// An entity state answers it with itself.
+constexpr oeUInt OE_IID_ENTITY_STATE = 13;
 constexpr oeUInt OE_IID_SCENE_UPDATER = 14;
 constexpr oeUInt OE_IID_SCRIPTABLE = 15;
 constexpr oeUInt OE_IID_SCRIPT_VALUE_TYPE = 16;

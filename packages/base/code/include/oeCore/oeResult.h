@@ -34,14 +34,35 @@ constexpr oeResult OE_F_INCORRECT_NUMBER_OF_COMMAND_ARGS = static_cast<oeResult>
 constexpr oeResult OE_S_ENTITY_ALREADY_HAS_TAG = 200;
 constexpr oeResult OE_F_INVALID_PROPERTY_NAME = static_cast<oeResult>(0x80000070u);
 constexpr oeResult OE_F_NO_ACTIVE_SCENE = static_cast<oeResult>(0x800000C8u);
+constexpr oeResult OE_F_UNKNOWN_ENTITY_TEMPLATE = static_cast<oeResult>(0x800000CCu);
 constexpr oeResult OE_F_INVALID_ENTITY_TEMPLATE_NAME = static_cast<oeResult>(0x800000CDu);
+constexpr oeResult OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000CFu);
+constexpr oeResult OE_F_ENTITY_COMPONENT_TEMPLATE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000D0u);
+constexpr oeResult OE_F_ENTITY_TEMPLATE_PARENT_ALREADY_PROCESSED = static_cast<oeResult>(0x800000D1u);
+constexpr oeResult OE_F_UNKNOWN_ENTITY_TEMPLATE_PROPERTY = static_cast<oeResult>(0x800000D3u);
 constexpr oeResult OE_F_INVALID_LAYER_NAME = static_cast<oeResult>(0x800000D4u);
+constexpr oeResult OE_F_UNKNOWN_LAYER_NAME = static_cast<oeResult>(0x800000D5u);
+constexpr oeResult OE_F_LAYER_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000D6u);
+constexpr oeResult OE_F_UNABLE_TO_DESTROY_DEFAULT_LAYER = static_cast<oeResult>(0x800000D8u);
+constexpr oeResult OE_F_UNKNOWN_ENTITY_COMPONENT_TYPE = static_cast<oeResult>(0x800000DBu);
 constexpr oeResult OE_F_INVALID_ENTITY_COMPONENT_TYPE = static_cast<oeResult>(0x800000DCu);
 constexpr oeResult OE_F_INVALID_ENTITY_COMPONENT_NAME = static_cast<oeResult>(0x800000DDu);
+constexpr oeResult OE_F_UNKNOWN_ENTITY_COMPONENT_NAME = static_cast<oeResult>(0x800000DEu);
+constexpr oeResult OE_F_INVALID_ENTITY_COMPONENT_INDEX = static_cast<oeResult>(0x800000DFu);
+constexpr oeResult OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000E0u);
+constexpr oeResult OE_F_UNKNOWN_ENTITY_PROPERTY_NAME = static_cast<oeResult>(0x800000E1u);
 constexpr oeResult OE_F_INVALID_ENTITY_PROPERTY_NAME = static_cast<oeResult>(0x800000E2u);
+constexpr oeResult OE_F_INVALID_ENTITY = static_cast<oeResult>(0x800000E4u);
 constexpr oeResult OE_F_INVALID_ENTITY_NAME = static_cast<oeResult>(0x800000E5u);
+constexpr oeResult OE_F_UNKNOWN_ENTITY_NAME = static_cast<oeResult>(0x800000E6u);
+constexpr oeResult OE_F_ENTITY_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000E7u);
+constexpr oeResult OE_F_ENTITY_UNSUPPORTED_MODE = static_cast<oeResult>(0x800000E8u);
+constexpr oeResult OE_F_INVALID_ENTITY_PROPERTY = static_cast<oeResult>(0x800000ECu);
 constexpr oeResult OE_F_INVALID_ENTITY_TAG_NAME = static_cast<oeResult>(0x800000F7u);
+constexpr oeResult OE_F_UNKNOWN_REFERENCE_SCENE_NAME = static_cast<oeResult>(0x800000FAu);
+constexpr oeResult OE_F_REFERENCE_SCENE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000FBu);
 constexpr oeResult OE_F_INVALID_REFERENCE_SCENE_ID = static_cast<oeResult>(0x800000FCu);
+constexpr oeResult OE_F_UNKNOWN_TEMPLATE_META_PROPERTY = static_cast<oeResult>(0x800000FDu);
 
 namespace OE
 {

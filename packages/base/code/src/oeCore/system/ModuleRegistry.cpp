@@ -3,6 +3,7 @@
 #include "oeCore/foundation/ResultInfo.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEvents.h"
+#include "oeCore/oeEntityComponentFactory.h"
 #include "oeCore/system/Components.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeLog.h"
@@ -21,7 +22,7 @@ oeConstStr ComponentFactoryInfoType(IComponentFactory* pFactory)
     const COMPONENT_FACTORY_INFO* const pInfo = pFactory->getInfo();
     return pInfo ? pInfo->szType : nullptr;
 }
-MODULE_ITEM_ACCESS g_Access = {&ValueTypeInfoName, &ComponentFactoryInfoType, nullptr};
+MODULE_ITEM_ACCESS g_Access = {&ValueTypeInfoName, &ComponentFactoryInfoType};
 
 oeConstStr ModuleName(CModule* const& p) { return p->getInfo()->szName; }
 oeConstStr ScriptValueTypeName(IScriptValueType* const& p)
@@ -41,7 +42,8 @@ oeConstStr ComponentFactoryType(IComponentFactory* const& p)
 }
 oeConstStr ImplFactoryType(IEntityComponentImplFactory* const& p)
 {
-    return g_Access.pEntityComponentImplFactoryType ? g_Access.pEntityComponentImplFactoryType(p) : nullptr;
+    const ENTITY_COMPONENT_INFO* const pInfo = p->getInfo();
+    return pInfo ? pInfo->szType : nullptr;
 }
 
 struct OrderModuleById

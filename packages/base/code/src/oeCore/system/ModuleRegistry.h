@@ -10,13 +10,12 @@ namespace OE
 {
 // What the registries need of the listed objects. Value types and component
 // factories answer their names through their infos by default; event
-// factories are asked directly. A null member answers null (a name then
-// counts as "").
+// factories and implementation factories are asked directly. A null member
+// answers null (a name then counts as "").
 struct MODULE_ITEM_ACCESS
 {
     oeConstStr (*pScriptValueTypeName)(IScriptValueType* pType);
     oeConstStr (*pComponentFactoryType)(IComponentFactory* pFactory);
-    oeConstStr (*pEntityComponentImplFactoryType)(IEntityComponentImplFactory* pFactory);
 };
 // Returns the previous accessors.
 MODULE_ITEM_ACCESS SetModuleItemAccess(const MODULE_ITEM_ACCESS& access);

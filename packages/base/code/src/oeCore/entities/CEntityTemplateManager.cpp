@@ -1,0 +1,294 @@
+#include "oeCore/entities/CEntityTemplateManager.h"
+
+#include "oeCore/Utils/PathUtils.h"
+#include "oeCore/entities/CEntityNameManager.h"
+#include "oeCore/entities/CTemplatesInFileResult.h"
+#include "oeCore/entities/GuardedCall.h"
+#include "oeCore/oeTrace.h"
+
+namespace OE
+{
+CEntityTemplateManager* g_pEntityTemplateManager = nullptr;
+
+namespace
+{
+template<class POOL>
+void CreatePool(POOL*& pPool)
+{
+    if (!pPool)
+        pPool = new POOL();
+}
+
+template<class POOL>
+void DeletePool(POOL*& pPool)
+{
+    POOL* const p = pPool;
+    pPool = nullptr;
+    delete p;
+}
+}
+
+int CEntityTemplateManager::OrderFileNames::compare(oeConstStr szPath, const FILE_NAME* p)
+{
+    return ComparePaths(szPath, p->path.c_str());
+}
+
+int CEntityTemplateManager::OrderFileNames::compare(const FILE_NAME* a, const FILE_NAME* b)
+{
+    return ComparePaths(a->path.c_str(), b->path.c_str());
+}
+
+oeResult CEntityTemplateManager::create()
+{
+    CTraceScope trace("OE::CEntityTemplateManager::create");
+    if (g_pEntityTemplateManager)
+        return 0;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [] {
+        CreatePool(g_pTemplatePropertyValuePool);
+        CreatePool(g_pTemplateMetaPropertyPool);
+        CreatePool(g_pEntityTemplateComponentPool);
+        CreatePool(g_pCompiledEntityTemplateComponentPool);
+        CreatePool(g_pCompiledEntityTemplatePool);
+        g_pEntityTemplateManager = new CEntityTemplateManager();
+        return 0;
+    });
+}
+
+void CEntityTemplateManager::destroy()
+{
+    CTraceScope trace("OE::CEntityTemplateManager::destroy");
+    CEntityTemplateManager* const pManager = g_pEntityTemplateManager;
+    g_pEntityTemplateManager = nullptr;
+    delete pManager;
+    DeletePool(g_pCompiledEntityTemplatePool);
+    DeletePool(g_pCompiledEntityTemplateComponentPool);
+    DeletePool(g_pEntityTemplateComponentPool);
+    DeletePool(g_pTemplateMetaPropertyPool);
+    DeletePool(g_pTemplatePropertyValuePool);
+}
+
+void CEntityTemplateManager::markModified()
+{
+    if (g_pEntityTemplateManager)
+        g_pEntityTemplateManager->m_Modified = 1;
+}
+
+// The records go back to the pools, which still exist here.
+CEntityTemplateManager::~CEntityTemplateManager()
+{
+    dropCompiledTemplates();
+    while (!m_Templates.empty())
+        destroyTemplateAt(static_cast<oeInt>(m_Templates.size()) - 1);
+}
+
+oeConstStr CEntityTemplateManager::shareFileName(oeConstStr szFile)
+{
+    const FILE_NAME* pName = m_FileNames.find(szFile);
+    if (!pName)
+    {
+        FILE_NAME* const pNew = m_FileNames.newObject();
+        try
+        {
+            pNew->path = szFile;
+            m_FileNames.insertPointer(pNew);
+        }
+        catch (...)
+        {
+            m_FileNames.deleteObject(pNew);
+            throw;
+        }
+        pName = pNew;
+    }
+    return pName->path.c_str();
+}
+
+oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr szFile, oeUInt sourceLine,
+                                                CEntityTemplate** ppTemplate)
+{
+    CTraceScope trace("OE::CEntityTemplateManager::createTemplate");
+    if (!szName)
+        return OE_F_INVALID_ARG;
+    if (m_Templates.search(szName) >= 0)
+        return OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        oeConstStr szHandle = nullptr;
+        const oeResult result = g_pEntityNameManager->createEntityTemplateName(szName, &szHandle);
+        if (OE_FAILED(result))
+            return result;
+        const oeConstStr szShared = szFile ? shareFileName(szFile) : nullptr;
+        CEntityTemplate* const pTemplate = m_Templates.newObject(szHandle, szShared, sourceLine);
+        try
+        {
+            m_Templates.insertPointer(pTemplate);
+        }
+        catch (...)
+        {
+            m_Templates.deleteObject(pTemplate);
+            throw;
+        }
+        m_Modified = 1;
+        if (ppTemplate)
+            *ppTemplate = pTemplate;
+        return 0;
+    });
+}
+
+void CEntityTemplateManager::destroyTemplateAt(oeInt index)
+{
+    m_Templates[index]->clear();
+    m_Templates.eraseAt(index);
+    m_Modified = 1;
+}
+
+oeResult CEntityTemplateManager::destroyTemplate(oeConstStr szName)
+{
+    CTraceScope trace("OE::CEntityTemplateManager::destroyTemplate");
+    if (!szName)
+        return OE_F_INVALID_ARG;
+    const oeInt index = m_Templates.search(szName);
+    if (index < 0)
+        return OE_F_UNKNOWN_ENTITY_TEMPLATE;
+    destroyTemplateAt(index);
+    return 0;
+}
+
+oeResult CEntityTemplateManager::destroyTemplates()
+{
+    CTraceScope trace("OE::CEntityTemplateManager::destroyTemplates");
+    dropCompiledTemplates();
+    while (!m_Templates.empty())
+        destroyTemplateAt(static_cast<oeInt>(m_Templates.size()) - 1);
+    m_Modified = 1;
+    return 0;
+}
+
+// Waits for the resource manager's file search.
+oeResult CEntityTemplateManager::loadTemplates(oeConstStr szLocation, oeConstStr szSymbols)
+{
+    CTraceScope trace("OE::CEntityTemplateManager::loadTemplates");
+    (void)szLocation;
+    (void)szSymbols;
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CEntityTemplateManager::loadTemplateFile(oeConstStr szFile, oeConstStr szSymbols)
+{
+    CTraceScope trace("OE::CEntityTemplateManager::loadTemplateFile");
+    const oeResult result = unloadTemplateFile(szFile);
+    if (OE_FAILED(result))
+        return result;
+    return runTemplateFileLoader(szFile, szSymbols);
+}
+
+// Waits for the template file readers and the parsers they use.
+oeResult CEntityTemplateManager::runTemplateFileLoader(oeConstStr szFile, oeConstStr szSymbols)
+{
+    (void)szFile;
+    (void)szSymbols;
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CEntityTemplateManager::unloadTemplateFile(oeConstStr szFile)
+{
+    CTraceScope trace("OE::CEntityTemplateManager::unloadTemplateFile");
+    if (!szFile)
+        return OE_F_INVALID_ARG;
+    for (oeInt i = static_cast<oeInt>(m_Templates.size()) - 1; i >= 0; --i)
+    {
+        const oeConstStr szTemplateFile = m_Templates[i]->getFileName();
+        if (szTemplateFile && ComparePaths(szTemplateFile, szFile) == 0)
+            destroyTemplateAt(i);
+    }
+    return 0;
+}
+
+CTemplatesInFileResult* CEntityTemplateManager::getTemplatesInFile(oeConstStr szFile) const
+{
+    CTraceScope trace("OE::CEntityTemplateManager::getTemplatesInFile");
+    return GuardedCall(static_cast<CTemplatesInFileResult*>(nullptr), [&] {
+        CTemplatesInFileResult* const pResult = new CTemplatesInFileResult();
+        try
+        {
+            for (const CEntityTemplate* pTemplate : m_Templates)
+            {
+                const oeConstStr szTemplateFile = pTemplate->getFileName();
+                if (szFile && szTemplateFile && ComparePaths(szTemplateFile, szFile) == 0)
+                    pResult->add(pTemplate->getName(), pTemplate->getSourceLine());
+            }
+        }
+        catch (...)
+        {
+            pResult->release();
+            throw;
+        }
+        return pResult;
+    });
+}
+
+void CEntityTemplateManager::dropCompiledTemplates()
+{
+    while (!m_CompiledTemplates.empty())
+    {
+        const oeInt last = static_cast<oeInt>(m_CompiledTemplates.size()) - 1;
+        CCompiledEntityTemplate* const pCompiled = m_CompiledTemplates[last];
+        m_CompiledTemplates.eraseAt(last);
+        pCompiled->clear();
+        g_pCompiledEntityTemplatePool->free(pCompiled);
+    }
+}
+
+CCompiledEntityTemplate* CEntityTemplateManager::getCompiledEntityTemplate(oeConstStr szName, oeInt sceneMode,
+                                                                           oeInt networkMode)
+{
+    CTraceScope trace("OE::CEntityTemplateManager::getCompiledEntityTemplate");
+    if (!szName)
+        return nullptr;
+    if (m_Modified)
+    {
+        dropCompiledTemplates();
+        m_Modified = 0;
+    }
+    else
+    {
+        const oeInt index = m_CompiledTemplates.search(COMPILED_TEMPLATE_KEY{szName, sceneMode, networkMode});
+        if (index >= 0)
+            return m_CompiledTemplates[index];
+    }
+    const CEntityTemplate* const pTemplate = findTemplate(szName);
+    if (!pTemplate)
+        return nullptr;
+    return GuardedCall(static_cast<CCompiledEntityTemplate*>(nullptr), [&] {
+        CCompiledEntityTemplate* const pCompiled = g_pCompiledEntityTemplatePool->allocate();
+        oeResult result;
+        try
+        {
+            result = pCompiled->init(*pTemplate, sceneMode, networkMode);
+            if (OE_SUCCEEDED(result))
+                m_CompiledTemplates.insert(pCompiled);
+        }
+        catch (...)
+        {
+            pCompiled->clear();
+            g_pCompiledEntityTemplatePool->free(pCompiled);
+            throw;
+        }
+        if (OE_FAILED(result))
+        {
+            pCompiled->clear();
+            g_pCompiledEntityTemplatePool->free(pCompiled);
+            return static_cast<CCompiledEntityTemplate*>(nullptr);
+        }
+        return pCompiled;
+    });
+}
+
+CEntityTemplate* CEntityTemplateManager::getTemplateFromIndex(oeUInt index) const
+{
+    return index < m_Templates.size() ? m_Templates[static_cast<oeInt>(index)] : nullptr;
+}
+
+CEntityTemplate* CEntityTemplateManager::findTemplate(oeConstStr szName) const
+{
+    return szName ? m_Templates.find(szName) : nullptr;
+}
+}

@@ -1,0 +1,83 @@
+// The one template manager: the templates by name, their compiled forms by
+// (name, scene mode, network mode), and the files templates came from. The
+// compiled forms are dropped as a whole at the first request after any
+// change to a template or to the set.
+#pragma once
+
+#include "oeCore/Utils/CObjectSet.h"
+#include "oeCore/Utils/CString.h"
+#include "oeCore/entities/CCompiledEntityTemplate.h"
+#include "oeCore/entities/CEntityTemplate.h"
+
+#include <cstdint>
+
+namespace OE
+{
+class CTemplatesInFileResult;
+
+class CEntityTemplateManager
+{
+public:
+    // Makes the template pools and the manager (g_pEntityTemplateManager);
+    // nothing when it exists.
+    static oeResult create();
+    // Deletes the manager, its templates and compiled templates, then the pools.
+    static void destroy();
+    // Marks the manager, when there is one, modified.
+    static void markModified();
+
+    CEntityTemplateManager() = default;
+    ~CEntityTemplateManager();
+    CEntityTemplateManager(const CEntityTemplateManager&) = delete;
+    CEntityTemplateManager& operator=(const CEntityTemplateManager&) = delete;
+
+    // A new template with the name, the file (kept as the manager's copy) and
+    // its line; ppTemplate may be null.
+    oeResult createTemplate(oeConstStr szName, oeConstStr szFile, oeUInt sourceLine, CEntityTemplate** ppTemplate);
+    oeResult destroyTemplate(oeConstStr szName);
+    oeResult destroyTemplates();
+    oeResult loadTemplates(oeConstStr szLocation, oeConstStr szSymbols);
+    oeResult loadTemplateFile(oeConstStr szFile, oeConstStr szSymbols);
+    oeResult unloadTemplateFile(oeConstStr szFile);
+    // A new result the caller releases.
+    CTemplatesInFileResult* getTemplatesInFile(oeConstStr szFile) const;
+    // Null for an unknown name and when the compilation fails (it logs why).
+    CCompiledEntityTemplate* getCompiledEntityTemplate(oeConstStr szName, oeInt sceneMode, oeInt networkMode);
+
+    oeUInt getNumTemplates() const { return m_Templates.size(); }
+    // Null past the end or when absent.
+    CEntityTemplate* getTemplateFromIndex(oeUInt index) const;
+    CEntityTemplate* findTemplate(oeConstStr szName) const;
+    bool isModified() const { return m_Modified != 0; }
+
+private:
+    typedef CObjectSet<CEntityTemplate, OrderByNameICase<CEntityTemplate*, &TemplateName>, 256> TEMPLATES;
+
+    struct FILE_NAME
+    {
+        CString path;
+    };
+    struct OrderFileNames
+    {
+        static int compare(oeConstStr szPath, const FILE_NAME* p);
+        static int compare(const FILE_NAME* a, const FILE_NAME* b);
+    };
+    typedef CObjectSet<FILE_NAME, OrderFileNames, 32> FILE_NAMES;
+
+    // The manager's copy of the path, made once.
+    oeConstStr shareFileName(oeConstStr szFile);
+    void destroyTemplateAt(oeInt index);
+    void dropCompiledTemplates();
+    // The template file loader's step: until template files can be read, it
+    // answers OE_F_NOT_IMPLEMENTED.
+    oeResult runTemplateFileLoader(oeConstStr szFile, oeConstStr szSymbols);
+
+    TEMPLATES m_Templates;
+    COMPILED_TEMPLATES m_CompiledTemplates;
+    FILE_NAMES m_FileNames;
+    uint8_t m_Modified = 1;
+};
+
+// Null until the scene system starts, and again once it has shut down.
+extern CEntityTemplateManager* g_pEntityTemplateManager;
+}
