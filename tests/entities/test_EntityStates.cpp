@@ -143,6 +143,7 @@ TEST_F(EntityStates, ComponentStatesOfAnEntityStateStayInNameOrder)
     EXPECT_EQ(pEntity->createEntityComponentState("BODY", "Mesh", nullptr), OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS);
     EXPECT_EQ(pEntity->createEntityComponentState(nullptr, "Mesh", nullptr), OE_F_INVALID_ENTITY_COMPONENT_NAME);
     EXPECT_EQ(pEntity->createEntityComponentState("Sound", "bad type", nullptr), OE_F_INVALID_ENTITY_COMPONENT_TYPE);
+    EXPECT_EQ(pEntity->createEntityComponentState("1st", "Mesh", nullptr), OE_F_INVALID_ENTITY_COMPONENT_NAME);
     EXPECT_EQ(ComponentNames(*pEntity), (std::vector<std::string>{"Body", "light"}));
     EXPECT_EQ(pBody->getEntityState(), pEntity);
 

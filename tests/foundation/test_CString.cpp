@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 using OE::CString;
 
@@ -97,6 +98,23 @@ TEST(CString, SelfAssignmentAndAssignmentFromInsideTheBuffer)
     // A text inside the buffer but not at its start is copied before the buffer goes.
     s = s.c_str() + 6;
     EXPECT_TRUE(s == "world");
+}
+
+TEST(CString, MovesTakeTheBufferAndLeaveNoBuffer)
+{
+    CString a("moved text");
+    const char* buffer = a.begin();
+    CString b(std::move(a));
+    EXPECT_EQ(b.begin(), buffer);
+    EXPECT_TRUE(HasNoBuffer(a));
+    CString c("other");
+    c = std::move(b);
+    EXPECT_EQ(c.begin(), buffer);
+    EXPECT_TRUE(c == "moved text");
+    EXPECT_TRUE(HasNoBuffer(b));
+    CString& same = c;
+    c = std::move(same);
+    EXPECT_TRUE(c == "moved text");
 }
 
 TEST(CString, AssigningACharacterGivesCapacity15)

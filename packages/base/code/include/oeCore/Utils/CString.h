@@ -5,6 +5,8 @@
 
 #include "oeCore/oeTypes.h"
 
+#include <new>
+
 namespace OE
 {
 class CString
@@ -13,10 +15,28 @@ public:
     CString() : m_pBegin(nullptr), m_pEnd(nullptr), m_pCapacityEnd(nullptr) {}
     CString(oeConstStr szText);
     CString(const CString& other);
+    // A move takes the buffer and leaves the source empty, owning none, so
+    // arrays of records with texts shift them without copying.
+    CString(CString&& other) noexcept : m_pBegin(other.m_pBegin), m_pEnd(other.m_pEnd), m_pCapacityEnd(other.m_pCapacityEnd)
+    {
+        other.m_pBegin = other.m_pEnd = other.m_pCapacityEnd = nullptr;
+    }
     ~CString();
 
     CString& operator=(oeConstStr szText);
     CString& operator=(const CString& other);
+    CString& operator=(CString&& other) noexcept
+    {
+        if (&other != this)
+        {
+            ::operator delete(m_pBegin);
+            m_pBegin = other.m_pBegin;
+            m_pEnd = other.m_pEnd;
+            m_pCapacityEnd = other.m_pCapacityEnd;
+            other.m_pBegin = other.m_pEnd = other.m_pCapacityEnd = nullptr;
+        }
+        return *this;
+    }
     CString& operator=(char c);
 
     // Never null: a string without buffer shows the shared empty text.

@@ -3,6 +3,7 @@
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CEntityState.h"
 #include "oeCore/entities/GuardedCall.h"
+#include "oeCore/entities/SortedInsert.h"
 #include "oeCore/oeAssert.h"
 
 #include <cstring>
@@ -145,17 +146,32 @@ oeResult CEntityComponentState::storeProperty(oeConstStr szName, oeConstStr szTe
 {
     if (!szName)
         return OE_F_INVALID_ARG;
-    oeInt index = m_Properties.search(szName);
-    if (index < 0)
-    {
-        COMPONENT_STATE_PROPERTY property;
-        const oeResult result = g_pEntityNameManager->createEntityPropertyName(szName, &property.name);
-        if (OE_FAILED(result))
-            return result;
-        ClearValue(&property.value);
-        index = m_Properties.insert(property);
-    }
+    // One search finds the record or makes its place: a new record goes in
+    // under the given text and takes the interned name once it is checked.
+    COMPONENT_STATE_PROPERTY fresh;
+    fresh.name = szName;
+    ClearValue(&fresh.value);
+    bool bHeld = false;
+    const oeInt index = InsertUniqueFromBack(m_Properties, fresh, bHeld);
     COMPONENT_STATE_PROPERTY& property = m_Properties[index];
+    if (!bHeld)
+    {
+        oeResult result;
+        try
+        {
+            result = g_pEntityNameManager->createEntityPropertyName(szName, &property.name);
+        }
+        catch (...)
+        {
+            m_Properties.eraseAt(index);
+            throw;
+        }
+        if (OE_FAILED(result))
+        {
+            m_Properties.eraseAt(index);
+            return result;
+        }
+    }
     if (szText)
         property.text = szText;
     freeValue(property);

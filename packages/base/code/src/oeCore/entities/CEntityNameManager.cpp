@@ -41,6 +41,27 @@ bool IsTemplateName(oeConstStr szName)
 {
     return CheckEntityTemplateName(szName, nullptr) == 0;
 }
+
+// A trace scope for the sets whose operations are traced; none for null.
+class CLabelScope
+{
+public:
+    explicit CLabelScope(oeConstStr szLabel) : m_szLabel(szLabel)
+    {
+        if (m_szLabel)
+            PushTraceMethod(m_szLabel);
+    }
+    ~CLabelScope()
+    {
+        if (m_szLabel)
+            PopTraceMethod();
+    }
+    CLabelScope(const CLabelScope&) = delete;
+    CLabelScope& operator=(const CLabelScope&) = delete;
+
+private:
+    const oeConstStr m_szLabel;
+};
 }
 
 int OrderSharedFileNames::compare(oeConstStr szPath, const SHARED_FILE_NAME* p)
@@ -53,16 +74,19 @@ int OrderSharedFileNames::compare(const SHARED_FILE_NAME* a, const SHARED_FILE_N
     return ComparePaths(a->path.c_str(), b->path.c_str());
 }
 
-// The null test comes first: the search cannot take a null name.
+// The null test comes first: the search cannot take a null name. A name
+// already held is only looked up; the trace label is pushed when a name is
+// checked and interned, the only work here that can go wrong.
 template<oeUInt N, class RULE>
 oeResult CEntityNameManager::intern(CNameSet<N>& names, oeConstStr szName, oeConstStr* pHandle, RULE isValid,
-                                    oeResult failure)
+                                    oeResult failure, oeConstStr szTraceLabel)
 {
     if (!szName)
         return failure;
     oeInt index = names.search(szName);
     if (index < 0)
     {
+        CLabelScope trace(szTraceLabel);
         if (!isValid(szName))
             return failure;
         // Every rule bounds the length below N.
@@ -77,55 +101,55 @@ oeResult CEntityNameManager::intern(CNameSet<N>& names, oeConstStr szName, oeCon
 
 oeResult CEntityNameManager::createLayerName(oeConstStr szName, oeConstStr* pHandle)
 {
-    CTraceScope trace("OE::CEntityNameManager::createLayerName");
     if (!szName)
     {
         if (pHandle)
             *pHandle = nullptr;
         return 0;
     }
-    return intern(m_LayerNames, szName, pHandle, Identifier(127), OE_F_INVALID_LAYER_NAME);
+    return intern(m_LayerNames, szName, pHandle, Identifier(127), OE_F_INVALID_LAYER_NAME,
+                  "OE::CEntityNameManager::createLayerName");
 }
 
 oeResult CEntityNameManager::createEntityTagName(oeConstStr szName, oeConstStr* pHandle)
 {
-    CTraceScope trace("OE::CEntityNameManager::createEntityTagName");
-    return intern(m_TagNames, szName, pHandle, IsTagName, OE_F_INVALID_ENTITY_TAG_NAME);
+    return intern(m_TagNames, szName, pHandle, IsTagName, OE_F_INVALID_ENTITY_TAG_NAME,
+                  "OE::CEntityNameManager::createEntityTagName");
 }
 
 oeResult CEntityNameManager::createEntityComponentType(oeConstStr szName, oeConstStr* pHandle)
 {
-    CTraceScope trace("OE::CEntityNameManager::createEntityComponentType");
-    return intern(m_ComponentTypes, szName, pHandle, Identifier(255), OE_F_INVALID_ENTITY_COMPONENT_TYPE);
+    return intern(m_ComponentTypes, szName, pHandle, Identifier(255), OE_F_INVALID_ENTITY_COMPONENT_TYPE,
+                  "OE::CEntityNameManager::createEntityComponentType");
 }
 
 oeResult CEntityNameManager::createEntityComponentName(oeConstStr szName, oeConstStr* pHandle)
 {
-    CTraceScope trace("OE::CEntityNameManager::createEntityComponentName");
-    return intern(m_ComponentNames, szName, pHandle, Identifier(63), OE_F_INVALID_ENTITY_COMPONENT_NAME);
+    return intern(m_ComponentNames, szName, pHandle, Identifier(63), OE_F_INVALID_ENTITY_COMPONENT_NAME,
+                  "OE::CEntityNameManager::createEntityComponentName");
 }
 
 oeResult CEntityNameManager::createEntityPropertyName(oeConstStr szName, oeConstStr* pHandle)
 {
-    CTraceScope trace("OE::CEntityNameManager::createEntityPropertyName");
-    return intern(m_PropertyNames, szName, pHandle, Identifier(63), OE_F_INVALID_ENTITY_PROPERTY_NAME);
+    return intern(m_PropertyNames, szName, pHandle, Identifier(63), OE_F_INVALID_ENTITY_PROPERTY_NAME,
+                  "OE::CEntityNameManager::createEntityPropertyName");
 }
 
 oeResult CEntityNameManager::createEntityTemplateName(oeConstStr szName, oeConstStr* pHandle)
 {
-    CTraceScope trace("OE::CEntityNameManager::createEntityTemplateName");
-    return intern(m_TemplateNames, szName, pHandle, IsTemplateName, OE_F_INVALID_ENTITY_TEMPLATE_NAME);
+    return intern(m_TemplateNames, szName, pHandle, IsTemplateName, OE_F_INVALID_ENTITY_TEMPLATE_NAME,
+                  "OE::CEntityNameManager::createEntityTemplateName");
 }
 
 oeResult CEntityNameManager::createTemplateMetaPropertyName(oeConstStr szName, oeConstStr* pHandle)
 {
-    CTraceScope trace("OE::CEntityNameManager::createTemplateMetaPropertyName");
-    return intern(m_MetaPropertyNames, szName, pHandle, IsMetaPropertyName, OE_F_INVALID_PROPERTY_NAME);
+    return intern(m_MetaPropertyNames, szName, pHandle, IsMetaPropertyName, OE_F_INVALID_PROPERTY_NAME,
+                  "OE::CEntityNameManager::createTemplateMetaPropertyName");
 }
 
 oeResult CEntityNameManager::createReferenceSceneID(oeConstStr szName, oeConstStr* pHandle)
 {
-    return intern(m_ReferenceSceneIDs, szName, pHandle, Identifier(31), OE_F_INVALID_REFERENCE_SCENE_ID);
+    return intern(m_ReferenceSceneIDs, szName, pHandle, Identifier(31), OE_F_INVALID_REFERENCE_SCENE_ID, nullptr);
 }
 
 oeResult CEntityNameManager::createEntityName(oeConstStr szName, oeStr* ppBuffer)

@@ -75,7 +75,8 @@ public:
 
 private:
     template<oeUInt N, class RULE>
-    static oeResult intern(CNameSet<N>& names, oeConstStr szName, oeConstStr* pHandle, RULE isValid, oeResult failure);
+    static oeResult intern(CNameSet<N>& names, oeConstStr szName, oeConstStr* pHandle, RULE isValid, oeResult failure,
+                           oeConstStr szTraceLabel);
 
     CFixedAllocator<ENTITY_NAME_BUFFER<16>, 256> m_EntityNames16;
     CFixedAllocator<ENTITY_NAME_BUFFER<32>, 256> m_EntityNames32;

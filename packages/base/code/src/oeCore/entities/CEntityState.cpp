@@ -4,6 +4,7 @@
 #include "oeCore/entities/CSceneState.h"
 #include "oeCore/entities/EntityTags.h"
 #include "oeCore/entities/GuardedCall.h"
+#include "oeCore/entities/SortedInsert.h"
 #include "oeCore/oeAssert.h"
 #include "oePlatform/Text.h"
 
@@ -116,31 +117,47 @@ void CEntityState::adoptComponentState(CEntityComponentState* pState)
     }
 }
 
+// One search finds a holder of the name or makes the new state's place: it
+// goes in under the given text, then takes the interned name once checked.
 oeResult CEntityState::createEntityComponentState(oeConstStr szName, oeConstStr szType,
                                                   IEntityComponentState** ppState)
 {
     if (!szName)
         return OE_F_INVALID_ENTITY_COMPONENT_NAME;
-    if (findComponentState(szName))
-        return OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS;
     CEntityComponentState* const pState = CEntityComponentState::createInstance();
     if (!pState)
         return OE_F_FAIL;
-    oeResult result = pState->setName(szName);
-    if (OE_SUCCEEDED(result))
-        result = pState->setType(szType);
+    pState->setNameHandle(szName);
+    oeInt index = -1;
+    const oeResult result = GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        bool bHeld = false;
+        index = InsertUniqueFromBack(m_ComponentStates, pState, bHeld);
+        if (bHeld)
+        {
+            index = -1;
+            return OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS;
+        }
+        oeConstStr szHandle = nullptr;
+        oeResult named = g_pEntityNameManager->createEntityComponentName(szName, &szHandle);
+        if (OE_SUCCEEDED(named))
+        {
+            pState->setNameHandle(szHandle);
+            named = pState->setType(szType);
+        }
+        return named;
+    });
     if (OE_FAILED(result))
     {
+        if (index >= 0)
+            m_ComponentStates.eraseAt(index);
+        pState->setNameHandle(nullptr);
         pState->release();
         return result;
     }
-    result = GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
-        adoptComponentState(pState);
-        return 0;
-    });
-    if (OE_SUCCEEDED(result) && ppState)
+    pState->setOwner(this);
+    if (ppState)
         *ppState = pState;
-    return result;
+    return 0;
 }
 
 oeResult CEntityState::destroyEntityComponentState(oeConstStr szName)
@@ -161,10 +178,17 @@ oeResult CEntityState::destroyEntityComponentStateFromIndex(uint16_t index)
     return 0;
 }
 
+// Each is taken off here, so that its release has no owner to look it up in.
 void CEntityState::destroyEntityComponentStates()
 {
     while (!m_ComponentStates.empty())
-        m_ComponentStates[static_cast<oeInt>(m_ComponentStates.size()) - 1]->release();
+    {
+        const oeInt last = static_cast<oeInt>(m_ComponentStates.size()) - 1;
+        CEntityComponentState* const pState = m_ComponentStates[last];
+        m_ComponentStates.eraseAt(last);
+        pState->setOwner(nullptr);
+        pState->release();
+    }
 }
 
 oeResult CEntityState::renameComponentState(CEntityComponentState* pState, oeConstStr szName)
