@@ -45,8 +45,8 @@ public:
     // Null clears it.
     virtual oeResult setType(oeConstStr szType) = 0;
     virtual oeConstStr getType() const = 0;
-    virtual const IEntityTemplate* getTemplate() const = 0;
     virtual IEntityTemplate* getTemplate() = 0;
+    virtual const IEntityTemplate* getTemplate() const = 0;
     // A null value is stored as "".
     virtual oeResult setProperty(oeConstStr szName, oeConstStr szValue) = 0;
     // "" for an empty value, null when absent.

@@ -21,8 +21,8 @@ public:
     oeConstStr getName() const override { return m_szName; }
     oeResult setType(oeConstStr szType) override;
     oeConstStr getType() const override { return m_szType; }
-    const IEntityTemplate* getTemplate() const override;
     IEntityTemplate* getTemplate() override;
+    const IEntityTemplate* getTemplate() const override;
     oeResult setProperty(oeConstStr szName, oeConstStr szValue) override;
     oeConstStr getProperty(oeConstStr szName) const override;
     oeResult removeProperty(oeConstStr szName) override;
