@@ -352,6 +352,107 @@ TEST(Log, SinksReceiveInRegistrationOrderAndUnregisterTheFirstOccurrence)
     EXPECT_EQ(sink.messages()[1].text, "[2147483649:] again");
 }
 
+namespace
+{
+// Changes the sink list from inside its own delivery: leaves it, drops another
+// sink or adds one. It reads the text it was handed before and after.
+class CChangingSink final : public OE::ILogListener
+{
+public:
+    CChangingSink(char name, std::string& record) : m_Name(name), m_Record(record) {}
+    oeResult logString(oeConstStr, oeConstStr szText) override
+    {
+        m_Record += m_Name;
+        const std::string before = szText;
+        if (m_bLeave)
+            UnregisterLog(this);
+        if (m_pDrop)
+            UnregisterLog(m_pDrop);
+        if (m_pAdd)
+            RegisterLog(m_pAdd);
+        m_Texts.push_back(before + "|" + szText);
+        return 0;
+    }
+
+    bool m_bLeave = false;
+    OE::ILogListener* m_pDrop = nullptr;
+    OE::ILogListener* m_pAdd = nullptr;
+    std::vector<std::string> m_Texts;
+
+private:
+    char m_Name;
+    std::string& m_Record;
+};
+}
+
+// Every sink that was registered when the message arrived and still is when
+// its turn comes gets it, in list order; the text stays valid for the call.
+TEST(Log, TheSinkListMayChangeDuringADelivery)
+{
+    const OE::LOG_ARG arg = Text("formatted");
+
+    {
+        // The only sink leaves: the shared text it was handed is not freed under it.
+        std::string record;
+        CChangingSink alone('a', record);
+        alone.m_bLeave = true;
+        RegisterLog(&alone);
+        EXPECT_EQ(Log("_info", 1, &arg), 0);
+        EXPECT_EQ(LogResult(OE_F_FAIL, 1, nullptr, 0, 1, &arg), 0);
+        EXPECT_EQ(record, "a");
+        EXPECT_EQ(alone.m_Texts, std::vector<std::string>{"formatted|formatted"});
+        // Registered again, it finds the buffers made anew.
+        alone.m_bLeave = false;
+        RegisterLog(&alone);
+        EXPECT_EQ(LogResult(OE_F_FAIL, 1, nullptr, 0, 1, &arg), 0);
+        EXPECT_EQ(alone.m_Texts.back(), "[2147483649:] formatted|[2147483649:] formatted");
+        UnregisterLog(&alone);
+    }
+    {
+        // A leaves: B, C after it still get the message, and the next one.
+        std::string record;
+        CChangingSink a('a', record), b('b', record), c('c', record);
+        a.m_bLeave = true;
+        RegisterLog(&a);
+        RegisterLog(&b);
+        RegisterLog(&c);
+        EXPECT_EQ(Log("_info", 1, &arg), 0);
+        EXPECT_EQ(record, "abc");
+        EXPECT_EQ(b.m_Texts, std::vector<std::string>{"formatted|formatted"});
+        record.clear();
+        LogString("_info", "next");
+        EXPECT_EQ(record, "bc");
+        UnregisterLog(&b);
+        UnregisterLog(&c);
+    }
+    {
+        // B leaves from the middle; A drops C before C's turn; A adds D, which
+        // waits for the next message.
+        std::string record;
+        CChangingSink a('a', record), b('b', record), c('c', record), d('d', record), e('e', record);
+        b.m_bLeave = true;
+        RegisterLog(&a);
+        RegisterLog(&b);
+        RegisterLog(&e);
+        LogString("_info", "1");
+        EXPECT_EQ(record, "abe");
+
+        record.clear();
+        RegisterLog(&c);
+        a.m_pDrop = &c;
+        a.m_pAdd = &d;
+        LogString("_info", "2");
+        EXPECT_EQ(record, "ae");
+        a.m_pDrop = a.m_pAdd = nullptr;
+        record.clear();
+        LogString("_info", "3");
+        EXPECT_EQ(record, "aed");
+        UnregisterLog(&a);
+        UnregisterLog(&e);
+        UnregisterLog(&d);
+    }
+}
+
 TEST(LogMessage, BuildsOnInfoAndFlushesThroughLog)
 {
     CRecordingSink sink;

@@ -26,6 +26,14 @@ struct LOG_STATE
     // The text of LogResult and the formatted values; emptied, not freed, between messages.
     CString resultText;
     CString valueText;
+    // While a delivery runs (under the log lock): the next sink to be called
+    // and the end of those registered when the message arrived. A sink may
+    // change the list from inside its call; UnregisterLog moves both.
+    bool bInDelivery = false;
+    oeUInt nextSink = 0;
+    oeUInt endSink = 0;
+    // The last sink left during a delivery: the texts go once it is over.
+    bool bFreeTextsAfterDelivery = false;
 };
 
 // Never destroyed: assertions and late messages may come from other objects'
@@ -69,15 +77,49 @@ private:
     LOG_STATE& m_State;
 };
 
+void FreeTexts(LOG_STATE& state)
+{
+    state.sinks.clear();
+    state.resultText = CString();
+    state.valueText = CString();
+}
+
+// Ends the walk over the sinks on every path, and frees the texts that the
+// last sink left behind once nobody reads them any more.
+class CSinkWalk
+{
+public:
+    explicit CSinkWalk(LOG_STATE& state) : m_State(state)
+    {
+        m_State.bInDelivery = true;
+        m_State.nextSink = 0;
+        m_State.endSink = m_State.sinks.size();
+    }
+    ~CSinkWalk()
+    {
+        m_State.bInDelivery = false;
+        if (m_State.bFreeTextsAfterDelivery && m_State.sinks.empty())
+            FreeTexts(m_State);
+        m_State.bFreeTextsAfterDelivery = false;
+    }
+
+    CSinkWalk(const CSinkWalk&) = delete;
+    CSinkWalk& operator=(const CSinkWalk&) = delete;
+
+private:
+    LOG_STATE& m_State;
+};
+
 oeResult Deliver(LOG_STATE& state, oeConstStr szChannel, oeConstStr szText)
 {
     if (!BeginDelivery(state))
         return OE_F_FAIL;
     CDeliveryScope delivery(state);
     CScopedLock lock(state.logLock);
-    // Indexed, and the size read every time: a sink may register or unregister.
-    for (oeUInt i = 0; i < state.sinks.size(); ++i)
-        state.sinks[static_cast<oeInt>(i)]->logString(szChannel, szText);
+    CSinkWalk walk(state);
+    // Sinks added meanwhile wait for the next message.
+    while (state.nextSink < state.endSink)
+        state.sinks[static_cast<oeInt>(state.nextSink++)]->logString(szChannel, szText);
     return 0;
 }
 
@@ -174,11 +216,22 @@ oeResult UnregisterLog(ILogListener* pListener)
         if (state.sinks[static_cast<oeInt>(i)] != pListener)
             continue;
         state.sinks.eraseAt(static_cast<oeInt>(i));
+        if (state.bInDelivery)
+        {
+            // Only a sink of this thread's delivery gets here (the lock is
+            // held): the walk goes on with the sinks behind the removed one.
+            if (i < state.nextSink)
+                --state.nextSink;
+            if (i < state.endSink)
+                --state.endSink;
+        }
         if (state.sinks.empty())
         {
-            state.sinks.clear();
-            state.resultText = CString();
-            state.valueText = CString();
+            // The text being delivered lives in these buffers.
+            if (state.bInDelivery)
+                state.bFreeTextsAfterDelivery = true;
+            else
+                FreeTexts(state);
         }
         return 0;
     }
