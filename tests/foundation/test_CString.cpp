@@ -62,6 +62,35 @@ TEST(CString, CapacityFollowsTheGrowthRule)
     }
 }
 
+// reserve is public: a need below the length still keeps the whole text.
+TEST(CString, ReserveNeverDropsBelowTheLength)
+{
+    struct CASE
+    {
+        const char* text;
+        oeUInt needed;
+        oeUInt capacity;
+    };
+    const CASE cases[] = {
+        {"", 0, 15},
+        {"abc", 0, 15},
+        {"12345678901234567890", 3, 30},   // 20 + 10: grown as for its own length
+        {"12345678901234567890", 20, 30},
+        {"12345678901234567890", 40, 40},
+    };
+    for (const CASE& c : cases)
+    {
+        CString s(c.text);
+        s.reserve(c.needed);
+        EXPECT_EQ(s.capacity(), c.capacity) << c.text << " / " << c.needed;
+        EXPECT_STREQ(s.c_str(), c.text);
+        EXPECT_EQ(s.length(), std::strlen(c.text));
+        // The end stays inside the buffer: appending works on.
+        s += "!";
+        EXPECT_EQ(std::string(s.c_str()), std::string(c.text) + "!");
+    }
+}
+
 TEST(CString, AssignmentFreesFirstAndStartsFromNoBuffer)
 {
     CString s("a fairly long text that needs a big buffer");

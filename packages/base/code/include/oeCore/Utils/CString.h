@@ -51,7 +51,8 @@ public:
     oeUInt capacity() const { return m_pBegin ? static_cast<oeUInt>(m_pCapacityEnd - m_pBegin - 1) : 0; }
 
     // Replaces the buffer by one grown for `needed` characters (15 at least, else
-    // by half or straight to the need), keeping the text.
+    // by half or straight to the need), keeping the text; a need below the
+    // length counts as the length.
     void reserve(oeUInt needed);
     // Pads with NUL characters or cuts the text to n characters.
     void resize(oeUInt n);

@@ -108,10 +108,13 @@ CString& CString::operator=(char c)
 void CString::reserve(oeUInt needed)
 {
     const size_t length = static_cast<size_t>(m_pEnd - m_pBegin);
-    const size_t capacity = GrownCapacity(this->capacity(), needed);
+    // Callers outside the string may ask for less than it holds: the text stays whole.
+    const size_t capacity = GrownCapacity(this->capacity(), needed > length ? needed : length);
     char* buffer = Allocate(capacity);
     if (m_pBegin)
         std::memcpy(buffer, m_pBegin, length + 1);
+    else
+        buffer[0] = 0;
     ::operator delete(m_pBegin);
     m_pBegin = buffer;
     m_pEnd = buffer + length;
