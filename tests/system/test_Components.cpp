@@ -343,6 +343,16 @@ TEST_F(Components, TheConfigurationReachesInstanceProperties)
 
     ASSERT_EQ(RemoveComponentInstance("Foo"), 0);
     EXPECT_STREQ(GetSystemConfigVal("Foo.rate"), "5");
+
+    // The longest name the registry keeps is reached too.
+    const std::string longest(63, 'L');
+    CFakeComponent named;
+    ASSERT_EQ(AddComponentInstance(longest.c_str(), &named), 0);
+    EXPECT_EQ(SetSystemConfigVal((longest + ".rate").c_str(), "9"), 0);
+    EXPECT_EQ(named.m_Rate, 9);
+    EXPECT_STREQ(GetSystemConfigVal((longest + ".Rate").c_str()), "9");
+    ASSERT_EQ(RemoveComponentInstance(longest.c_str()), 0);
+    EXPECT_EQ(GetSystemConfigVal((longest + ".rate").c_str()), nullptr);
 }
 
 namespace

@@ -152,6 +152,30 @@ TEST_F(Config, ValuePrefix)
     }
 }
 
+// The prefix is read under the lock into a text of the reader's own thread, so
+// a writer on another thread neither races the read nor changes what was read.
+TEST_F(Config, ThePrefixReadOnOneThreadOutlivesAnotherThreadsWrite)
+{
+    SetSystemConfigValuePrefix("One.");
+    const char* szMine = GetSystemConfigValuePrefix();
+    std::thread writer([] {
+        for (int i = 0; i < 2000; ++i)
+            SetSystemConfigValuePrefix(i % 2 ? "Client.Test." : "Two.");
+    });
+    std::thread reader([] {
+        for (int i = 0; i < 2000; ++i)
+        {
+            const char* szSeen = GetSystemConfigValuePrefix();
+            const std::string seen = szSeen ? szSeen : "";
+            EXPECT_TRUE(seen == "One." || seen == "Two." || seen == "Client.Test.") << seen;
+        }
+    });
+    writer.join();
+    reader.join();
+    EXPECT_STREQ(szMine, "One.");
+    EXPECT_STREQ(GetSystemConfigValuePrefix(), "Client.Test.");
+}
+
 TEST_F(Config, ScopedReadersTryEachScopeThenTheKey)
 {
     EXPECT_EQ(OE::GetSystemConfigInt("rate", 9), 9);
@@ -383,6 +407,10 @@ TEST_F(Config, KeySplitsAtTheFirstDotWithinNameSizes)
         {".lead", "", "lead"},
         {"", "", ""},
         {i70 + ".x", std::string(63, 'i'), "iiiiiii.x"},  // the instance part's rest stays in the property
+        {std::string(63, 'i') + ".x", std::string(63, 'i'), "x"},  // the longest instance name
+        {std::string(63, 'i') + "..x", std::string(63, 'i'), ".x"},
+        {std::string(63, 'i'), std::string(63, 'i'), ""},
+        {std::string(64, 'i') + ".x", std::string(63, 'i'), "i.x"},
         {"C." + p70, "C", std::string(63, 'p')},
     };
     CFakeCore core;

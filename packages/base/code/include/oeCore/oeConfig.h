@@ -23,5 +23,6 @@ OE_C_API oeResult SaveSystemConfig();
 // characters are kept and a '.' is appended when missing; null or "" empties
 // it. True when the text was shorter than 16 characters (not cut).
 OE_C_API bool SetSystemConfigValuePrefix(oeConstStr szPrefix);
-// The prefix with its trailing '.', or null when empty.
+// The prefix with its trailing '.', or null when empty. The text belongs to the
+// calling thread and stays as it is until that thread asks again.
 OE_C_API oeConstStr GetSystemConfigValuePrefix();

@@ -84,6 +84,11 @@ void SplitKey(oeConstStr szName, char (&szInstance)[NAME_SIZE], char (&szPropert
     oeConstStr szRest = szName;
     if (!GetToken(NAME_SIZE, szName, szInstance, ".", nullptr, &szRest))
         szRest = "";
+    // A name of exactly 63 characters fills the token before its '.' is
+    // consumed; the '.' still ends it. A longer name keeps its cut: what
+    // follows the 63 characters stays in the property part.
+    else if (std::strlen(szInstance) == NAME_SIZE - 1 && *szRest == '.')
+        ++szRest;
     CopyString(szProperty, szRest);
 }
 
@@ -269,5 +274,12 @@ bool SetSystemConfigValuePrefix(oeConstStr szPrefix)
 
 oeConstStr GetSystemConfigValuePrefix()
 {
-    return g_szValuePrefix[0] ? g_szValuePrefix : nullptr;
+    // Copied under the lock into a text of the caller's thread: another thread
+    // may set the prefix meanwhile, and what this one read stays as it was.
+    thread_local char s_szPrefix[sizeof g_szValuePrefix];
+    {
+        CScopedLock lock(ConfigLock());
+        CopyString(s_szPrefix, g_szValuePrefix);
+    }
+    return s_szPrefix[0] ? s_szPrefix : nullptr;
 }
