@@ -47,16 +47,18 @@ struct WAIT_HANDLE
     std::shared_ptr<WAIT_STATE> state;
 };
 
+// Never destroyed: a thread that is still ending when the process exits may
+// take the lock and notify after the static objects have gone.
 std::mutex& Lock()
 {
-    static std::mutex s_Lock;
-    return s_Lock;
+    static std::mutex* s_pLock = new std::mutex;
+    return *s_pLock;
 }
 
 std::condition_variable& Changed()
 {
-    static std::condition_variable s_Changed;
-    return s_Changed;
+    static std::condition_variable* s_pChanged = new std::condition_variable;
+    return *s_pChanged;
 }
 
 // Handles are checked against this set, so a stale or foreign handle fails
