@@ -284,3 +284,49 @@ TEST(SerializeBuffer, AttachReleasesTheOwnedStorageAndKeepsTheState)
     EXPECT_EQ(buffer.readUInt32(), 0x01020304u);
     EXPECT_EQ(buffer.state(), static_cast<oeUInt>(OE_F_SERIALIZE_READ_TOO_LARGE));
 }
+
+// A source inside the buffer's own storage is copied as it was, also when the
+// write grows the storage out from under it or overlaps the destination.
+TEST(SerializeBuffer, WritesFromItsOwnStorage)
+{
+    {
+        // Appending the whole data to itself: 256 bytes need 512.
+        OE::CSerializeBuffer buffer;
+        std::vector<uint8_t> expected(256);
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = uint8_t(i * 7);
+        buffer.write(expected.data(), 256);
+        ASSERT_EQ(buffer.getCapacity(), 256u);
+        buffer.write(buffer.getBegin(), 256);
+        EXPECT_EQ(buffer.state(), 0u);
+        EXPECT_EQ(buffer.getCapacity(), 512u);
+        std::vector<uint8_t> doubled = expected;
+        doubled.insert(doubled.end(), expected.begin(), expected.end());
+        EXPECT_EQ(Bytes(buffer), doubled);
+    }
+    {
+        // Moving bytes down inside the room it has: the ranges overlap.
+        OE::CSerializeBuffer buffer;
+        buffer.write("abcdefgh", 8);
+        buffer.setCurPos(2);
+        buffer.write(buffer.getBegin() + 3, 5);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.getBegin()), buffer.getEndPos()), "abdefgh");
+    }
+    {
+        // A text inside the buffer, written with its length: the length's
+        // write grows the storage first.
+        OE::CSerializeBuffer buffer;
+        std::string text(252, 'x');
+        text[0] = 'F';
+        text.back() = 'L';
+        buffer.write(text.c_str(), static_cast<oeUInt>(text.size() + 1));
+        ASSERT_EQ(buffer.getCapacity(), 256u);
+        buffer.setCurPos(253);
+        OE::WriteSerializedText(buffer, reinterpret_cast<const char*>(buffer.getBegin()));
+        EXPECT_EQ(buffer.state(), 0u);
+        buffer.setCurPos(253);
+        OE::CString read;
+        OE::ReadSerializedString(buffer, read);
+        EXPECT_EQ(std::string(read.c_str()), text);
+    }
+}

@@ -77,13 +77,42 @@ protected:
 
     bool writeBytes(const void* pSrc, oeUInt size)
     {
+        // A source inside the storage moves with it when the write grows it.
+        const size_t own = storageOffset(pSrc);
         if (!prepareWrite(size))
             return false;
+        if (own != NOT_IN_STORAGE)
+            pSrc = m_pBegin + own;
+        // It may also overlap the bytes it is written over.
         if (size)
-            std::memcpy(m_pCursor, pSrc, size);
+            std::memmove(m_pCursor, pSrc, size);
         m_pCursor += size;
         m_pDataEnd = m_pCursor;
         return true;
+    }
+
+    static constexpr size_t NOT_IN_STORAGE = SIZE_MAX;
+
+    // Where p lies in the storage, or NOT_IN_STORAGE; compared as addresses,
+    // since p may belong to any other object.
+    size_t storageOffset(const void* p) const
+    {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(m_pBegin);
+        if (!m_pBegin || at < begin || at >= reinterpret_cast<uintptr_t>(m_pAllocEnd))
+            return NOT_IN_STORAGE;
+        return static_cast<size_t>(at - begin);
+    }
+
+    // The length, then the characters, wherever they lie: a text inside the
+    // storage is found again after the length's write has grown it.
+    void writeSerializedChars(const char* pChars, oeUInt length)
+    {
+        const size_t own = storageOffset(pChars);
+        writeBytes(&length, 4);
+        if (!length)
+            return;
+        writeBytes(own != NOT_IN_STORAGE ? m_pBegin + own : reinterpret_cast<const uint8_t*>(pChars), length);
     }
 
     ISerializeBuffer() : m_State(0), m_pBegin(nullptr), m_pCursor(nullptr), m_pDataEnd(nullptr), m_pAllocEnd(nullptr), m_Flags(0) {}
@@ -225,19 +254,13 @@ private:
 // The length as 32 bits, then the characters; the empty text is a 0 length.
 inline void WriteSerializedString(ISerializeBuffer& buffer, const CString& text)
 {
-    const oeUInt length = text.length();
-    buffer.writeBytes(&length, 4);
-    if (length)
-        buffer.writeBytes(text.begin(), length);
+    buffer.writeSerializedChars(text.begin(), text.length());
 }
 
 // The same form for a C text; a null text is written as the empty one.
 inline void WriteSerializedText(ISerializeBuffer& buffer, oeConstStr szText)
 {
-    const oeUInt length = szText ? static_cast<oeUInt>(std::strlen(szText)) : 0;
-    buffer.writeBytes(&length, 4);
-    if (length)
-        buffer.writeBytes(szText, length);
+    buffer.writeSerializedChars(szText, szText ? static_cast<oeUInt>(std::strlen(szText)) : 0);
 }
 
 // A length larger than the bytes left is refused before anything is
