@@ -387,6 +387,54 @@ INSTANTIATE_TEST_SUITE_P(
                    "Failed to register entity component factory: "}),
     ClashName);
 
+namespace
+{
+// A plug-in's value type that answers its info, or none.
+class CPluginValueType final : public OE::IScriptValueType
+{
+public:
+    explicit CPluginValueType(const OE::SCRIPT_VALUE_TYPE_INFO* pInfo) : m_pInfo(pInfo) {}
+    const OE::SCRIPT_VALUE_TYPE_INFO* getTypeInfo() override { return m_pInfo; }
+    oeResult initValue(OE::SCRIPT_VALUE*) override { return 0; }
+    oeResult freeValue(OE::SCRIPT_VALUE*) override { return 0; }
+    bool isEqual(const OE::SCRIPT_VALUE_DATA*, const OE::SCRIPT_VALUE_DATA*) override { return false; }
+    oeResult fromRawData(OE::SCRIPT_VALUE*, const void*, oeUInt) override { return 0; }
+    oeResult toRawData(OE::RAW_DATA*, const OE::SCRIPT_VALUE_DATA*) override { return 0; }
+    oeResult fromString(OE::SCRIPT_VALUE*, oeConstStr) override { return 0; }
+    oeResult toString(oeConstStr*, OE::SCRIPT_VALUE*) override { return 0; }
+    oeResult serialize(OE::ISerializeBuffer*, const OE::SCRIPT_VALUE_DATA*) override { return 0; }
+    oeResult deserialize(OE::SCRIPT_VALUE*, OE::ISerializeBuffer*) override { return 0; }
+    oeResult copy(const OE::SCRIPT_VALUE_DATA*, OE::SCRIPT_VALUE*) override { return 0; }
+    oeResult getInterface(oeUInt, void**) override { return OE_F_NO_INTERFACE; }
+
+private:
+    const OE::SCRIPT_VALUE_TYPE_INFO* m_pInfo;
+};
+}
+
+// The registries read a value type's name from its own info: a type without
+// one refuses its whole module.
+TEST_F(Modules, AValueTypeWithoutInfoRefusesItsModule)
+{
+    OE::SetModuleItemAccess(m_PreviousAccess);
+    const OE::SCRIPT_VALUE_TYPE_INFO info = {"VEC3", "", "", "String"};
+    CPluginValueType named(&info), anonymous(nullptr);
+    CTestModule module(12, "Plugin");
+    module.addScriptValueType(&named);
+    module.addScriptValueType(&anonymous);
+
+    OETest::CAssertCapture asserts;
+    OETest::CLogCapture log;
+    EXPECT_EQ(RegisterModule(&module), OE_F_INVALID_ARG);
+    ASSERT_EQ(asserts.count(), 1u);
+    EXPECT_EQ(asserts.reports()[0].expression, "pType->getTypeInfo()");
+    EXPECT_TRUE(log.contains(OE::LOG_CHANNEL_ERROR, "Failed to register script value type :  in module : Plugin"));
+    EXPECT_EQ(GetModule("Plugin"), nullptr);
+    EXPECT_EQ(GetModuleFromId(12), nullptr);
+    EXPECT_EQ(GetScriptValueType("VEC3"), nullptr);
+    EXPECT_EQ(UnregisterModule(&module), OE_F_FAIL);
+}
+
 TEST_F(Modules, NullArgumentsAreReportedAndRefused)
 {
     OETest::CAssertCapture asserts;

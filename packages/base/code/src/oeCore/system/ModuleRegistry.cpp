@@ -16,7 +16,11 @@ namespace
 {
 // Value types and component factories answer their own names; the
 // implementation factories' interfaces come later.
-oeConstStr ValueTypeInfoName(IScriptValueType* pType) { return pType->getTypeInfo()->szName; }
+oeConstStr ValueTypeInfoName(IScriptValueType* pType)
+{
+    const SCRIPT_VALUE_TYPE_INFO* const pInfo = pType->getTypeInfo();
+    return pInfo ? pInfo->szName : nullptr;
+}
 oeConstStr ComponentFactoryInfoType(IComponentFactory* pFactory)
 {
     const COMPONENT_FACTORY_INFO* const pInfo = pFactory->getInfo();
@@ -125,6 +129,10 @@ oeResult RegisterItems(CModule* pModule)
         IScriptValueType* const pType = pModule->getScriptValueType(i);
         if (!pType)
             continue;
+        // A plug-in's type without info has no name to be found by.
+        if (!OE_VERIFY_TEXT(ScriptValueTypeName(pType), "pType->getTypeInfo()"))
+            return LogRegisterFailure(OE_F_INVALID_ARG, "Failed to register script value type : ", nullptr,
+                                      pInfo->szName);
         bool bExisted = false;
         g_pScriptValueTypes->insertUnique(pType, bExisted);
         if (bExisted)
