@@ -25,6 +25,11 @@ void Record(const char* szWhat)
     return TestRecorder_GetValue((std::string(OE_TEST_PLUGIN_NAME ".") + szWhat).c_str());
 }
 
+[[maybe_unused]] const char* Text(const char* szWhat)
+{
+    return TestRecorder_GetText((std::string(OE_TEST_PLUGIN_NAME ".") + szWhat).c_str());
+}
+
 // Shows when the library is really mapped and unmapped.
 struct CLifetime
 {
@@ -52,6 +57,9 @@ PLUGIN_EXPORT int OrielDLL_GetOrielVersion()
 PLUGIN_EXPORT oeResult OrielDLL_Init()
 {
     Record("init");
+    // A helper library of its own, loaded through the core.
+    if (const char* szHelper = Text("init.load"))
+        TestRecorder_LoadDLL(szHelper);
     return Value("init");
 }
 #  endif
@@ -59,6 +67,10 @@ PLUGIN_EXPORT oeResult OrielDLL_Init()
 PLUGIN_EXPORT void OrielDLL_Shutdown()
 {
     Record("shutdown");
+    if (const char* szHelper = Text("shutdown.unload"))
+        TestRecorder_UnloadDLL(szHelper);
+    if (const char* szLate = Text("shutdown.load"))
+        TestRecorder_LoadDLL(szLate);
 }
 #endif
 

@@ -46,6 +46,7 @@ protected:
     void SetUp() override
     {
         TestRecorder_Reset();
+        TestRecorder_SetDLLCalls(&Win32_LoadDLL, &Win32_UnloadDLL);
         OE::FreeSystemConfig();
     }
 
@@ -184,6 +185,61 @@ TEST_F(PluginLibraries, ShutDownFreesApplicationThenPluginsLastLoadedFirst)
     EXPECT_EQ("oeTestApp:unloaded oeTestPluginB:shutdown oeTestPluginB:unloaded "
               "oeTestPluginA:shutdown oeTestPluginA:unloaded",
               Events());
+}
+
+// A plug-in's shutdown may load and unload libraries through the exports:
+// each shutdown runs once, every library is freed once, nothing freed is read.
+TEST_F(PluginLibraries, ShutdownsThatLoadOrUnloadLibraries)
+{
+    // A loads its helper B in its init and unloads it in its shutdown; B comes
+    // first in the list, since A is kept only once its init has succeeded.
+    TestRecorder_SetText("oeTestPluginA.init.load", "oeTestPluginB.dll");
+    TestRecorder_SetText("oeTestPluginA.shutdown.unload", "oeTestPluginB.dll");
+    ASSERT_EQ(0, Win32_LoadDLL("oeTestPluginA.dll"));
+    EXPECT_EQ(2u, Win32_GetNumLoadedDLLs());
+    TestRecorder_Reset();
+    TestRecorder_SetText("oeTestPluginA.shutdown.unload", "oeTestPluginB.dll");
+    OE::UnloadAllDLLs();
+    EXPECT_EQ("oeTestPluginA:shutdown oeTestPluginB:shutdown oeTestPluginB:unloaded oeTestPluginA:unloaded", Events());
+    EXPECT_EQ(0u, Win32_GetNumLoadedDLLs());
+
+    // A's shutdown loads another library while the list is full (its first
+    // storage holds eight); that one is shut down in its turn.
+    TestRecorder_Reset();
+    for (int i = 0; i < 7; ++i)
+        CopyPlugin("oeTestPluginB", "oeTestPluginB" + std::to_string(i));
+    CopyPlugin("oeTestPluginB", "oeTestPluginLate");
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(0, Win32_LoadDLL((TempDir() / ("oeTestPluginB" + std::to_string(i) + ".dll")).string().c_str()));
+    ASSERT_EQ(0, Win32_LoadDLL("oeTestPluginA.dll"));
+    ASSERT_EQ(8u, Win32_GetNumLoadedDLLs());
+    const std::string late = (TempDir() / "oeTestPluginLate.dll").string();
+    TestRecorder_Reset();
+    TestRecorder_SetText("oeTestPluginA.shutdown.load", late.c_str());
+    EXPECT_EQ(0, Win32_UnloadDLL("oeTestPluginA.dll"));
+    EXPECT_EQ("oeTestPluginA:shutdown oeTestPluginB:loaded oeTestPluginB:init oeTestPluginA:unloaded", Events());
+    EXPECT_EQ(8u, Win32_GetNumLoadedDLLs());
+    EXPECT_EQ(nullptr, Win32_GetDLLHModule("oeTestPluginA.dll"));
+    EXPECT_NE(nullptr, Win32_GetDLLHModule(late.c_str()));
+
+    TestRecorder_Reset();
+    OE::UnloadAllDLLs();
+    std::string expected;
+    for (int i = 0; i < 8; ++i)
+        expected += std::string(i ? " " : "") + "oeTestPluginB:shutdown oeTestPluginB:unloaded";
+    EXPECT_EQ(expected, Events());
+    EXPECT_EQ(0u, Win32_GetNumLoadedDLLs());
+}
+
+// A shutdown that unloads its own library, or runs while it is being
+// unloaded, finds it on its way out: it is not shut down twice.
+TEST_F(PluginLibraries, AShutdownUnloadingItsOwnLibrary)
+{
+    TestRecorder_SetText("oeTestPluginA.shutdown.unload", "oeTestPluginA.dll");
+    ASSERT_EQ(0, Win32_LoadDLL("oeTestPluginA.dll"));
+    EXPECT_EQ(0, Win32_UnloadDLL("oeTestPluginA.dll"));
+    EXPECT_EQ("oeTestPluginA:loaded oeTestPluginA:init oeTestPluginA:shutdown oeTestPluginA:unloaded", Events());
+    EXPECT_EQ(0u, Win32_GetNumLoadedDLLs());
 }
 
 TEST_F(PluginLibraries, ScanLoadsEveryLibraryOfTheFolderFromThatFolder)

@@ -28,11 +28,17 @@ struct LOADED_DLL
     void* hModule;
     ORIELDLL_INIT pInit;
     ORIELDLL_SHUTDOWN pShutdown;
+    // Finds the record again after its shutdown, which may have loaded or
+    // unloaded libraries and so moved the list.
+    oeUInt serial;
+    // Its OrielDLL_Shutdown is running: it is not shut down a second time.
+    bool bShuttingDown;
 };
 
 // In load order, made by the first load; only the main thread loads and
 // unloads, so no lock.
 CArray<LOADED_DLL>* g_pLoadedDLLs = nullptr;
+oeUInt g_NextSerial = 0;
 
 // Only one of the two is loaded in a run.
 void* g_hRuntimeAppLibrary = nullptr;
@@ -61,10 +67,25 @@ oeUInt NumLoadedDLLs()
     return g_pLoadedDLLs ? g_pLoadedDLLs->size() : 0;
 }
 
-oeInt FindLoadedDLL(oeConstStr szFileName)
+// A library whose shutdown is running is still loaded, but no longer there to
+// be unloaded.
+oeInt FindLoadedDLL(oeConstStr szFileName, bool bToUnload)
 {
     for (oeUInt i = 0; i < NumLoadedDLLs(); ++i)
-        if (Platform::StrICmp((*g_pLoadedDLLs)[static_cast<oeInt>(i)].fileName.c_str(), szFileName) == 0)
+    {
+        const LOADED_DLL& record = (*g_pLoadedDLLs)[static_cast<oeInt>(i)];
+        if (bToUnload && record.bShuttingDown)
+            continue;
+        if (Platform::StrICmp(record.fileName.c_str(), szFileName) == 0)
+            return static_cast<oeInt>(i);
+    }
+    return -1;
+}
+
+oeInt FindLoadedDLLBySerial(oeUInt serial)
+{
+    for (oeUInt i = 0; i < NumLoadedDLLs(); ++i)
+        if ((*g_pLoadedDLLs)[static_cast<oeInt>(i)].serial == serial)
             return static_cast<oeInt>(i);
     return -1;
 }
@@ -123,19 +144,38 @@ oeResult LoadDLL(oeConstStr szFileName, oeConstStr szLoadPath)
     record.hModule = hModule;
     record.pInit = pInit;
     record.pShutdown = pShutdown;
+    record.serial = g_NextSerial++;
+    record.bShuttingDown = false;
     if (!g_pLoadedDLLs)
         g_pLoadedDLLs = new CArray<LOADED_DLL>();
     g_pLoadedDLLs->pushBack(record);
     return 0;
 }
 
+// The shutdown may load and unload libraries through the exports: nothing of
+// the record is held across it, and the record is found again afterwards.
 void UnloadAt(oeInt index)
 {
     LOADED_DLL& record = (*g_pLoadedDLLs)[index];
-    if (record.pShutdown)
-        record.pShutdown();
-    Platform::CloseLibrary(record.hModule);
-    g_pLoadedDLLs->eraseAt(index);
+    record.bShuttingDown = true;
+    const oeUInt serial = record.serial;
+    const ORIELDLL_SHUTDOWN pShutdown = record.pShutdown;
+    void* const hModule = record.hModule;
+    if (pShutdown)
+        pShutdown();
+    const oeInt at = FindLoadedDLLBySerial(serial);
+    if (at >= 0)
+        g_pLoadedDLLs->eraseAt(at);
+    Platform::CloseLibrary(hModule);
+}
+
+// The last loaded library that is not being shut down already, or -1.
+oeInt LastLoadedToUnload()
+{
+    for (oeUInt i = NumLoadedDLLs(); i > 0; --i)
+        if (!(*g_pLoadedDLLs)[static_cast<oeInt>(i - 1)].bShuttingDown)
+            return static_cast<oeInt>(i - 1);
+    return -1;
 }
 
 // Copies after the text already in the folder buffer, within its bound.
@@ -311,8 +351,9 @@ void FreeApplicationLibraries()
 
 void UnloadAllDLLs()
 {
-    while (NumLoadedDLLs())
-        UnloadAt(static_cast<oeInt>(NumLoadedDLLs() - 1));
+    // A library loaded by a shutdown meanwhile is the next one.
+    for (oeInt index = LastLoadedToUnload(); index >= 0; index = LastLoadedToUnload())
+        UnloadAt(index);
 }
 
 void FreeLoadedDLLList()
@@ -331,7 +372,7 @@ OE_C_API oeResult Win32_LoadDLL(oeConstStr szFileName)
 OE_C_API oeResult Win32_UnloadDLL(oeConstStr szFileName)
 {
     OE::CTraceScope trace("OE::Win32_UnloadDLL");
-    const oeInt index = OE::FindLoadedDLL(szFileName);
+    const oeInt index = OE::FindLoadedDLL(szFileName, true);
     if (index < 0)
         return OE_F_FAIL;
     OE::UnloadAt(index);
@@ -365,7 +406,7 @@ OE_C_API oeUInt Win32_GetNumLoadedDLLs()
 OE_C_API void* Win32_GetDLLHModule(oeConstStr szFileName)
 {
     OE::CTraceScope trace("OE::Win32_GetDLLHModule");
-    const oeInt index = OE::FindLoadedDLL(szFileName);
+    const oeInt index = OE::FindLoadedDLL(szFileName, false);
     return index < 0 ? nullptr : (*OE::g_pLoadedDLLs)[index].hModule;
 }
 
