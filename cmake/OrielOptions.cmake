@@ -17,6 +17,17 @@ if(OE_BUILD_FUZZ)
   target_link_options(oe_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(WIN32)
-  # One self-contained set of binaries: no libgcc or libstdc++ DLLs to ship next to them.
-  target_link_options(oe_options INTERFACE -static)
+  # Each binary carries its own C++ run-time, but all share the compiler's
+  # unwinder: an exception thrown in a plug-in is caught by the core (with a
+  # static unwinder per library it would end the process instead). The
+  # unwinder's DLL and the threads DLL it needs ship beside the binaries.
+  target_link_options(oe_options INTERFACE -static-libstdc++ -shared-libgcc)
+  foreach(runtime libgcc_s_dw2-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                    OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${runtime_path}" OR NOT EXISTS "${runtime_path}")
+      message(FATAL_ERROR "${runtime} not found by ${CMAKE_CXX_COMPILER}")
+    endif()
+    list(APPEND OE_RUNTIME_DLLS ${runtime_path})
+  endforeach()
 endif()

@@ -6,6 +6,7 @@
 #include "SteamStandin.h"
 
 #include "oeCore/oeCommandLine.h"
+#include "oeCore/oeResult.h"
 #include "oeCore/oeStringHandles.h"
 #include "oeCore/oeSystem.h"
 #include "oeCore/oeWindow.h"
@@ -30,6 +31,12 @@ constexpr const char* SETTINGS_REGISTRY_KEY = "Software\\Brackwell\\Wingspar";
 CLauncherLogListener g_LogListener;
 // Set by the guards' handlers: the body ended by a fault.
 bool g_bFaulted = false;
+
+// The core caught an exception of the application or a plug-in and logged it;
+// no exception leaves the library, so this one carries it on out of the body.
+class CExceptionCaughtByCore
+{
+};
 
 struct BODY_ARGS
 {
@@ -96,7 +103,10 @@ int RunBody(void* hInstance, int showCommand)
     RegisterLog(&g_LogListener);
     // A failed start-up leaves the core half built: no shut-down, and the
     // listener stays registered.
-    if (OE_FAILED(CreateSystem(true)))
+    const oeResult created = CreateSystem(true);
+    if (created == OE_F_UNHANDLED_EXCEPTION)
+        throw CExceptionCaughtByCore();
+    if (OE_FAILED(created))
         return LAUNCHER_EXIT_SYSTEM_FAILED;
     UnregisterLog(&g_LogListener);
 
@@ -104,6 +114,8 @@ int RunBody(void* hInstance, int showCommand)
     do
         result = UpdateSystem();
     while (OE_SUCCEEDED(result) && result != OE_S_EXIT_SYSTEM);
+    if (result == OE_F_UNHANDLED_EXCEPTION)
+        throw CExceptionCaughtByCore();
 
     PreDestroySystem();
     const oeResult destroyResult = DestroySystem();

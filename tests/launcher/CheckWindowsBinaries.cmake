@@ -1,5 +1,7 @@
-# The Windows build runs where nothing but the system is installed: Kitehawk is
-# a GUI program, and no binary of the build needs the compiler's run-time DLLs.
+# The Windows build runs where nothing but the system and the binaries' own
+# folder is installed: Kitehawk is a GUI program, every binary carries its own
+# C++ run-time, and the compiler's unwinder and threads DLLs, which they share,
+# lie beside them.
 #   TOOL     objdump for PE files
 #   KITEHAWK the program
 #   BIN_DIR  the folder of the program and its libraries
@@ -11,13 +13,21 @@ if(NOT rc EQUAL 0 OR NOT headers MATCHES "Subsystem[ \t]+0+2[ \t]+\\(Windows GUI
   string(APPEND failures "${KITEHAWK} is not a Windows GUI program\n")
 endif()
 
+set(shared_runtime libgcc_s_dw2-1.dll libwinpthread-1.dll)
+foreach(runtime IN LISTS shared_runtime)
+  if(NOT EXISTS "${BIN_DIR}/${runtime}")
+    string(APPEND failures "${runtime} is missing from ${BIN_DIR}\n")
+  endif()
+endforeach()
+
 file(GLOB binaries "${BIN_DIR}/*.exe" "${BIN_DIR}/*.dll")
 foreach(binary IN LISTS binaries)
   execute_process(COMMAND ${TOOL} -p "${binary}" OUTPUT_VARIABLE headers)
   string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
   foreach(import IN LISTS imports)
-    if(import MATCHES "(libgcc|libstdc\\+\\+|libwinpthread)")
-      string(APPEND failures "${binary} needs ${import}\n")
+    string(REGEX REPLACE "^DLL Name: " "" name "${import}")
+    if(name MATCHES "^(libgcc|libstdc\\+\\+|libwinpthread)" AND NOT name IN_LIST shared_runtime)
+      string(APPEND failures "${binary} needs ${name}\n")
     endif()
   endforeach()
 endforeach()

@@ -1,6 +1,7 @@
 // An application library whose first frame goes wrong as "Test.crash" says:
 // "fault" writes through a null pointer, "throw" throws out of the frame,
-// "fail" returns a failure.
+// "fail" returns a failure. "Test.initThrow" makes its init throw instead: a
+// std::runtime_error ("error"), an int ("int") or std::bad_alloc ("memory").
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeLog.h"
@@ -10,6 +11,7 @@
 #include "GameEntryPoints.h"
 
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace
@@ -22,6 +24,13 @@ public:
     oeResult init() override
     {
         SetDebugComment("crashing on purpose");
+        const char* szThrow = GetSystemConfigVal("Test.initThrow");
+        if (szThrow && std::strcmp(szThrow, "error") == 0)
+            throw std::runtime_error("thrown by the game's init");
+        if (szThrow && std::strcmp(szThrow, "int") == 0)
+            throw 42;
+        if (szThrow && std::strcmp(szThrow, "memory") == 0)
+            throw std::bad_alloc();
         return 0;
     }
     void activate() override {}

@@ -12,6 +12,10 @@
 #   PREPARE       folders to make under WORK_DIR first, separated by "~"
 #   GONE          a folder under WORK_DIR that must not exist afterwards
 #   KEPT          a folder under WORK_DIR that must still exist afterwards
+#   FROM_DEEP     set to start the program by its relative path from a current
+#                 folder of more than 256 characters
+#   LONG_INSTALL  set to start it as ./Kitehawk in a bin folder of more than
+#                 256 characters (hard links of the program and its libraries)
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -38,9 +42,34 @@ if(EMULATOR)
   string(REPLACE "/" "\\" log_arg "Z:${log_file}")
 endif()
 
+# Three components of 100 characters each.
+string(REPEAT "d" 100 long_name)
+set(long_folder "${WORK_DIR}/${long_name}/${long_name}/${long_name}")
+set(program "${KITEHAWK}")
+set(start_dir "${WORK_DIR}")
+if(FROM_DEEP)
+  file(MAKE_DIRECTORY "${long_folder}")
+  set(start_dir "${long_folder}")
+  file(RELATIVE_PATH program "${long_folder}" "${KITEHAWK}")
+endif()
+if(LONG_INSTALL)
+  get_filename_component(bin_dir "${KITEHAWK}" DIRECTORY)
+  set(long_bin "${long_folder}/bin/x64")
+  file(MAKE_DIRECTORY "${long_bin}")
+  file(GLOB libraries "${bin_dir}/Oriel*" "${bin_dir}/oeSteamStandin*")
+  foreach(file IN LISTS libraries ITEMS "${KITEHAWK}")
+    get_filename_component(name "${file}" NAME)
+    file(CREATE_LINK "${file}" "${long_bin}/${name}" COPY_ON_ERROR)
+  endforeach()
+  get_filename_component(name "${KITEHAWK}" NAME)
+  set(start_dir "${long_bin}")
+  set(program "./${name}")
+endif()
+
 string(REPLACE "~" ";" arg_list "${ARGS}")
 execute_process(
-  COMMAND ${EMULATOR} "${KITEHAWK}" -Core.LogFile "${log_arg}" ${arg_list}
+  COMMAND ${EMULATOR} "${program}" -Core.LogFile "${log_arg}" ${arg_list}
+  WORKING_DIRECTORY "${start_dir}"
   RESULT_VARIABLE exit_code
   ERROR_VARIABLE stderr_text
   OUTPUT_VARIABLE stdout_text

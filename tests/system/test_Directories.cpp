@@ -4,6 +4,8 @@
 #include "oeCore/system/Config.h"
 #include "oePlatform/File.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -98,52 +100,69 @@ TEST_F(Directories, SettlesTheFiveFolders)
     }
 }
 
-// A folder never outgrows 256 characters, and one that is not empty keeps
-// its separator even when the text had to be cut for it.
-TEST_F(Directories, FoldersStayBoundedAndEndWithASeparator)
+// A folder that does not fit in 256 characters is never cut into another
+// folder: start-up stops with an "_error" line naming it. One that fits
+// exactly, its separator included, is kept.
+TEST_F(Directories, AFolderThatDoesNotFitFailsAndSaysSo)
 {
-    const std::string longName(300, 'a');
-    const std::string longRoot = "C:\\" + longName;
-    const std::string fullRoot = longRoot.substr(0, 256);
+    const std::string root255 = "C:\\" + std::string(252, 'r');
     const std::string longDir = "D:\\" + std::string(250, 'd');
-    const std::string longProgram = "\"" + longDir + "\\" + longName + "\\game.exe\" -x";
-
+    const std::string longProgram = "\"" + longDir + "\\" + std::string(300, 'a') + "\\game.exe\" -x";
+    // The folder of 256 characters counts, not the program path with its file name.
+    const std::string fitting = "/" + std::string(250, 'b') + "/x64/Kitehawk";
     const struct
     {
         const char* szName;
-        const char* szRoot;
-        const char* szCommandLine;
+        std::vector<std::pair<std::string, std::string>> given;
+        std::string commandLine;
         const char* szCurrentDir;
+        const char* szError;  // null: it fits
     } cases[] = {
-        {"given root", longRoot.c_str(), "game.exe", "C:\\"},
-        {"given root of exactly 256 characters", fullRoot.c_str(), "game.exe", "C:\\"},
-        {"program path", nullptr, longProgram.c_str(), "C:\\"},
-        {"current folder and program", nullptr, "game.exe", longDir.c_str()},
+        {"given root without room for its separator", {{"Core.RootDir", root255 + "rr"}}, "game.exe", "C:\\",
+         "Core.RootDir does not fit in 256 characters: "},
+        {"given root of 255 characters and its separator", {{"Core.RootDir", root255}}, "game.exe", "C:\\",
+         "Core.PackageDir does not fit in 256 characters: "},
+        {"given package folder", {{"Core.PackageDir", std::string(300, 'p')}}, "C:\\g\\bin\\x86\\game.exe", "",
+         "Core.PackageDir does not fit in 256 characters: "},
+        {"program path", {}, longProgram, "C:\\", "Core.BinDir does not fit in 256 characters: "},
+        {"current folder and program", {}, "bin\\x86\\game.exe", longDir.c_str(),
+         "Core.BinDir does not fit in 256 characters: "},
+        {"relative program, current folder unknown", {}, "bin/x64/Kitehawk -x", nullptr,
+         "The current folder cannot be read, so the program's folder is unknown: bin/x64/Kitehawk"},
+        {"absolute program, current folder unknown", {}, "C:\\g\\bin\\x86\\game.exe", nullptr, nullptr},
+        {"a program path of 256 characters", {}, fitting, "/", nullptr},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.szName);
         OE::FreeSystemConfig();
-        if (c.szRoot)
-            SetSystemConfigVal("Core.RootDir", c.szRoot);
-        OE::SetupDefaultDirsFrom(c.szCommandLine, c.szCurrentDir);
+        OE::Platform::SetSlashRootedForTests(1);
+        for (const auto& value : c.given)
+            SetSystemConfigVal(value.first.c_str(), value.second.c_str());
+        OETest::CLogCapture log;
+        const oeResult result = OE::SetupDefaultDirsFrom(c.commandLine.c_str(), c.szCurrentDir);
+        const std::vector<std::string> errors = log.on("_error");
+        if (!c.szError)
+        {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(errors.empty());
+            continue;
+        }
+        EXPECT_EQ(result, OE_F_FAIL);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].compare(0, std::strlen(c.szError), c.szError), 0) << errors[0];
+        // Nothing cut was stored: a folder is as it was given, or one that fits.
         for (const char* szKey : {"Core.RootDir", "Core.BinDir", "Core.PackageDir", "Core.ProjectDir", "Core.EnvDir"})
         {
-            SCOPED_TRACE(szKey);
-            const char* szValue = GetSystemConfigVal(szKey);
-            if (!szValue)
-                continue;
-            const size_t length = std::strlen(szValue);
-            ASSERT_GT(length, 0u);
-            EXPECT_LE(length, 256u);
-            EXPECT_TRUE(szValue[length - 1] == '\\' || szValue[length - 1] == '/');
+            const std::string value = Value(szKey);
+            bool bGiven = false;
+            for (const auto& given : c.given)
+                bGiven = bGiven || (given.first == szKey && given.second == value);
+            EXPECT_TRUE(bGiven || value.size() <= 256) << szKey;
         }
     }
-    // The given root loses its last character to the separator.
-    OE::FreeSystemConfig();
-    SetSystemConfigVal("Core.RootDir", longRoot.c_str());
-    OE::SetupDefaultDirsFrom("game.exe", "C:\\");
-    EXPECT_EQ(Value("Core.RootDir"), longRoot.substr(0, 255) + "\\");
+    // The folder of 256 characters came out whole.
+    EXPECT_EQ(Value("Core.BinDir"), "/" + std::string(250, 'b') + "\\x64\\");
 }
 
 // The exported form reads this very process: its program lies in the build's
@@ -162,15 +181,14 @@ TEST_F(Directories, ReadsTheProcessItself)
 }
 
 // The copies the getters return: an absent value is empty, and each copy is a
-// bounded folder text however the value was written.
+// folder text however the value was written; one that does not fit fails.
 TEST_F(Directories, CopiesTheFoldersForTheGetters)
 {
-    const std::string longRoot = "C:\\" + std::string(300, 'r');
-    SetSystemConfigVal("Core.RootDir", longRoot.c_str());
+    SetSystemConfigVal("Core.RootDir", "C:\\root");
     SetSystemConfigVal("Core.BinDir", "C:\\bin");
     SetSystemConfigVal("Core.EnvDir", "E:/env/");
-    OE::CopyDirectoriesFromConfig();
-    EXPECT_EQ(std::string(GetRootDir()), longRoot.substr(0, 255) + "\\");
+    EXPECT_EQ(OE::CopyDirectoriesFromConfig(), 0);
+    EXPECT_STREQ(GetRootDir(), "C:\\root\\");
     EXPECT_STREQ(GetBinDir(), "C:\\bin\\");
     EXPECT_STREQ(GetPackageDir(), "");
     EXPECT_STREQ(GetEnvDir(), "E:/env/");
@@ -178,4 +196,11 @@ TEST_F(Directories, CopiesTheFoldersForTheGetters)
     // Later writes do not reach the copies.
     SetSystemConfigVal("Core.BinDir", "D:\\other\\");
     EXPECT_STREQ(GetBinDir(), "C:\\bin\\");
+
+    const std::string longBin = "C:\\" + std::string(300, 'b');
+    SetSystemConfigVal("Core.BinDir", longBin.c_str());
+    OETest::CLogCapture log;
+    EXPECT_EQ(OE::CopyDirectoriesFromConfig(), OE_F_FAIL);
+    EXPECT_EQ(log.on("_error"), std::vector<std::string>{"Core.BinDir does not fit in 256 characters: " + longBin});
+    EXPECT_STREQ(GetBinDir(), "");
 }

@@ -7,7 +7,8 @@
 // Settles "Core.RootDir", "Core.BinDir", "Core.PackageDir", "Core.ProjectDir"
 // and "Core.EnvDir", keeping those already set; the root and bin folders come
 // from the program's path when no root is given. The result of the last
-// SetSystemConfigVal.
+// SetSystemConfigVal, or OE_F_FAIL, with an "_error" line, when a folder does
+// not fit in 256 characters or the program's folder cannot be known.
 OE_C_API oeResult SetupDefaultDirs();
 
 // The copies CreateSystem took of the configuration values (at most 256

@@ -11,6 +11,9 @@ constexpr oeResult OE_F_NOT_IMPLEMENTED = static_cast<oeResult>(0x80000003u);
 constexpr oeResult OE_F_INVALID_ARG = static_cast<oeResult>(0x80000004u);
 constexpr oeResult OE_F_UNKNOWN = static_cast<oeResult>(0x80000005u);
 constexpr oeResult OE_F_OUT_OF_MEMORY = static_cast<oeResult>(0x80000006u);
+// CreateSystem and UpdateSystem caught an exception of the application or a
+// plug-in (logged on "_error"): the host ends as for one thrown at it.
+constexpr oeResult OE_F_UNHANDLED_EXCEPTION = static_cast<oeResult>(0x80000007u);
 constexpr oeResult OE_F_NO_INTERFACE = static_cast<oeResult>(0x80000008u);
 constexpr oeResult OE_F_ASSERT = static_cast<oeResult>(0x8000000Au);
 

@@ -21,6 +21,8 @@
 #include "oePlatform/Process.h"
 
 #include <cstdint>
+#include <exception>
+#include <new>
 
 namespace OE
 {
@@ -184,16 +186,20 @@ oeResult RunCreateSystem(bool bLoadApplication)
     for (const COMMAND_LINE_VAL& entry : GetCommandLineTable())
         SetSystemConfigVal(entry.name.c_str(), entry.value.c_str());
 
-    // 3, 4. The folders, their copies, and the root as the current folder.
-    SetupDefaultDirs();
-    CopyDirectoriesFromConfig();
+    // 3, 4. The folders, their copies, and the root as the current folder. A
+    // folder that does not fit stops start-up rather than giving a wrong one.
+    oeResult result = SetupDefaultDirs();
+    if (OE_SUCCEEDED(result))
+        result = CopyDirectoriesFromConfig();
+    if (OE_FAILED(result))
+        return result;
     SetPackageDirForPaths(GetPackageDir());
     Platform::SetCurrentDirectory(GetRootDir());
 
     // 5. The environment file.
     ENVIRONMENT_RECORD& environment = GetEnvironmentRecord();
     environment.reset();
-    oeResult result = Seam_ReadEnvironmentFile(environment);
+    result = Seam_ReadEnvironmentFile(environment);
     if (OE_FAILED(result))
         return result;
 
@@ -272,6 +278,21 @@ oeResult RunCreateSystem(bool bLoadApplication)
     return 0;
 }
 
+// What is known of an exception that reached an export, on "_error"; the
+// export answers OE_F_UNHANDLED_EXCEPTION, so none leaves the library.
+oeResult LogUnhandledException(oeConstStr szWhere, oeConstStr szWhat)
+{
+    LOG_ARG args[3];
+    const oeConstStr texts[3] = {"Unhandled exception in ", szWhere, szWhat};
+    for (int i = 0; i < 3; ++i)
+    {
+        args[i].type = LOG_ARG_TEXT;
+        args[i].value.sz = texts[i];
+    }
+    Log(LOG_CHANNEL_ERROR, 3, args);
+    return OE_F_UNHANDLED_EXCEPTION;
+}
+
 // A null name is reported and then stands for "", as the table compares it.
 oeConstStr CheckUserValName(oeConstStr szName)
 {
@@ -305,9 +326,17 @@ oeResult CreateSystem(bool bLoadApplication)
     {
         return RunCreateSystem(bLoadApplication);
     }
-    catch (...)
+    catch (const std::bad_alloc&)
     {
         return OE_F_OUT_OF_MEMORY;
+    }
+    catch (const std::exception& exception)
+    {
+        return LogUnhandledException("CreateSystem: ", exception.what());
+    }
+    catch (...)
+    {
+        return LogUnhandledException("CreateSystem: ", "not a std::exception");
     }
 }
 
@@ -317,7 +346,19 @@ oeResult UpdateSystem()
     if (g_bQuitSystem)
         return OE_S_EXIT_SYSTEM;
     Seam_BeginUpdateSystemProfile();
-    const oeResult result = g_pRuntimeApp ? g_pRuntimeApp->update() : 0;
+    oeResult result = 0;
+    try
+    {
+        result = g_pRuntimeApp ? g_pRuntimeApp->update() : 0;
+    }
+    catch (const std::exception& exception)
+    {
+        result = LogUnhandledException("UpdateSystem: ", exception.what());
+    }
+    catch (...)
+    {
+        result = LogUnhandledException("UpdateSystem: ", "not a std::exception");
+    }
     Seam_RefreshEventManagerNetwork();
     Seam_EndUpdateSystemProfile();
     return result;

@@ -14,6 +14,25 @@ namespace Platform
 {
 namespace
 {
+// The program as the system knows it, absolute, as Windows gives its own path
+// at the head of the command line; "" when the link cannot be read.
+std::string ReadExecutableLink()
+{
+    std::string path(256, '\0');
+    for (;;)
+    {
+        const ssize_t n = ::readlink("/proc/self/exe", &path[0], path.size());
+        if (n <= 0)
+            return std::string();
+        if (static_cast<size_t>(n) < path.size())
+        {
+            path.resize(static_cast<size_t>(n));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 std::string ReadProcessCommandLine()
 {
     std::string raw;
@@ -25,14 +44,18 @@ std::string ReadProcessCommandLine()
             raw.append(buffer, n);
         std::fclose(f);
     }
-    // The arguments come NUL-separated, the last one NUL-terminated.
+    // The arguments come NUL-separated, the last one NUL-terminated. The first
+    // is the program as it was started, maybe relative to a folder the process
+    // has since left or cannot name: the executable's link stands in for it.
     std::string line;
     size_t start = 0;
+    const std::string program = ReadExecutableLink();
     while (start < raw.size())
     {
         const size_t stop = raw.find('\0', start);
         const size_t end = stop == std::string::npos ? raw.size() : stop;
-        AppendCommandLineArgument(line, raw.substr(start, end - start).c_str());
+        const bool bProgram = start == 0 && !program.empty();
+        AppendCommandLineArgument(line, bProgram ? program.c_str() : raw.substr(start, end - start).c_str());
         start = end + 1;
     }
     return line;
