@@ -1,0 +1,107 @@
+// Interfaces whose slot order plug-ins of other builds rely on keep every
+// operation in its place. Both targets use the Itanium C++ ABI, in which a
+// pointer to a virtual member function holds 1 + the byte offset of its slot.
+#include "oeCore/Utils/CModule.h"
+#include "oeCore/oeApplication.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeLog.h"
+#include "oeCore/oeNetwork.h"
+#include "oeCore/oeObject.h"
+#include "oeCore/oeScriptValue.h"
+#include "oeCore/oeScriptable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+template <class C, class F>
+ptrdiff_t Slot(F C::*pMember)
+{
+    struct MEMBER_POINTER
+    {
+        uintptr_t ptr;
+        ptrdiff_t adjustment;
+    } representation;
+    static_assert(sizeof(pMember) == sizeof(representation), "an Itanium pointer to member function");
+    std::memcpy(&representation, &pMember, sizeof representation);
+    if ((representation.ptr & 1) == 0)
+        return -1;  // not virtual
+    return static_cast<ptrdiff_t>((representation.ptr - 1) / sizeof(void*));
+}
+}
+
+TEST(InterfaceSlots, TheBaseObjectTakesTwoSlotsAndNoDestructor)
+{
+    EXPECT_EQ(Slot(&OE::IObject::getInterface), 0);
+    EXPECT_EQ(Slot(&OE::IObject::release), 1);
+    // Its own operations follow right behind.
+    EXPECT_EQ(Slot(&OE::INetwork::getServerAddress), 2);
+    EXPECT_EQ(Slot(&OE::INetwork::sendTo), 3);
+    EXPECT_EQ(Slot(&OE::INetwork::getNumPeers), 4);
+    EXPECT_EQ(Slot(&OE::INetwork::getPeer), 5);
+    EXPECT_EQ(Slot(&OE::INetwork::broadcast), 6);
+    EXPECT_EQ(Slot(&OE::INetworkAddress::equals), 0);
+}
+
+TEST(InterfaceSlots, ApplicationObjects)
+{
+    EXPECT_EQ(Slot(&OE::IRuntimeApplication::init), 1);
+    EXPECT_EQ(Slot(&OE::IRuntimeApplication::activate), 2);
+    EXPECT_EQ(Slot(&OE::IRuntimeApplication::deactivate), 3);
+    EXPECT_EQ(Slot(&OE::IRuntimeApplication::update), 4);
+    EXPECT_EQ(Slot(&OE::IRuntimeApplication::release), 5);
+    EXPECT_EQ(Slot(&OE::IRuntimeApplication::getNumThreads), 8);
+    EXPECT_EQ(Slot(&OE::IRuntimeApplication::getThreadID), 9);
+    EXPECT_EQ(Slot(&OE::IStudioApplication::activate), 1);
+    EXPECT_EQ(Slot(&OE::IStudioApplication::deactivate), 2);
+    EXPECT_EQ(Slot(&OE::INetworkApplication::getNetworkMode), 1);
+}
+
+TEST(InterfaceSlots, ModulesAndWhatTheyList)
+{
+    EXPECT_EQ(Slot(&OE::CModule::getInfo), 0);
+    EXPECT_EQ(Slot(&OE::CModule::getResultInfoFromIndex), 1);
+    EXPECT_EQ(Slot(&OE::CModule::getResultInfo), 2);
+    EXPECT_EQ(Slot(&OE::CModule::getScriptValueType), 3);
+    EXPECT_EQ(Slot(&OE::CModule::getEventFactory), 4);
+    EXPECT_EQ(Slot(&OE::CModule::getComponentFactory), 5);
+    EXPECT_EQ(Slot(&OE::CModule::getEntityComponentImplFactory), 6);
+    EXPECT_EQ(Slot(&OE::CModule::getInterface), 7);
+
+    EXPECT_EQ(Slot(&OE::IComponentFactory::getInfo), 0);
+    EXPECT_EQ(Slot(&OE::IComponentFactory::createInstance), 1);
+
+    EXPECT_EQ(Slot(&OE::IScriptValueType::getTypeInfo), 0);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::initValue), 1);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::freeValue), 2);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::isEqual), 3);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::fromRawData), 4);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::toRawData), 5);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::fromString), 6);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::toString), 7);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::serialize), 8);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::deserialize), 9);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::copy), 10);
+    EXPECT_EQ(Slot(&OE::IScriptValueType::getInterface), 11);
+
+    EXPECT_EQ(Slot(&OE::IScriptValueLua::getTypeName), 0);
+    EXPECT_EQ(Slot(&OE::IScriptValueLua::getLuaUserDataId), 1);
+    EXPECT_EQ(Slot(&OE::IScriptValueLua::pushToLua), 2);
+    EXPECT_EQ(Slot(&OE::IScriptValueLua::readFromLua), 3);
+}
+
+TEST(InterfaceSlots, PropertiesAndLogSinks)
+{
+    EXPECT_EQ(Slot(&OE::IScriptable::getScriptingInfo), 0);
+    EXPECT_EQ(Slot(&OE::IScriptable::setProperty), 1);
+    EXPECT_EQ(Slot(&OE::IScriptable::getProperty), 2);
+    EXPECT_EQ(Slot(&OE::IScriptable::executeCommand), 3);
+    EXPECT_EQ(Slot(&OE::IScriptable::loadProperties), 4);
+    EXPECT_EQ(Slot(&OE::IScriptable::saveProperties), 5);
+
+    EXPECT_EQ(Slot(&OE::ILogListener::logString), 0);
+}
