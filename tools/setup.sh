@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, once. Usage: setup.sh [windows] [bench]
+# Installs the Debian packages the build needs, once. Usage: setup.sh [windows] [bench] [fuzz]
 # The windows leg also fetches Lua's sources for the cross build into build/deps.
 set -euo pipefail
 
@@ -11,6 +11,8 @@ for leg in "$@"; do
     windows) packages+=(g++-mingw-w64-i686 wine wine32:i386 dpkg-dev); fetch_lua=1 ;;
     # Peers the benchmarks compare with.
     bench) packages+=(libspdlog-dev) ;;
+    # libFuzzer and the sanitizers' run-times come with clang's run-time package.
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
   esac
 done
 

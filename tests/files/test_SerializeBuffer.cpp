@@ -329,4 +329,13 @@ TEST(SerializeBuffer, WritesFromItsOwnStorage)
         OE::ReadSerializedString(buffer, read);
         EXPECT_EQ(std::string(read.c_str()), text);
     }
+    {
+        // A text that the length is written over: the text as it was.
+        OE::CSerializeBuffer buffer;
+        buffer.write("abcdefgh", 9);
+        buffer.setCurPos(1);
+        OE::WriteSerializedText(buffer, reinterpret_cast<const char*>(buffer.getBegin()));
+        EXPECT_EQ(buffer.state(), 0u);
+        EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{'a', 8, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
+    }
 }

@@ -163,9 +163,10 @@ private:
     char* m_pBegin;
     char* m_pEnd;
     char* m_pAllocationEnd;
-    oeResult m_Result;
-    oeUInt m_Severity;
-    oeConstStr m_szFile;
-    oeUInt m_Line;
+    // Kept with the builder; no part of the message.
+    [[maybe_unused]] oeResult m_Result;
+    [[maybe_unused]] oeUInt m_Severity;
+    [[maybe_unused]] oeConstStr m_szFile;
+    [[maybe_unused]] oeUInt m_Line;
 };
 }

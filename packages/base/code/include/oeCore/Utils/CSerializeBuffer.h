@@ -104,15 +104,28 @@ protected:
         return static_cast<size_t>(at - begin);
     }
 
-    // The length, then the characters, wherever they lie: a text inside the
-    // storage is found again after the length's write has grown it.
+    // The length, then the characters, wherever they lie. Characters inside
+    // the storage may be where the length goes, or move when it grows: they
+    // are taken aside first, so the text is written as it was.
     void writeSerializedChars(const char* pChars, oeUInt length)
     {
-        const size_t own = storageOffset(pChars);
-        writeBytes(&length, 4);
-        if (!length)
+        if (length == 0 || storageOffset(pChars) == NOT_IN_STORAGE)
+        {
+            writeBytes(&length, 4);
+            if (length)
+                writeBytes(pChars, length);
             return;
-        writeBytes(own != NOT_IN_STORAGE ? m_pBegin + own : reinterpret_cast<const uint8_t*>(pChars), length);
+        }
+        void* const pCopy = std::malloc(length);
+        if (!pCopy)
+        {
+            m_State = OE_F_SERIALIZE_WRITE_TOO_LARGE;
+            return;
+        }
+        std::memcpy(pCopy, pChars, length);
+        writeBytes(&length, 4);
+        writeBytes(pCopy, length);
+        std::free(pCopy);
     }
 
     ISerializeBuffer() : m_State(0), m_pBegin(nullptr), m_pCursor(nullptr), m_pDataEnd(nullptr), m_pAllocEnd(nullptr), m_Flags(0) {}

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 
-#if defined(__GNUC__)
+#if defined(__clang__)
+#  define OE_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#elif defined(__GNUC__)
 #  define OE_PRINTF_FORMAT(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
 #else
 #  define OE_PRINTF_FORMAT(fmt, args)

@@ -148,6 +148,13 @@ void FreeSystemConfig()
     Table().clear();
 }
 
+void ForEachSystemConfigVal(void (*pVisit)(const SYSTEM_CONFIG_VAL& entry, void* pContext), void* pContext)
+{
+    CScopedLock lock(ConfigLock());
+    for (const SYSTEM_CONFIG_VAL* pEntry : Table().m_Entries)
+        pVisit(*pEntry, pContext);
+}
+
 IConfigPropertyRoute* SetConfigPropertyRoute(IConfigPropertyRoute* pRoute)
 {
     CScopedLock lock(ConfigLock());

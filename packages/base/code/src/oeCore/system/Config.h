@@ -33,6 +33,9 @@ public:
 // Frees every entry (DestroySystem); the prefix and the lock stay.
 void FreeSystemConfig();
 
+// Calls pVisit with every table entry in name order, under the lock.
+void ForEachSystemConfigVal(void (*pVisit)(const SYSTEM_CONFIG_VAL& entry, void* pContext), void* pContext);
+
 // Scoped readers: each scope of the value prefix followed by the key, then the
 // key itself, then the default.
 oeConstStr GetSystemConfigString(oeConstStr szName, oeConstStr szDefault);
