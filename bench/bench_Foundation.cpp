@@ -3,6 +3,8 @@
 #include "oeCore/Utils/CString.h"
 #include "oePlatform/Text.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -41,6 +43,7 @@ void BM_StdString_Append(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * APPENDS);
 }
 BENCHMARK(BM_StdString_Append);
+OE_BENCH_SUMMARY("CString: append short texts", "BM_CString_Append", "BM_StdString_Append", 1.5);
 
 // Texts longer than the standard string's inline buffer, as paths and values are.
 const char* const VALUES[] = {"packages\\base\\templates\\player.template", "Core.EnvironmentFile",
@@ -69,6 +72,7 @@ void BM_StdString_Assign(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StdString_Assign);
+OE_BENCH_SUMMARY("CString: assign long texts", "BM_CString_Assign", "BM_StdString_Assign", 1.5);
 
 const int PUSHES = 10000;
 
@@ -97,6 +101,7 @@ void BM_StdVector_PushBack(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * PUSHES);
 }
 BENCHMARK(BM_StdVector_PushBack);
+OE_BENCH_SUMMARY("CArray: push back", "BM_CArray_PushBack", "BM_StdVector_PushBack", 1.5);
 
 // 10,000 distinct names in mixed case, shuffled, and the same names in other case to look up.
 struct NAMES
@@ -166,6 +171,7 @@ void BM_StdMap_InsertNames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.stored.size()));
 }
 BENCHMARK(BM_StdMap_InsertNames);
+OE_BENCH_SUMMARY("CSortedArray: insert 10,000 names", "BM_CSortedArray_InsertNames", "BM_StdMap_InsertNames", 2.0);
 
 void BM_CSortedArray_SearchNames(benchmark::State& state)
 {
@@ -192,4 +198,5 @@ void BM_StdMap_SearchNames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.asked.size()));
 }
 BENCHMARK(BM_StdMap_SearchNames);
+OE_BENCH_SUMMARY("CSortedArray: search names", "BM_CSortedArray_SearchNames", "BM_StdMap_SearchNames", 1.0);
 }

@@ -3,6 +3,8 @@
 #include "oeCore/foundation/FileLog.h"
 #include "oeCore/oeLog.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -79,4 +81,7 @@ void BM_Log_SpdlogBasicFileSink(benchmark::State& state)
 }
 BENCHMARK(BM_Log_SpdlogBasicFileSink)->Iterations(MESSAGES);
 #endif
+// Without the peer the row shows it was not run.
+OE_BENCH_SUMMARY("file log: a million lines", "BM_Log_FileSink/iterations:1000000",
+                 "BM_Log_SpdlogBasicFileSink/iterations:1000000", 1.5);
 }

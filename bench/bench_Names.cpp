@@ -5,6 +5,8 @@
 
 #include "BenchNames.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -33,4 +35,6 @@ void BM_Name_InternEntityNameManager(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * NAMES);
 }
 BENCHMARK(BM_Name_InternEntityNameManager)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("entity name manager: intern 100,000 names", "BM_Name_InternEntityNameManager",
+                 "BM_Name_InternUnorderedMap", 2.0);
 }

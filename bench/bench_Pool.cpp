@@ -4,6 +4,8 @@
 
 #include "BenchNames.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,6 +74,7 @@ void BM_Pool_NewDelete(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * BATCH);
 }
 BENCHMARK(BM_Pool_NewDelete);
+OE_BENCH_SUMMARY("CObjectPool: take and give back", "BM_Pool_ObjectPool", "BM_Pool_NewDelete", 1.0);
 
 // Freed records wait in a vector of pointers; new ones come from the heap.
 class CVectorFreeList
@@ -112,6 +115,7 @@ void BM_Pool_VectorFreeList(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * BATCH);
 }
 BENCHMARK(BM_Pool_VectorFreeList);
+OE_BENCH_SUMMARY("CObjectPool beside a vector free list", "BM_Pool_ObjectPool", "BM_Pool_VectorFreeList", 1.2);
 
 template<oeUInt N>
 oeConstStr Intern(OE::CNameSet<N>& set, const std::string& text)
@@ -176,4 +180,5 @@ void BM_Name_InternUnorderedMap(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * NAMES);
 }
 BENCHMARK(BM_Name_InternUnorderedMap)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("name sets: intern 100,000 names", "BM_Name_InternNameSets", "BM_Name_InternUnorderedMap", 2.0);
 }

@@ -6,6 +6,8 @@
 #include "oeCore/oeTrace.h"
 #include "oeCore/system/ModuleRegistry.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -126,6 +128,8 @@ void BM_SetPropertyByIndex(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SetPropertyByIndex);
+OE_BENCH_SUMMARY("property get by index", "BM_GetPropertyByIndex", "BM_DirectVirtualGetterWithTwoTracePairs", 2.0);
+OE_BENCH_SUMMARY("property set by index", "BM_SetPropertyByIndex", "BM_DirectVirtualGetterWithTwoTracePairs", 2.0);
 
 std::vector<std::string> Names()
 {

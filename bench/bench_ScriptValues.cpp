@@ -5,6 +5,8 @@
 #include "oeCore/values/ScriptTextPools.h"
 #include "oeCore/values/ScriptValueTypes.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,6 +50,7 @@ void BM_IntFromString_strtol(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IntFromString_strtol);
+OE_BENCH_SUMMARY("INT from text", "BM_IntFromString", "BM_IntFromString_strtol", 1.5);
 
 void BM_IntToString(benchmark::State& state)
 {
@@ -78,6 +81,7 @@ void BM_IntToString_snprintf(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IntToString_snprintf);
+OE_BENCH_SUMMARY("INT to text", "BM_IntToString", "BM_IntToString_snprintf", 1.2);
 
 void BM_FloatFromString(benchmark::State& state)
 {
@@ -102,6 +106,7 @@ void BM_FloatFromString_strtod(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FloatFromString_strtod);
+OE_BENCH_SUMMARY("FLOAT from text", "BM_FloatFromString", "BM_FloatFromString_strtod", 1.5);
 
 void BM_FloatToString(benchmark::State& state)
 {
@@ -132,6 +137,7 @@ void BM_FloatToString_snprintf(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FloatToString_snprintf);
+OE_BENCH_SUMMARY("FLOAT to text", "BM_FloatToString", "BM_FloatToString_snprintf", 1.2);
 
 // Twenty values of the serialized types, as an entity state payload carries them.
 struct CRecord

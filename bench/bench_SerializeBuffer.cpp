@@ -1,6 +1,8 @@
 // Serialize-buffer records beside plain memcpy into a std::vector<uint8_t>.
 #include "oeCore/Utils/CSerializeBuffer.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -111,6 +113,7 @@ void BM_VectorMemcpy_Write(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(stream.bytes.size()));
 }
 BENCHMARK(BM_VectorMemcpy_Write);
+OE_BENCH_SUMMARY("serialize buffer: write records", "BM_SerializeBuffer_Write", "BM_VectorMemcpy_Write", 1.5);
 
 void BM_SerializeBuffer_Read(benchmark::State& state)
 {
@@ -174,4 +177,5 @@ void BM_VectorMemcpy_Read(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(stream.bytes.size()));
 }
 BENCHMARK(BM_VectorMemcpy_Read);
+OE_BENCH_SUMMARY("serialize buffer: read records", "BM_SerializeBuffer_Read", "BM_VectorMemcpy_Read", 1.5);
 }

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in release and prints their table.
+# Builds the benchmarks in release and runs them; the output ends with one
+# summary table: each engine row beside its peer from the same run, the ratio,
+# the target and whether it holds (rows are added with OE_BENCH_SUMMARY,
+# bench/BenchSummary.h). Arguments go to Google Benchmark (--benchmark_filter=...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh bench
