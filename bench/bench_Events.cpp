@@ -5,6 +5,8 @@
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/oeEvents.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,6 +83,7 @@ void BM_Events_StdVectorVirtualCalls(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Events_StdVectorVirtualCalls)->Arg(1)->Arg(10)->Arg(100);
+OE_BENCH_SUMMARY("events: raise to 10 handlers", "BM_Events_RaiseEvent/10", "BM_Events_StdVectorVirtualCalls/10", 3.0);
 
 constexpr int HANDLERS = 10000;
 
@@ -208,4 +211,6 @@ void BM_StdSet_InsertFindRemove100k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * KEYS);
 }
 BENCHMARK(BM_StdSet_InsertFindRemove100k)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("tree set: insert, find, remove 100,000 keys", "BM_AATreeSet_InsertFindRemove100k",
+                 "BM_StdSet_InsertFindRemove100k", 1.0);
 }

@@ -6,6 +6,8 @@
 #include "oeCore_Win32/CFileManager_Win32.h"
 #include "oeCore_Win32/CFile_Win32.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -145,6 +147,7 @@ void BM_FileRead64K_fread(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(BIG_FILE_SIZE));
 }
 BENCHMARK(BM_FileRead64K_fread)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("file: read 50 MB in 64 KB reads", "BM_FileRead64K_CFile_Win32", "BM_FileRead64K_fread", 1.1);
 
 void BM_ReadLine100k_CTextStream(benchmark::State& state)
 {
@@ -185,6 +188,7 @@ void BM_ReadLine100k_StdGetline(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * LINES);
 }
 BENCHMARK(BM_ReadLine100k_StdGetline)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("text stream: readLine of 100,000 lines", "BM_ReadLine100k_CTextStream", "BM_ReadLine100k_StdGetline", 1.5);
 
 void BM_WildcardSearch10k_CFileManager_Win32(benchmark::State& state)
 {
@@ -223,4 +227,6 @@ void BM_WildcardSearch10k_StdFilesystem(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * SEARCH_FOLDERS * FILES_PER_FOLDER);
 }
 BENCHMARK(BM_WildcardSearch10k_StdFilesystem)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("file manager: wildcard search of 10,000 files", "BM_WildcardSearch10k_CFileManager_Win32",
+                 "BM_WildcardSearch10k_StdFilesystem", 1.5);
 }

@@ -3,6 +3,8 @@
 #include "oeRemoteControl/CConnection.h"
 #include "oePlatform/Socket.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -166,8 +168,13 @@ void BM_RemoteControl_Messages9_Connection(benchmark::State& state) { RunConnect
 BENCHMARK(BM_RemoteControl_Messages9_Connection);
 void BM_RemoteControl_Messages9_PlainSocketPair(benchmark::State& state) { RunPlain(state, 9); }
 BENCHMARK(BM_RemoteControl_Messages9_PlainSocketPair);
+// At least half the messages per second of the plain pair: at most twice its time.
+OE_BENCH_SUMMARY("remote control: 9-byte messages", "BM_RemoteControl_Messages9_Connection",
+                 "BM_RemoteControl_Messages9_PlainSocketPair", 2.0);
 void BM_RemoteControl_Messages1264_Connection(benchmark::State& state) { RunConnection(state, 1264); }
 BENCHMARK(BM_RemoteControl_Messages1264_Connection);
 void BM_RemoteControl_Messages1264_PlainSocketPair(benchmark::State& state) { RunPlain(state, 1264); }
 BENCHMARK(BM_RemoteControl_Messages1264_PlainSocketPair);
+OE_BENCH_SUMMARY("remote control: 1264-byte messages", "BM_RemoteControl_Messages1264_Connection",
+                 "BM_RemoteControl_Messages1264_PlainSocketPair", 2.0);
 }

@@ -1,6 +1,8 @@
 // The undo history beside a standard container doing the same bookkeeping.
 #include "oeCore/studio/CUndoManager.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -78,4 +80,6 @@ void BM_Undo_DoCommand100k_History64_StdDeque(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * COMMANDS);
 }
 BENCHMARK(BM_Undo_DoCommand100k_History64_StdDeque)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("undo: 100,000 commands at history 64", "BM_Undo_DoCommand100k_History64_UndoManager",
+                 "BM_Undo_DoCommand100k_History64_StdDeque", 2.0);
 }

@@ -50,7 +50,7 @@ for name in "${names[@]}"; do
   runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | sed -n 's/^Done \([0-9]*\) runs.*/\1/p' | awk '{s += $1} END {print s + 0}')
   found=$(find "$findings" -type f | wc -l)
   total=$((total + found))
-  printf '%-16s runs %10s   time %4ss   findings %s\n' "$name" "$runs" "$elapsed" "$found"
+  printf '%-20s runs %10s   time %4ss   findings %s\n' "$name" "$runs" "$elapsed" "$found"
 done
 
 if [ "$total" -ne 0 ]; then

@@ -4,6 +4,9 @@
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeEvents.h"
+#include "oeCore/oeFile.h"
+#include "oeCore/oeFileManager.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeNetwork.h"
 #include "oeCore/oeObject.h"
@@ -104,4 +107,28 @@ TEST(InterfaceSlots, PropertiesAndLogSinks)
     EXPECT_EQ(Slot(&OE::IScriptable::saveProperties), 5);
 
     EXPECT_EQ(Slot(&OE::ILogListener::logString), 0);
+}
+
+TEST(InterfaceSlots, EventsAndFiles)
+{
+    // An event begins with the six property operations.
+    EXPECT_EQ(Slot(&OE::IEvent::saveProperties), 5);
+    EXPECT_EQ(Slot(&OE::IEvent::getEventTypeInfo), 6);
+    EXPECT_EQ(Slot(&OE::IEvent::getData), 7);
+    EXPECT_EQ(Slot(&OE::IEvent::getInterface), 8);
+    EXPECT_EQ(Slot(&OE::ISerializable::deserialize), 0);
+    EXPECT_EQ(Slot(&OE::ISerializable::serialize), 1);
+    EXPECT_EQ(Slot(&OE::IEventFactory::getEventTypeInfo), 0);
+    EXPECT_EQ(Slot(&OE::IEventFactory::createEvent), 1);
+    EXPECT_EQ(Slot(&OE::IEventHandler::handleEvent), 0);
+
+    EXPECT_EQ(Slot(&OE::IFile::setPos), 0);
+    EXPECT_EQ(Slot(&OE::IFile::close), 3);
+    EXPECT_EQ(Slot(&OE::IFile::write), 5);
+    EXPECT_EQ(Slot(&OE::ITextStream::writeString), 6);
+    EXPECT_EQ(Slot(&OE::IMemoryFile::close), 2);
+    // The file manager's own operations follow the base object's two.
+    EXPECT_EQ(Slot(&OE::IFileManager::getInterface), 0);
+    EXPECT_EQ(Slot(&OE::IFileManager::release), 1);
+    EXPECT_EQ(Slot(&OE::IFileManager::openFile), 2);
 }
