@@ -7,6 +7,10 @@ install(TARGETS Kitehawk Oriel oeSteamStandin oeGame
   RUNTIME DESTINATION ${OE_INSTALL_BIN_DIR}
   LIBRARY DESTINATION ${OE_INSTALL_BIN_DIR}
   ARCHIVE DESTINATION lib)
+# The unwinder and threads DLLs that every Windows binary shares.
+if(OE_RUNTIME_DLLS)
+  install(FILES ${OE_RUNTIME_DLLS} DESTINATION ${OE_INSTALL_BIN_DIR})
+endif()
 install(DIRECTORY DESTINATION log)
 install(DIRECTORY DESTINATION packages)
 install(DIRECTORY ${OE_PUBLIC_INCLUDE_DIR}/ DESTINATION include)

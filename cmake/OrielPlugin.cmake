@@ -2,11 +2,12 @@
 
 # What every library on the kit needs beside the public tree and Oriel: on
 # Linux it exports its entry points only, so the kit's copy of engine code
-# never stands in for another library's; on Windows it carries its own static
-# run-time, as every binary of the system does.
+# never stands in for another library's; on Windows it carries its own C++
+# run-time and shares the compiler's unwinder (the DLLs beside Kitehawk), as
+# every binary of the system does, so that the core catches its exceptions.
 function(oriel_kit_usage_requirements target scope)
   if(WIN32)
-    target_link_options(${target} ${scope} -static)
+    target_link_options(${target} ${scope} -static-libstdc++ -shared-libgcc)
   else()
     target_compile_options(${target} ${scope} -fvisibility=hidden -fvisibility-inlines-hidden)
   endif()
