@@ -8,6 +8,8 @@
 #include "oeCore/entities/CEntityState.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -108,6 +110,8 @@ void BM_TemplateLookup_UnorderedMapLowerCase(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TemplateLookup_UnorderedMapLowerCase);
+OE_BENCH_SUMMARY("templates: cached compiled template", "BM_TemplateLookup_CompiledCache",
+                 "BM_TemplateLookup_UnorderedMapLowerCase", 3.0);
 
 // A template with 3 parents and 10 components of 3 texts each, the parents
 // giving 4 of the components more texts; compiled anew every time.
@@ -226,4 +230,6 @@ void BM_EntityState_NestedStdMap(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EntityState_NestedStdMap);
+OE_BENCH_SUMMARY("entity state: 20 components of 5 texts", "BM_EntityState_20Components5Texts",
+                 "BM_EntityState_NestedStdMap", 1.5);
 }
