@@ -2,8 +2,11 @@
 
 #include "oeCore/events/CEvent_DestroySystem.h"
 #include "oeCore/events/CEventManager.h"
+#include "oeCore/foundation/MemoryManager.h"
+#include "oeCore/foundation/Profiles.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeFileManager.h"
+#include "oeCore/oeThread.h"
 #include "oeCore/values/ScriptTextPools.h"
 #include "oeRemoteControl/CRemoteControlModule.h"
 
@@ -41,6 +44,7 @@ oeResult Seam_ReadEnvironmentFile(ENVIRONMENT_RECORD& environment)
 void Seam_CreateMemoryManagerLock()
 {
     NoteSeam("CreateMemoryManagerLock");
+    CreateMemoryLock();
 }
 
 void Seam_CreateTimerList()
@@ -78,11 +82,13 @@ oeResult Seam_StartRunTimeClock()
 void Seam_InitThreads()
 {
     NoteSeam("InitThreads");
+    InitThreads();
 }
 
 void Seam_InitProfiles()
 {
     NoteSeam("InitProfiles");
+    InitProfiles();
 }
 
 void Seam_AddComponentTypeMaps(const ENVIRONMENT_RECORD& environment)
@@ -131,11 +137,13 @@ void Seam_OpenEnvironmentBundles()
 void Seam_BeginUpdateSystemProfile()
 {
     NoteSeam("BeginUpdateSystemProfile");
+    BeginUpdateSystemProfile();
 }
 
 void Seam_EndUpdateSystemProfile()
 {
     NoteSeam("EndUpdateSystemProfile");
+    EndUpdateSystemProfile();
 }
 
 void Seam_RefreshEventManagerNetwork()
@@ -197,6 +205,8 @@ void Seam_ReleaseCoreComponentInstances()
         RemoveComponentInstance("FileManager");
         pFileManager->release();
     }
+    // The profiles keep "Diagnostics" only while it lives.
+    ForgetProfileDiagnostics();
 }
 
 void Seam_UnregisterRemoteControlModule()
@@ -208,11 +218,13 @@ void Seam_UnregisterRemoteControlModule()
 void Seam_ShutdownProfiles()
 {
     NoteSeam("ShutdownProfiles");
+    ShutdownProfiles();
 }
 
 void Seam_FreeThreadNames()
 {
     NoteSeam("FreeThreadNames");
+    ShutdownThreads();
 }
 
 void Seam_FreeCompletionListPool()
@@ -244,6 +256,7 @@ void Seam_FreeScriptValueTextPools()
 void Seam_DestroyDefaultMemory()
 {
     NoteSeam("DestroyDefaultMemory");
+    DestroyDefaultMemory();
 }
 
 void Seam_ShutdownRunTimeClock()

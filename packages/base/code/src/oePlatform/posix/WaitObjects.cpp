@@ -290,9 +290,25 @@ void EndCurrentThread(uint32_t code)
     pthread_exit(nullptr);
 }
 
+namespace
+{
+// The id is asked for on every profiled block, so each thread keeps its own
+// after the first call. A forked child's thread has a new id: it forgets.
+thread_local uint32_t t_ThreadId = 0;
+
+void ForgetThreadIdInChild()
+{
+    t_ThreadId = 0;
+}
+
+const int g_ForgetThreadIdAtFork = pthread_atfork(nullptr, nullptr, ForgetThreadIdInChild);
+}
+
 uint32_t CurrentThreadId()
 {
-    return uint32_t(syscall(SYS_gettid));
+    if (t_ThreadId == 0)
+        t_ThreadId = uint32_t(syscall(SYS_gettid));
+    return t_ThreadId;
 }
 
 void SleepFor(uint32_t milliseconds)
