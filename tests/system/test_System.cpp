@@ -11,7 +11,12 @@
 #include "oeCore/oeModule.h"
 #include "oeCore/oeResult.h"
 #include "oeCore/oeStringHandles.h"
+#include "oeCore/foundation/MemoryManager.h"
+#include "oeCore/foundation/Profiles.h"
 #include "oeCore/foundation/StringBufferPool.h"
+#include "oeCore/oeMemory.h"
+#include "oeCore/oeProfile.h"
+#include "oeCore/oeThread.h"
 #include "oeCore/system/Config.h"
 #include "oeCore/system/SystemSeams.h"
 
@@ -252,6 +257,57 @@ TEST_F(System, PublishesTheFileManagerForItsRun)
     EXPECT_TRUE(pManager->fileExists("x.txt"));
     EXPECT_EQ(DestroySystem(), 0);
     EXPECT_EQ(GetComponentInstance("FileManager", OE_IID_FILE_MANAGER, &pInterface), OE_F_UNKNOWN_COMPONENT_INSTANCE);
+}
+
+namespace
+{
+void* FetchFakeDiagnostics()
+{
+    static int s_Instance;
+    return &s_Instance;
+}
+bool ListsEverything(void*, oeConstStr)
+{
+    return true;
+}
+bool ShowsProfiles(void*)
+{
+    return true;
+}
+}
+
+// Threads, profiles and the memory manager start and end with the system:
+// the profiles and the memory counter are in the log file at the end.
+TEST_F(System, FoundationServicesLiveWithTheSystem)
+{
+    const OE::PROFILE_DIAGNOSTICS_ACCESS previous =
+        OE::SetProfileDiagnosticsAccess({FetchFakeDiagnostics, ListsEverything, ShowsProfiles});
+    ASSERT_TRUE(CreateMemoryManager(false));
+    ASSERT_EQ(CreateSystem(false), 0);
+    EXPECT_NE(OE::GetMemoryLock(), nullptr);
+    SetThreadName(GetCurrentThreadID(), "Main");
+    EXPECT_STREQ(GetThreadName(GetCurrentThreadID()), "Main");
+    const oeUInt hName = GetProfileStringHandle("SystemTest");
+    EXPECT_EQ(CreateProfile(hName), -1);
+    OE::UpdateProfiles();
+    const oeInt id = CreateProfile(hName);
+    EXPECT_EQ(id, 0);
+    BeginProfile(id);
+    EndProfile(id);
+    void* const p = AllocMemory(64);
+    EXPECT_NE(p, nullptr);
+    FreeMemory(p);
+
+    EXPECT_EQ(DestroySystem(), 0);
+    OE::SetProfileDiagnosticsAccess(previous);
+    EXPECT_EQ(GetThreadName(GetCurrentThreadID()), nullptr);
+    EXPECT_EQ(OE::GetMemoryLock(), nullptr);
+    EXPECT_EQ(OE::GetMemoryManager(), nullptr);
+    EXPECT_EQ(GetNumProfiles(GetCurrentThreadID()), 0u);
+    const std::string log = LogFileText();
+    EXPECT_NE(log.find("[_info] Thread: Main\tNum Profiles: 1\tLast Interval Time: "), std::string::npos) << log;
+    EXPECT_NE(log.find("[_info] Profile: SystemTest\tNumCalls = 1\t"), std::string::npos) << log;
+    EXPECT_NE(log.find("[_debug] Memory counter (should be zero): 0"), std::string::npos) << log;
 }
 
 // Every step in its place, the seams of the services still to come included.

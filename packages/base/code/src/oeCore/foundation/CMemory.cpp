@@ -293,17 +293,11 @@ MEM_BLOCK* CMemory::createBlock(size_t size, size_t minSize, size_t chunkSize, b
         }
         else
         {
-            slotSize = requestedChunkSize;
-            if (MEM_ALIGNED_SIZES && !AdjustMemorySize(slotSize, slotSize))
+            // In debug mode a slot takes a request of its size with header and guard.
+            if (m_bDebug ? !ChunkSizeFor(requestedChunkSize, slotSize)
+                         : MEM_ALIGNED_SIZES ? !AdjustMemorySize(requestedChunkSize, slotSize)
+                                             : (slotSize = requestedChunkSize, false))
                 return false;
-            if (m_bDebug)
-            {
-                size_t adjusted = 0;
-                if (!AdjustMemorySize(slotSize, adjusted) ||
-                    adjusted > std::numeric_limits<size_t>::max() - MEM_CHUNK_HEADER_SIZE - MEM_GUARD_SIZE)
-                    return false;
-                slotSize = adjusted + MEM_CHUNK_HEADER_SIZE + MEM_GUARD_SIZE;
-            }
             // A free slot keeps the next one's address in its first word.
             if (slotSize < sizeof(void*))
                 slotSize = sizeof(void*);
