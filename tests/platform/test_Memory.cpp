@@ -55,7 +55,6 @@ TEST_F(PlatformPointers, TestsFollowTheMapping)
     EXPECT_FALSE(IsWritableMemory(pView, 1));
     EXPECT_TRUE(IsReadableText(pView, 100000));
     EXPECT_TRUE(IsReadableText(pView, 3));
-    EXPECT_FALSE(IsExecutableMemory(pView));
     mapping.unmap();
     EXPECT_FALSE(IsReadableMemory(pView, 1));
     EXPECT_FALSE(IsReadableText(pView, 4));

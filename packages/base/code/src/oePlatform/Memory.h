@@ -29,7 +29,8 @@ bool GetMemoryStatus(MEMORY_STATUS* pStatus);
 // map or unmap memory meanwhile.
 bool IsReadableMemory(const void* pMemory, size_t size);
 bool IsWritableMemory(void* pMemory, size_t size);
-// Whether the address lies in executable memory.
+// Whether the address lies in executable memory; Windows asks only that
+// the address may be read.
 bool IsExecutableMemory(const void* pCode);
 // Whether the text may be read up to its terminator or maxChars characters,
 // whichever comes first.

@@ -1,0 +1,58 @@
+// A plug-in that takes its memory from the core's manager and counts it on a
+// tracker of its own; built against the public headers and Oriel alone.
+#include "oeCore/oeMemory.h"
+#include "oeCore/oeStringHandles.h"
+
+#include <cstring>
+
+#if defined(_WIN32)
+#  define PLUGIN_EXPORT extern "C" __declspec(dllexport)
+#else
+#  define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace
+{
+constexpr int BLOCKS = 10;
+void* g_pBlocks[BLOCKS] = {};
+
+size_t BlockSize(int index)
+{
+    return 16 + static_cast<size_t>(index) * 100;
+}
+}
+
+PLUGIN_EXPORT const char* OrielDLL_GetOrielBuildType()
+{
+    return "test";
+}
+
+PLUGIN_EXPORT int OrielDLL_GetOrielVersion()
+{
+    return 1000;
+}
+
+PLUGIN_EXPORT oeResult OrielDLL_Init()
+{
+    const oeUInt hTracker = GetStringHandle("oeTestMemoryPlugin");
+    for (int i = 0; i < BLOCKS; ++i)
+    {
+        g_pBlocks[i] = AllocMemory(BlockSize(i));
+        if (!g_pBlocks[i])
+            return static_cast<oeResult>(0x80000006u);
+        std::memset(g_pBlocks[i], i, BlockSize(i));
+        TrackMemory(hTracker, static_cast<oeInt>(BlockSize(i)));
+    }
+    return ValidateAllMemoryBounds() ? 0 : static_cast<oeResult>(0x80000001u);
+}
+
+PLUGIN_EXPORT void OrielDLL_Shutdown()
+{
+    const oeUInt hTracker = GetStringHandle("oeTestMemoryPlugin");
+    for (int i = 0; i < BLOCKS; ++i)
+    {
+        FreeMemory(g_pBlocks[i]);
+        UnTrackMemory(hTracker, static_cast<oeInt>(BlockSize(i)));
+        g_pBlocks[i] = nullptr;
+    }
+}
