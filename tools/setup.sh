@@ -10,7 +10,7 @@ for leg in "$@"; do
   case "$leg" in
     windows) packages+=(g++-mingw-w64-i686 wine wine32:i386 dpkg-dev); fetch_lua=1 ;;
     # Peers the benchmarks compare with.
-    bench) packages+=(libspdlog-dev) ;;
+    bench) packages+=(libspdlog-dev libmimalloc-dev) ;;
     # libFuzzer and the sanitizers' run-times come with clang's run-time package.
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
   esac
