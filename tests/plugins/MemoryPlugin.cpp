@@ -1,15 +1,12 @@
 // A plug-in that takes its memory from the core's manager and counts it on a
 // tracker of its own; built against the public headers and Oriel alone.
+#include "oeCore/oeApplication.h"
 #include "oeCore/oeMemory.h"
+#include "oeCore/oeResult.h"
 #include "oeCore/oeStringHandles.h"
+#include "oeCore/oeSystem.h"
 
 #include <cstring>
-
-#if defined(_WIN32)
-#  define PLUGIN_EXPORT extern "C" __declspec(dllexport)
-#else
-#  define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace
 {
@@ -22,31 +19,31 @@ size_t BlockSize(int index)
 }
 }
 
-PLUGIN_EXPORT const char* OrielDLL_GetOrielBuildType()
+OE_PLUGIN_EXPORT const char* OrielDLL_GetOrielBuildType()
 {
-    return "test";
+    return GetOrielBuildType();
 }
 
-PLUGIN_EXPORT int OrielDLL_GetOrielVersion()
+OE_PLUGIN_EXPORT int OrielDLL_GetOrielVersion()
 {
-    return 1000;
+    return GetOrielVersion();
 }
 
-PLUGIN_EXPORT oeResult OrielDLL_Init()
+OE_PLUGIN_EXPORT oeResult OrielDLL_Init()
 {
     const oeUInt hTracker = GetStringHandle("oeTestMemoryPlugin");
     for (int i = 0; i < BLOCKS; ++i)
     {
         g_pBlocks[i] = AllocMemory(BlockSize(i));
         if (!g_pBlocks[i])
-            return static_cast<oeResult>(0x80000006u);
+            return OE_F_OUT_OF_MEMORY;
         std::memset(g_pBlocks[i], i, BlockSize(i));
         TrackMemory(hTracker, static_cast<oeInt>(BlockSize(i)));
     }
-    return ValidateAllMemoryBounds() ? 0 : static_cast<oeResult>(0x80000001u);
+    return ValidateAllMemoryBounds() ? 0 : OE_F_FAIL;
 }
 
-PLUGIN_EXPORT void OrielDLL_Shutdown()
+OE_PLUGIN_EXPORT void OrielDLL_Shutdown()
 {
     const oeUInt hTracker = GetStringHandle("oeTestMemoryPlugin");
     for (int i = 0; i < BLOCKS; ++i)
