@@ -372,7 +372,7 @@ TEST_F(Memory, FixedSizeSlotsGoOutFromTheTopDown)
     EXPECT_EQ(pSlots->numChunks, 4u);
     unsigned char* const pMemory = static_cast<unsigned char*>(pSlots->pMemory);
 
-    void* taken[5];
+    void* taken[8];
     for (int i = 0; i < 4; ++i)
     {
         taken[i] = AllocMemory(16);
@@ -380,9 +380,12 @@ TEST_F(Memory, FixedSizeSlotsGoOutFromTheTopDown)
         EXPECT_EQ(GetMemoryAllocSize(taken[i]), slot);
     }
     EXPECT_EQ(pSlots->used, 4 * slot);
-    // The class is full: another block of it is made.
-    taken[4] = AllocMemory(1);
-    ASSERT_NE(taken[4], nullptr);
+    // The class is full: another block of it is made, and filled too.
+    for (int i = 4; i < 8; ++i)
+    {
+        taken[i] = AllocMemory(1);
+        ASSERT_NE(taken[i], nullptr);
+    }
     EXPECT_EQ(GetBufferMemoryInfo(0)->numBlocks, 2u);
     // Larger requests go to the variable class after it.
     void* const pLarge = AllocMemory(slot);
@@ -390,6 +393,7 @@ TEST_F(Memory, FixedSizeSlotsGoOutFromTheTopDown)
     EXPECT_EQ(Block(1, 0)->used, GetMemoryAllocSize(pLarge));
     FreeMemory(pLarge);
 
+    // Freed twice, the one free slot is handed out once.
     OETest::CLogCapture log;
     FreeMemory(taken[1]);
     FreeMemory(taken[1]);
@@ -398,12 +402,13 @@ TEST_F(Memory, FixedSizeSlotsGoOutFromTheTopDown)
     void* const pNext = AllocMemory(16);
     EXPECT_EQ(pAgain, taken[1]);
     EXPECT_NE(pNext, taken[1]);
+    EXPECT_EQ(GetBufferMemoryInfo(0)->numBlocks, 3u);
     FreeMemory(pNext);
     // Only the start of a slot names it.
     FreeMemory(static_cast<unsigned char*>(pAgain) + 1);
     EXPECT_TRUE(log.has("_criticalError", "Couldn't retrieve the memory chunk!"));
     FreeMemory(pAgain);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 8; ++i)
         if (i != 1)
             FreeMemory(taken[i]);
     EXPECT_EQ(pSlots->used, 0u);
