@@ -444,6 +444,69 @@ TEST_F(Profiles, UpdateSystemIsProfiled)
     EXPECT_EQ(info(id).calls, 2u);
 }
 
+namespace
+{
+void ProfiledBlock(int64_t microseconds)
+{
+    OE::CProfileScope profile("Audio");
+    Advance(microseconds);
+}
+
+void ThrowingBlock()
+{
+    OE::CProfileScope profile("Audio");
+    Advance(50);
+    throw 7;
+}
+
+void LateBlock()
+{
+    OE::CProfileScope profile("Late");
+}
+
+// A name an object keeps, as an updater keeps its own.
+struct NAMED_STEP
+{
+    std::string name;
+    void run()
+    {
+        OE::CProfileScope profile(name.c_str());
+        Advance(100);
+    }
+};
+}
+
+TEST_F(Profiles, TheScopeTimesItsBlockOnEveryWayOut)
+{
+    ProfiledBlock(0);  // asks for this thread's table
+    OE::UpdateProfiles();
+    ProfiledBlock(300);
+    EXPECT_THROW(ThrowingBlock(), int);
+    const oeInt id = GetProfileIDFromName(m_Thread, "Audio");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(info(id).calls, 2u);
+    EXPECT_EQ(info(id).duration, 35u);
+
+    NAMED_STEP steps[2] = {{"Physics"}, {"Render"}};
+    for (NAMED_STEP& step : steps)
+        step.run();
+    EXPECT_EQ(info(GetProfileIDFromName(m_Thread, "Physics")).calls, 1u);
+    EXPECT_EQ(info(GetProfileIDFromName(m_Thread, "Render")).duration, 10u);
+}
+
+// The block asks once: listed later, it stays unmeasured for the whole run.
+TEST_F(Profiles, ABlockUnlistedOnItsFirstRunStaysUnmeasured)
+{
+    OE::UpdateProfiles();
+    LateBlock();
+    g_Diagnostics.listed.insert("Late");
+    LateBlock();
+    OE::UpdateProfiles();
+    LateBlock();
+    EXPECT_EQ(GetProfileIDFromName(m_Thread, "Late"), OE::PROFILE_NO_ID);
+    EXPECT_EQ(GetNumProfiles(m_Thread), 0u);
+}
+
 TEST(ProfilesShutDown, CallsAfterShutdownAreIgnored)
 {
     OE::ShutdownProfiles();
