@@ -4,6 +4,8 @@
 #include "oeCore/oeMemory.h"
 #include "oeCore/oeStringHandles.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -74,6 +76,7 @@ void BM_Memory_MallocFree(benchmark::State& state)
     RunMix(state, [](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
 }
 BENCHMARK(BM_Memory_MallocFree);
+OE_BENCH_SUMMARY("memory: alloc and free of a mix of sizes", "BM_Memory_AllocFreeMemory", "BM_Memory_MallocFree", 1.0);
 
 #ifdef OE_BENCH_MIMALLOC_LIBRARY
 typedef void* (*MI_MALLOC)(size_t);

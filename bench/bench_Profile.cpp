@@ -6,6 +6,8 @@
 #include "oePlatform/CCriticalSection.h"
 #include "oePlatform/Clock.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -69,4 +71,5 @@ void BM_Profile_TwoLockedCounterReads(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Profile_TwoLockedCounterReads);
+OE_BENCH_SUMMARY("profiles: a block's begin and end", "BM_Profile_BeginEndProfile", "BM_Profile_TwoLockedCounterReads", 2.0);
 }
