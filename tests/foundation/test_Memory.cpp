@@ -414,6 +414,33 @@ TEST_F(Memory, FixedSizeSlotsGoOutFromTheTopDown)
     EXPECT_EQ(pSlots->used, 0u);
 }
 
+// Blocks made on demand for a fixed-size class hold at least one of its slots,
+// even when the class's first block asked for a smaller minimum; and no slot
+// is smaller than the word a free slot keeps.
+TEST_F(Memory, EveryFixedBlockHoldsWholeSlots)
+{
+    size_t slot = 0;
+    ASSERT_TRUE(OE::ChunkSizeFor(16, slot));
+    ASSERT_TRUE(CreateMemoryBlock(slot * 2, 16, slot));
+    // The class is full after two; the third request needs less than a slot,
+    // and its block is still a whole slot.
+    void* taken[3] = {AllocMemory(16), AllocMemory(16), AllocMemory(1)};
+    for (void* p : taken)
+        ASSERT_NE(p, nullptr);
+    ASSERT_EQ(GetBufferMemoryInfo(0)->numBlocks, 2u);
+    const OE::MEM_BLOCK* const pAdded = Block(0, 0)->bExplicit ? Block(0, 1) : Block(0, 0);
+    EXPECT_EQ(pAdded->numChunks, 1u);
+    EXPECT_EQ(pAdded->size, slot);
+    for (void* p : taken)
+        FreeMemory(p);
+
+    ASSERT_TRUE(CreateMemoryBlock(3, 3, 1));
+    const OE::MEM_CLASS* const pTiny = OE::GetMemoryManager()->getClass(0);
+    ASSERT_NE(pTiny, nullptr);
+    EXPECT_EQ(pTiny->requestedChunkSize, 1u);
+    EXPECT_GE(pTiny->chunkSize, sizeof(void*));
+}
+
 // A plug-in that makes a fixed block first gets no variable class: larger
 // requests find no class.
 TEST_F(Memory, WithOnlyFixedClassesLargerRequestsFail)
