@@ -111,6 +111,30 @@ public:
         return OE_F_INVALID_ENTITY_NAME;
     }
 
+    // The direct sends of received events to an entity's or a component's
+    // own components: "entity Hero", "component Hero.Mesh", with the type id.
+    struct SEND
+    {
+        std::string target;
+        oeUInt eventTypeId;
+        uint8_t flags;
+    };
+    std::vector<SEND> sends;
+    oeResult sendEntityEvent(OE::IEntity* p, const OE::IEvent* pEvent, uint8_t flags,
+                             const OE::NETWORK_EVENT_OPTIONS*) override
+    {
+        sends.push_back({"entity " + entity(p).name, typeId(pEvent), flags});
+        return 0;
+    }
+    oeResult sendEntityComponentEvent(OE::IEntityComponent* p, const OE::IEvent* pEvent, uint8_t flags,
+                                      const OE::NETWORK_EVENT_OPTIONS*) override
+    {
+        const FAKE_COMPONENT& c = component(p);
+        sends.push_back({"component " + (c.pEntity ? c.pEntity->name : std::string()) + "." + c.name, typeId(pEvent),
+                         flags});
+        return 0;
+    }
+
     // A payload of its own: "STATE".
     oeResult writeEntityState(OE::ISerializeBuffer* pBuffer, OE::IEntityState*) override
     {
@@ -119,6 +143,10 @@ public:
     }
 
 private:
+    static oeUInt typeId(const OE::IEvent* pEvent)
+    {
+        return const_cast<OE::IEvent*>(pEvent)->getEventTypeInfo()->id;
+    }
     static FAKE_ENTITY& entity(OE::IEntity* p) { return *reinterpret_cast<FAKE_ENTITY*>(p); }
     static FAKE_COMPONENT& component(OE::IEntityComponent* p) { return *reinterpret_cast<FAKE_COMPONENT*>(p); }
 

@@ -368,7 +368,7 @@ TEST_F(EventManager, TheReceivedEventKeepsItsSender)
 {
     OE::CSimpleEvent received(TYPE), other(TYPE);
     EXPECT_EQ(GetEventNetworkAddress(&received), nullptr);
-    m_pManager->setReceivedEvent(&received, 0x1234);
+    m_pManager->setReceivedEvent(&received, 0x1234u);
     ASSERT_NE(GetEventNetworkAddress(&received), nullptr);
     EXPECT_EQ(*GetEventNetworkAddress(&received), 0x1234u);
     EXPECT_EQ(GetEventNetworkAddress(&other), nullptr);

@@ -24,7 +24,7 @@ class IScene;
 class IEntity;
 class IEntityComponent;
 class IEntityState;
-// The addresses and send parameters of an event sent over the network.
+// The addresses and send parameters of an event sent over the network (oeNetwork.h).
 struct NETWORK_EVENT_OPTIONS;
 
 // Flags of an event type.
@@ -209,5 +209,6 @@ OE_C_API oeResult UnregisterForAllEvents(OE::IEventHandler* pHandler);
 // event to the "Network" component first.
 OE_C_API oeResult RaiseEvent(const OE::IEvent* pEvent, uint8_t flags, const OE::NETWORK_EVENT_OPTIONS* pOptions);
 // While the event is being delivered from a received network message, the
-// kept sender value the transport passed with it (pointer-sized); otherwise null.
-OE_C_API const uintptr_t* GetEventNetworkAddress(const OE::IEvent* pEvent);
+// kept copy of the sender value the transport passed with it (its own 32-bit
+// name for the peer); otherwise null.
+OE_C_API const oeUInt* GetEventNetworkAddress(const OE::IEvent* pEvent);

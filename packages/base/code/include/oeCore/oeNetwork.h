@@ -1,10 +1,13 @@
-// The "Network" component (OE_IID_NETWORK) as the core uses it. A network
-// plug-in registers the instance; the core sends through it and keeps no
-// address. The transport hands every system message it receives to
-// HandleSystemNetworkMessage.
+// The "Network" component (OE_IID_NETWORK) as the core uses it, and the
+// system messages the core sends through it. A network plug-in registers the
+// instance; the core sends through it and keeps no address. The transport
+// hands every system message it receives to HandleSystemNetworkMessage.
 #pragma once
 
 #include "oeCore/oeObject.h"
+#include "oeCore/oeTypes.h"
+
+#include <cstdint>
 
 namespace OE
 {
@@ -37,4 +40,60 @@ public:
 protected:
     ~INetwork() = default;
 };
+
+// The addresses and send parameters of an event sent over the network.
+// Without options an event goes with the send parameters 2 and 1.
+struct NETWORK_EVENT_OPTIONS
+{
+    // The listed peers: the ones sent to, or with EVENT_EXCLUDE_LISTED the ones left out.
+    INetworkAddress** addresses;
+    uint16_t numAddresses;
+    oeUInt sendParam1;
+    oeUInt sendParam2;
+};
+
+// The system message types the core handles; the second byte of a message.
+constexpr uint8_t NMTYPE_EVENT = 200;
+constexpr uint8_t NMTYPE_NETWORK_STRING_IDS = 201;
+
+// The head of every system message. All numbers are little-endian.
+struct NETWORK_MESSAGE_HEADER
+{
+    uint8_t zero;
+    uint8_t msgType;
+    uint16_t reserved;
+};
+static_assert(sizeof(NETWORK_MESSAGE_HEADER) == 4, "the head of a system message is 4 bytes");
+
+// Message flags of an event message.
+constexpr oeUInt EVENT_MESSAGE_RAISE = 0x01;  // on receipt raise it; clear: straight to the target's components
+constexpr oeUInt EVENT_MESSAGE_SYSTEM = 0x02; // a system event: its data is that of the simple event
+
+// The head of an event message (NMTYPE_EVENT). The event's data follows as
+// its serialize writes it; then, for the entity and component scopes, the
+// entity's name, and for the component scope the component's name, each as a
+// 32-bit length and its characters.
+struct NETWORK_EVENT_MESSAGE
+{
+    NETWORK_MESSAGE_HEADER header;
+    oeUInt eventTypeId;
+    oeUInt flags;
+    // An EVENT_SOURCE_TYPE: application, scene, entity or entity component.
+    oeUInt scope;
+};
+static_assert(sizeof(NETWORK_EVENT_MESSAGE) == 16, "the head of an event message is 16 bytes");
 }
+
+// For the transport: every received system message. sender is the transport's
+// own 32-bit name for the sending peer; the core keeps a copy of it while the
+// message's event is delivered (GetEventNetworkAddress). *pbHandled tells
+// whether the message was one of the core's (types 200 and 201). A received
+// event whose type may not travel is refused with OE_F_EVENT_TYPE_NOT_NETWORKED.
+// Messages are handled one at a time, on the thread that runs the frame.
+OE_C_API oeResult HandleSystemNetworkMessage(oeUInt sender, const void* pMessage, oeUInt size, bool* pbHandled);
+// Counts one event message of the type in the traffic statistics.
+OE_C_API void TrackNetworkEvent(oeUInt eventTypeId, oeUInt messageSize, bool bSent);
+// The statistics of every registered event type, on "_noConsole".
+OE_C_API void LogSystemNetworkStatistics();
+// Does nothing.
+OE_C_API void LogSystemNetworkMessage();

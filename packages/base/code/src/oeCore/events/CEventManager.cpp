@@ -493,19 +493,7 @@ oeResult CEventManager::raiseEntityComponentEvent(const IEvent* pEvent, IEntityC
     return raise(pEvent, flags, pOptions, EVENT_SOURCE_TYPE_COMPONENT, targets);
 }
 
-oeResult CEventManager::sendNetworkEvent(const IEvent* pEvent, EVENT_SOURCE_TYPE scope, void* pTarget, uint8_t flags,
-                                         bool bRaiseOnReceipt, const NETWORK_EVENT_OPTIONS* pOptions)
-{
-    (void)pEvent;
-    (void)scope;
-    (void)pTarget;
-    (void)flags;
-    (void)bRaiseOnReceipt;
-    (void)pOptions;
-    return 0;
-}
-
-void CEventManager::setReceivedEvent(const IEvent* pEvent, uintptr_t sender)
+void CEventManager::setReceivedEvent(const IEvent* pEvent, oeUInt sender)
 {
     m_pReceivedEvent = pEvent;
     m_ReceivedSender = sender;
@@ -517,7 +505,7 @@ void CEventManager::clearReceivedEvent()
     m_ReceivedSender = 0;
 }
 
-const uintptr_t* CEventManager::getEventNetworkAddress(const IEvent* pEvent) const
+const oeUInt* CEventManager::getEventNetworkAddress(const IEvent* pEvent) const
 {
     return pEvent && pEvent == m_pReceivedEvent ? &m_ReceivedSender : nullptr;
 }
@@ -571,7 +559,7 @@ oeResult RaiseEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPT
     }
 }
 
-const uintptr_t* GetEventNetworkAddress(const IEvent* pEvent)
+const oeUInt* GetEventNetworkAddress(const IEvent* pEvent)
 {
     const CEventManager* const pManager = CEventManager::getInstance();
     return pManager ? pManager->getEventNetworkAddress(pEvent) : nullptr;

@@ -93,19 +93,25 @@ public:
     oeResult raiseEntityComponentEvent(const IEvent* pEvent, IEntityComponent* pComponent, uint8_t flags,
                                        const NETWORK_EVENT_OPTIONS* pOptions);
 
-    // Seam: hands the event to the "Network" component, as the network event
-    // messages will. Called by every raise whose flags have a send bit, before
-    // the lock is taken (bRaiseOnReceipt true), and by the direct sends of
-    // entities and components (false). Answers 0 until then.
+    // Hands the event to the "Network" component as an event message
+    // (NMTYPE_EVENT), addressed by the send flags and the options. Called by
+    // every raise whose flags have a send bit, before the lock is taken
+    // (bRaiseOnReceipt true), and by the direct sends of entities and
+    // components (false). 0 without a "Network" component and once sent;
+    // OE_F_EVENT_TYPE_NOT_NETWORKED for a type that may not travel; the
+    // failure of the event's serialize.
     oeResult sendNetworkEvent(const IEvent* pEvent, EVENT_SOURCE_TYPE scope, void* pTarget, uint8_t flags,
                               bool bRaiseOnReceipt, const NETWORK_EVENT_OPTIONS* pOptions);
+    // Makes the event of a received event message and delivers it locally by
+    // its scope. sender is the transport's name for the sending peer.
+    oeResult receiveNetworkEvent(const void* pMessage, oeUInt size, oeUInt sender);
 
     // The event being delivered from a received message and the sender value
     // kept for it: set by the receiving side around its delivery.
-    void setReceivedEvent(const IEvent* pEvent, uintptr_t sender);
+    void setReceivedEvent(const IEvent* pEvent, oeUInt sender);
     void clearReceivedEvent();
     // The kept sender while pEvent is the received event; otherwise null.
-    const uintptr_t* getEventNetworkAddress(const IEvent* pEvent) const;
+    const oeUInt* getEventNetworkAddress(const IEvent* pEvent) const;
 
     // Set while a scene creates the entities of a loaded scene state, read by
     // the receiving side, which drops most received events meanwhile.
@@ -168,7 +174,7 @@ private:
     CCriticalSection m_Lock;
     bool m_bSceneLoading;
     const IEvent* m_pReceivedEvent;
-    uintptr_t m_ReceivedSender;
+    oeUInt m_ReceivedSender;
 
     static CEventManager* s_pInstance;
     static bool s_bReceiveEventsTraced;

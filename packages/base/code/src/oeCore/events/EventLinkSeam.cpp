@@ -1,11 +1,34 @@
 #include "oeCore/events/EventLinkSeam.h"
 
+#include "oeCore/events/CEventManager.h"
+
 namespace OE
 {
 namespace
 {
 IEventLinkSeam g_DefaultLinks;
 IEventLinkSeam* g_pEventLinkSeam = nullptr;
+}
+
+oeResult IEventLinkSeam::raiseSceneEvent(IScene* pScene, const IEvent* pEvent, uint8_t flags,
+                                         const NETWORK_EVENT_OPTIONS* pOptions)
+{
+    CEventManager* const pManager = CEventManager::getInstance();
+    return pManager ? pManager->raiseSceneEvent(pEvent, pScene, flags, pOptions) : OE_F_FAIL;
+}
+
+oeResult IEventLinkSeam::raiseEntityEvent(IEntity* pEntity, const IEvent* pEvent, uint8_t flags,
+                                          const NETWORK_EVENT_OPTIONS* pOptions)
+{
+    CEventManager* const pManager = CEventManager::getInstance();
+    return pManager ? pManager->raiseEntityEvent(pEvent, pEntity, flags, pOptions) : OE_F_FAIL;
+}
+
+oeResult IEventLinkSeam::raiseEntityComponentEvent(IEntityComponent* pComponent, const IEvent* pEvent, uint8_t flags,
+                                                   const NETWORK_EVENT_OPTIONS* pOptions)
+{
+    CEventManager* const pManager = CEventManager::getInstance();
+    return pManager ? pManager->raiseEntityComponentEvent(pEvent, pComponent, flags, pOptions) : OE_F_FAIL;
 }
 
 IEventLinkSeam& EventLinks()

@@ -69,6 +69,37 @@ public:
         return OE_F_NO_ACTIVE_SCENE;
     }
 
+    // Deliveries of a received network event, always local (flags
+    // EVENT_RAISE_LOCAL, no options). The raises stand for the scene's,
+    // entity's and component's raiseEvent and by default go to the event
+    // manager; the sends stand for the entity's and component's sendEvent,
+    // which hand the event straight to the components, and by default reach
+    // nobody.
+    virtual oeResult raiseSceneEvent(IScene* pScene, const IEvent* pEvent, uint8_t flags,
+                                     const NETWORK_EVENT_OPTIONS* pOptions);
+    virtual oeResult raiseEntityEvent(IEntity* pEntity, const IEvent* pEvent, uint8_t flags,
+                                      const NETWORK_EVENT_OPTIONS* pOptions);
+    virtual oeResult sendEntityEvent(IEntity* pEntity, const IEvent* pEvent, uint8_t flags,
+                                     const NETWORK_EVENT_OPTIONS* pOptions)
+    {
+        (void)pEntity;
+        (void)pEvent;
+        (void)flags;
+        (void)pOptions;
+        return 0;
+    }
+    virtual oeResult raiseEntityComponentEvent(IEntityComponent* pComponent, const IEvent* pEvent, uint8_t flags,
+                                               const NETWORK_EVENT_OPTIONS* pOptions);
+    virtual oeResult sendEntityComponentEvent(IEntityComponent* pComponent, const IEvent* pEvent, uint8_t flags,
+                                              const NETWORK_EVENT_OPTIONS* pOptions)
+    {
+        (void)pComponent;
+        (void)pEvent;
+        (void)flags;
+        (void)pOptions;
+        return 0;
+    }
+
     // The entity state payload of the entity sync event (OE::WriteEntityState).
     virtual oeResult writeEntityState(ISerializeBuffer* pBuffer, IEntityState* pState)
     {

@@ -213,6 +213,16 @@ EVENT_FACTORY_ENTRY* FindEventFactoryEntry(oeUInt eventTypeId)
     return nullptr;
 }
 
+oeUInt GetNumEventFactoryEntries()
+{
+    return g_pEventFactories ? g_pEventFactories->size() : 0;
+}
+
+EVENT_FACTORY_ENTRY* GetEventFactoryEntryFromIndex(oeUInt index)
+{
+    return index < GetNumEventFactoryEntries() ? &(*g_pEventFactories)[index] : nullptr;
+}
+
 IComponentFactory* FindComponentFactory(oeConstStr szType)
 {
     if (!g_pComponentFactories || !szType)

@@ -26,8 +26,20 @@ struct EVENT_FACTORY_ENTRY
     IEventFactory* pFactory;
     oeUInt stats[4];
 };
+// The words of EVENT_FACTORY_ENTRY::stats.
+enum EVENT_FACTORY_STAT : oeUInt
+{
+    // The smallest message counted; 0xFFFFFFFF until one is.
+    EVENT_STAT_MIN_SIZE = 0,
+    EVENT_STAT_MAX_SIZE = 1,
+    EVENT_STAT_NUM_SENT = 2,
+    EVENT_STAT_NUM_RECEIVED = 3,
+};
 // The entry of the first factory with the type id, in name order; null when none.
 EVENT_FACTORY_ENTRY* FindEventFactoryEntry(oeUInt eventTypeId);
+// The registered event factories in name order; 0 and null before the registry exists.
+oeUInt GetNumEventFactoryEntries();
+EVENT_FACTORY_ENTRY* GetEventFactoryEntryFromIndex(oeUInt index);
 // The registered component factory of a type (ignoring case), or null.
 IComponentFactory* FindComponentFactory(oeConstStr szType);
 
