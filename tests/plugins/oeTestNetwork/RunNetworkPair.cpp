@@ -1,0 +1,209 @@
+// Starts two Kitehawks with the network application: a listen server on
+// port 0, and once its log names the port it got, a client given that port.
+// Both must end by themselves with exit code 0, and their logs must show the
+// events that crossed the loopback connection both ways.
+//
+//   oeNetworkPair <Kitehawk> <work folder>
+#include "oePlatform/Event.h"
+#include "oePlatform/ProcessStart.h"
+#include "oePlatform/Thread.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t PORT_WAIT_MILLISECONDS = 60000;
+constexpr uint32_t RUN_WAIT_MILLISECONDS = 180000;
+
+// Paths come from the build, in the host's form. A Windows program run by an
+// emulator sees the host's root as drive Z:.
+std::string ProgramPath(const std::string& path)
+{
+#if defined(_WIN32)
+    if (!path.empty() && path[0] == '/')
+    {
+        std::string windows = "Z:" + path;
+        for (char& c : windows)
+            if (c == '/')
+                c = '\\';
+        return windows;
+    }
+#endif
+    return path;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string text;
+    if (std::FILE* pFile = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t count;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pFile)) > 0)
+            text.append(buffer, count);
+        std::fclose(pFile);
+    }
+    return text;
+}
+
+struct RUN
+{
+    std::string program;
+    std::vector<std::string> arguments;
+    bool bStarted = false;
+    int exitCode = -1;
+    void* hDone = nullptr;
+};
+
+bool Run(RUN& run)
+{
+    std::vector<const char*> arguments;
+    for (const std::string& argument : run.arguments)
+        arguments.push_back(argument.c_str());
+    OE::Platform::PROCESS_START start;
+    start.bWait = true;
+    run.bStarted =
+        OE::Platform::StartProcess(run.program.c_str(), arguments.data(), arguments.size(), start, &run.exitCode);
+    return run.bStarted;
+}
+
+uint32_t RunOnThread(void* pArgument)
+{
+    RUN& run = *static_cast<RUN*>(pArgument);
+    Run(run);
+    OE::Platform::SetWaitEvent(run.hDone);
+    return 0;
+}
+
+// The port in "NetGame: listening on port <n>", or 0 while it is not there.
+unsigned FindPort(const std::string& log)
+{
+    const std::string mark = "NetGame: listening on port ";
+    const size_t at = log.find(mark);
+    return at == std::string::npos ? 0 : static_cast<unsigned>(std::strtoul(log.c_str() + at + mark.size(), nullptr, 10));
+}
+
+std::vector<std::string> Arguments(const std::string& log, const char* szMode, const char* szMaxFrames)
+{
+    return {"-Core.LogFile", log, "-Core.ApplicationFile", "oeNetGame.dll", "-NetGame.mode", szMode,
+            "-NetGame.maxFrames", szMaxFrames};
+}
+
+// Each part in order, each after the one before.
+bool HoldsInOrder(const std::string& log, const std::vector<std::string>& parts, std::string& failures,
+                  const char* szWho)
+{
+    size_t at = 0;
+    for (const std::string& part : parts)
+    {
+        const size_t found = log.find(part, at);
+        if (found == std::string::npos)
+        {
+            failures += std::string(szWho) + " log lacks, in its place: " + part + "\n";
+            return false;
+        }
+        at = found + part.size();
+    }
+    return true;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: oeNetworkPair <Kitehawk> <work folder>\n");
+        return 2;
+    }
+    const std::string kitehawk = ProgramPath(argv[1]);
+    const std::string work = ProgramPath(argv[2]);
+#if defined(_WIN32)
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    const std::string serverLog = work + separator + "server.log";
+    const std::string clientLog = work + separator + "client.log";
+    std::remove(serverLog.c_str());
+    std::remove(clientLog.c_str());
+
+    std::string failures;
+    RUN server;
+    server.program = kitehawk;
+    server.arguments = Arguments(serverLog, "ListenServer", "12000");
+    server.hDone = OE::Platform::CreateWaitEvent(true, false, nullptr);
+    void* const hServer = OE::Platform::StartThread(&RunOnThread, 0, &server);
+    if (!server.hDone || !hServer)
+    {
+        std::fprintf(stderr, "cannot start the server's thread\n");
+        return 1;
+    }
+
+    unsigned port = 0;
+    for (uint32_t waited = 0; waited < PORT_WAIT_MILLISECONDS && !port; waited += 50)
+    {
+        if (OE::Platform::WaitForHandle(server.hDone, 50) == OE::Platform::WAIT_RESULT_SIGNALED)
+            break;
+        port = FindPort(ReadFile(serverLog));
+    }
+    if (!port)
+        port = FindPort(ReadFile(serverLog));
+
+    RUN client;
+    if (port)
+    {
+        client.program = kitehawk;
+        client.arguments = Arguments(clientLog, "Client", "3000");
+        client.arguments.push_back("-NetGame.serverPort");
+        client.arguments.push_back(std::to_string(port));
+        if (!Run(client))
+            failures += "the client did not start\n";
+    }
+    else
+    {
+        failures += "the server named no port\n";
+    }
+
+    if (OE::Platform::WaitForHandle(server.hDone, RUN_WAIT_MILLISECONDS) != OE::Platform::WAIT_RESULT_SIGNALED)
+    {
+        failures += "the server did not end\n";
+        std::fprintf(stderr, "%s", failures.c_str());
+        // Its thread still waits for it: leave without unwinding.
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    OE::Platform::WaitForHandle(hServer, OE::Platform::WAIT_FOREVER);
+    OE::Platform::CloseWaitHandle(hServer);
+    OE::Platform::CloseWaitHandle(server.hDone);
+
+    if (!server.bStarted)
+        failures += "the server did not start\n";
+    else if (server.exitCode != 0)
+        failures += "the server ended with " + std::to_string(server.exitCode) + "\n";
+    if (client.bStarted && client.exitCode != 0)
+        failures += "the client ended with " + std::to_string(client.exitCode) + "\n";
+
+    const std::string serverText = ReadFile(serverLog);
+    const std::string clientText = ReadFile(clientLog);
+    HoldsInOrder(serverText,
+                 {"TestNetwork: init", "NetGame: listening on port", "TestNetwork: peer 1 joined",
+                  "NetGame: server heard Greeting 1 from peer 1",
+                  "NetGame: server heard note \"hello from the client\" from peer 1", "TestNetwork: peer 1 left",
+                  "NetGame: server done after", "Greeting|20|20|1|1", "NetGame: released", "TestNetwork: shutdown"},
+                 failures, "the server's");
+    HoldsInOrder(clientText,
+                 {"TestNetwork: init", "NetGame: connected to 127.0.0.1:" + std::to_string(port),
+                  "NetGame: client heard Greeting 2 from peer 1",
+                  "NetGame: client heard note \"welcome, peer 1\" from peer 1", "NetGame: client done after",
+                  "Greeting|20|20|1|1", "NetGame: released", "TestNetwork: shutdown"},
+                 failures, "the client's");
+
+    if (failures.empty())
+        return 0;
+    std::fprintf(stderr, "%s--- server log:\n%s\n--- client log:\n%s\n", failures.c_str(), serverText.c_str(),
+                 clientText.c_str());
+    return 1;
+}
