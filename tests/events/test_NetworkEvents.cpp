@@ -563,7 +563,9 @@ TEST_F(NetworkEvents, StatisticsCountEachTypesMessagesAndLogAsATable)
     LogSystemNetworkStatistics();
     LogSystemNetworkMessage();
     const std::vector<std::string> lines = log.on("_noConsole");
-    ASSERT_EQ(lines.size(), OE::GetNumEventFactoryEntries() + 3);
+    oeUInt numTypes = 0;
+    OE::GetEventFactoryEntries(&numTypes);
+    ASSERT_EQ(lines.size(), numTypes + 3);
     EXPECT_EQ(log.count(), lines.size());
     EXPECT_EQ(lines.front(), "---- EventFactory Statistics ----");
     EXPECT_EQ(lines[1], "Name | MinSizePacket | MaxSizePacket | NumSend | NumReceived");

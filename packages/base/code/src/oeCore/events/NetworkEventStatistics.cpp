@@ -19,13 +19,13 @@ constexpr oeConstStr STATISTICS_RULE = "---- EventFactory Statistics ----";
 void CountNetworkEvent(oeUInt eventTypeId, oeUInt messageSize, bool bSent)
 {
     // No lock: the registry and its words belong to the thread that runs the frame.
-    for (oeUInt i = 0, count = GetNumEventFactoryEntries(); i < count; ++i)
+    oeUInt count = 0;
+    EVENT_FACTORY_ENTRY* const pEntries = GetEventFactoryEntries(&count);
+    for (EVENT_FACTORY_ENTRY* pEntry = pEntries; pEntry != pEntries + count; ++pEntry)
     {
-        EVENT_FACTORY_ENTRY& entry = *GetEventFactoryEntryFromIndex(i);
-        const EVENT_TYPE_INFO* const pInfo = entry.pFactory ? entry.pFactory->getEventTypeInfo() : nullptr;
-        if (!pInfo || pInfo->id != eventTypeId)
+        if (!pEntry->pTypeInfo || pEntry->eventTypeId != eventTypeId)
             continue;
-        oeUInt* const stats = entry.stats;
+        oeUInt* const stats = pEntry->stats;
         ++stats[bSent ? EVENT_STAT_NUM_SENT : EVENT_STAT_NUM_RECEIVED];
         if (messageSize < stats[EVENT_STAT_MIN_SIZE])
             stats[EVENT_STAT_MIN_SIZE] = messageSize;
@@ -47,10 +47,12 @@ void LogSystemNetworkStatistics()
     CTraceScope trace("OE::LogSystemNetworkStatistics");
     LogString(LOG_CHANNEL_NO_CONSOLE, STATISTICS_RULE);
     LogString(LOG_CHANNEL_NO_CONSOLE, "Name | MinSizePacket | MaxSizePacket | NumSend | NumReceived");
-    for (oeUInt i = 0, count = GetNumEventFactoryEntries(); i < count; ++i)
+    oeUInt count = 0;
+    const EVENT_FACTORY_ENTRY* const pEntries = GetEventFactoryEntries(&count);
+    for (oeUInt i = 0; i < count; ++i)
     {
-        const EVENT_FACTORY_ENTRY& entry = *GetEventFactoryEntryFromIndex(i);
-        const EVENT_TYPE_INFO* const pInfo = entry.pFactory ? entry.pFactory->getEventTypeInfo() : nullptr;
+        const EVENT_FACTORY_ENTRY& entry = pEntries[i];
+        const EVENT_TYPE_INFO* const pInfo = entry.pTypeInfo;
         const oeConstStr szName = pInfo && pInfo->szName ? pInfo->szName : "(null)";
         char szNumbers[64];
         std::snprintf(szNumbers, sizeof szNumbers, "|%u|%u|%u|%u", entry.stats[EVENT_STAT_MIN_SIZE],

@@ -145,7 +145,9 @@ oeResult RegisterItems(CModule* pModule)
         if (!pFactory)
             continue;
         bool bExisted = false;
-        g_pEventFactories->insertUnique(EVENT_FACTORY_ENTRY{pFactory, {0xFFFFFFFFu, 0, 0, 0}}, bExisted);
+        const EVENT_TYPE_INFO* const pTypeInfo = EventTypeInfo(pFactory);
+        g_pEventFactories->insertUnique(
+            EVENT_FACTORY_ENTRY{pFactory, {0xFFFFFFFFu, 0, 0, 0}, pTypeInfo, pTypeInfo ? pTypeInfo->id : 0}, bExisted);
         if (bExisted)
             return LogRegisterFailure(OE_F_EVENT_FACTORY_ALREADY_REGISTERED, "Failed to register event factory: ",
                                       EventFactoryName(pFactory), pInfo->szName);
@@ -205,22 +207,15 @@ EVENT_FACTORY_ENTRY* FindEventFactoryEntry(oeUInt eventTypeId)
     if (!g_pEventFactories)
         return nullptr;
     for (EVENT_FACTORY_ENTRY& entry : *g_pEventFactories)
-    {
-        const EVENT_TYPE_INFO* const pInfo = EventTypeInfo(entry.pFactory);
-        if (pInfo && pInfo->id == eventTypeId)
+        if (entry.pTypeInfo && entry.eventTypeId == eventTypeId)
             return &entry;
-    }
     return nullptr;
 }
 
-oeUInt GetNumEventFactoryEntries()
+EVENT_FACTORY_ENTRY* GetEventFactoryEntries(oeUInt* pCount)
 {
-    return g_pEventFactories ? g_pEventFactories->size() : 0;
-}
-
-EVENT_FACTORY_ENTRY* GetEventFactoryEntryFromIndex(oeUInt index)
-{
-    return index < GetNumEventFactoryEntries() ? &(*g_pEventFactories)[index] : nullptr;
+    *pCount = g_pEventFactories ? g_pEventFactories->size() : 0;
+    return g_pEventFactories ? g_pEventFactories->begin() : nullptr;
 }
 
 IComponentFactory* FindComponentFactory(oeConstStr szType)

@@ -25,6 +25,10 @@ struct EVENT_FACTORY_ENTRY
 {
     IEventFactory* pFactory;
     oeUInt stats[4];
+    // The factory's type record and its id, asked once at registration: the
+    // lookups by id then walk plain records instead of calling every factory.
+    const EVENT_TYPE_INFO* pTypeInfo;
+    oeUInt eventTypeId;
 };
 // The words of EVENT_FACTORY_ENTRY::stats.
 enum EVENT_FACTORY_STAT : oeUInt
@@ -37,9 +41,9 @@ enum EVENT_FACTORY_STAT : oeUInt
 };
 // The entry of the first factory with the type id, in name order; null when none.
 EVENT_FACTORY_ENTRY* FindEventFactoryEntry(oeUInt eventTypeId);
-// The registered event factories in name order; 0 and null before the registry exists.
-oeUInt GetNumEventFactoryEntries();
-EVENT_FACTORY_ENTRY* GetEventFactoryEntryFromIndex(oeUInt index);
+// The registered event factories in name order, *pCount of them; null (and 0)
+// before the registry exists. Valid until a module comes or goes.
+EVENT_FACTORY_ENTRY* GetEventFactoryEntries(oeUInt* pCount);
 // The registered component factory of a type (ignoring case), or null.
 IComponentFactory* FindComponentFactory(oeConstStr szType);
 

@@ -1,0 +1,176 @@
+// Every system message a peer could send, handed to the core as the transport
+// hands it, once as things stand and once while a scene loads. Handlers on
+// the application, an active scene, an entity and its component check what
+// reaches them: only types that may travel, never a simple event in place of
+// a registered type, and the sender kept for exactly the delivery. After each
+// message every event is back in its pool and every reference given back.
+#include "../events/FakeEventLinks.h"
+
+#include "oeCore/Utils/CEventBase.h"
+#include "oeCore/Utils/CModule.h"
+#include "oeCore/Utils/CPooledEventFactory.h"
+#include "oeCore/events/CEventManager.h"
+#include "oeCore/oeEvents.h"
+#include "oeCore/oeModule.h"
+#include "oeCore/oeNetwork.h"
+#include "oeCore/system/ModuleRegistry.h"
+#include "oeCore/values/ScriptTextPools.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+struct SCORE_DATA
+{
+    oeInt score;
+};
+}
+
+namespace OE
+{
+template<>
+struct EVENT_WIRE<SCORE_DATA>
+{
+    static constexpr oeUInt SIZE = 4;
+    static void write(const SCORE_DATA& data, uint8_t* pBytes) { std::memcpy(pBytes, &data.score, 4); }
+    static void read(SCORE_DATA& data, const uint8_t* pBytes) { std::memcpy(&data.score, pBytes, 4); }
+};
+}
+
+namespace
+{
+// A plug-in's types: 0x7E10001 may travel, 0x7E10002 also while a scene loads.
+template<oeUInt ID, uint8_t FLAGS>
+class CScoreEvent final : public OE::CEventBase<CScoreEvent<ID, FLAGS>, SCORE_DATA>
+{
+public:
+    static inline const OE::EVENT_TYPE_INFO TYPE_INFO = {ID, ID == 0x7E10001 ? "Score" : "Beacon", "A score.",
+                                                         __FILE__, FLAGS};
+    static const OE::CScriptingTable<CScoreEvent>& scriptingTable()
+    {
+        static const OE::CScriptingTable<CScoreEvent> s_Table(
+            "CScoreEvent", {OE::Property<&CScoreEvent::getScore, &CScoreEvent::setScore>(
+                               "score", "0", OE::PROPERTY_FLAGS_PERSISTENT, "The score.")});
+        return s_Table;
+    }
+
+private:
+    oeInt getScore() const { return this->m_Data.score; }
+    oeResult setScore(oeInt score)
+    {
+        this->m_Data.score = score;
+        return 0;
+    }
+};
+
+class CScoreModule final : public OE::CModule
+{
+public:
+    CScoreModule()
+    {
+        m_Info.id = 0x7E1;
+        m_Info.szName = "FuzzScores";
+        addEventFactory(&m_Scores);
+        addEventFactory(&m_Beacons);
+    }
+    OE::CPooledEventFactory<CScoreEvent<0x7E10001, OE::EVENT_TYPE_FLAG_NETWORKED>, 2> m_Scores;
+    OE::CPooledEventFactory<CScoreEvent<0x7E10002, OE::EVENT_TYPE_FLAG_NETWORKED | OE::EVENT_TYPE_FLAG_LOAD_SAFE>, 2>
+        m_Beacons;
+};
+
+// The types a handler listens to: every core type, the module's, and one simple event.
+const oeUInt LISTENED[] = {2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0x7E10001, 0x7E10002, 5000};
+
+class CChecker final : public OE::IEventHandler
+{
+public:
+    virtual ~CChecker() = default;
+    oeResult handleEvent(oeUInt eventTypeId, const void*, const OE::IEvent* pEvent) override
+    {
+        OE::IEvent* const pLent = const_cast<OE::IEvent*>(pEvent);
+        const OE::EVENT_TYPE_INFO* const pInfo = pLent->getEventTypeInfo();
+        if (!pInfo || pInfo->id != eventTypeId || !(pInfo->flags & OE::EVENT_TYPE_FLAG_NETWORKED))
+            std::abort();
+        // A registered type always arrives as itself.
+        const bool bSimple = std::strcmp(pInfo->szName, "SimpleEvent") == 0;
+        if (bSimple && FindEventFactory(eventTypeId))
+            std::abort();
+        const oeUInt* const pSender = GetEventNetworkAddress(pEvent);
+        if (!pSender || *pSender != sender)
+            std::abort();
+        pLast = pEvent;
+        return 0;
+    }
+    oeUInt sender = 0;
+    const OE::IEvent* pLast = nullptr;
+};
+
+struct HARNESS
+{
+    HARNESS()
+    {
+        OE::CreateScriptValueTextPools();
+        OE::CreateRegistries();
+        OE::ConstructCoreModule();
+        OE::FillCoreModule();
+        if (OE_FAILED(OE::RegisterCoreModule()) || OE_FAILED(RegisterModule(&module)) ||
+            OE_FAILED(OE::CEventManager::create()))
+            std::abort();
+        pManager = OE::CEventManager::getInstance();
+        hero.components = {&mesh};
+        links.sceneEntities = {&hero};
+        links.pActiveScene = &scene;
+        for (oeUInt id : LISTENED)
+        {
+            RegisterForEvent(id, &checker, 0);
+            pManager->registerForSceneEvent(OETest::AsScene(scene), id, &checker, 1);
+            pManager->registerForEntityEvent(OETest::AsEntity(hero), id, &checker, 2);
+            pManager->registerForEntityComponentEvent(OETest::AsComponent(mesh), id, &checker, 3);
+        }
+        heroRefs = hero.refs;
+        meshRefs = mesh.refs;
+    }
+
+    void run(const uint8_t* data, size_t size, bool bLoading)
+    {
+        pManager->setSceneLoading(bLoading);
+        // A copy of exactly the size, so that any read past it is seen.
+        std::vector<uint8_t> message(data, data + size);
+        checker.sender = static_cast<oeUInt>(size * 2654435761u);
+        checker.pLast = nullptr;
+        bool bHandled = true;
+        HandleSystemNetworkMessage(checker.sender, message.data(), static_cast<oeUInt>(message.size()), &bHandled);
+        const bool bOurs = size >= 4 && (data[1] == OE::NMTYPE_EVENT || data[1] == OE::NMTYPE_NETWORK_STRING_IDS);
+        if (bHandled != bOurs)
+            std::abort();
+        if (checker.pLast && GetEventNetworkAddress(checker.pLast))
+            std::abort();
+        // The direct sends to components went to the fake, which only lists them.
+        links.sends.clear();
+        if (hero.refs != heroRefs || mesh.refs != meshRefs || module.m_Scores.getLiveCount() ||
+            module.m_Beacons.getLiveCount())
+            std::abort();
+    }
+
+    OETest::CFakeEventLinks links;
+    OETest::FAKE_SCENE scene;
+    OETest::FAKE_ENTITY hero{"Hero", &scene};
+    OETest::FAKE_COMPONENT mesh{"Mesh", &hero};
+    CScoreModule module;
+    CChecker checker;
+    OE::CEventManager* pManager = nullptr;
+    int heroRefs = 0;
+    int meshRefs = 0;
+};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static HARNESS* const s_pHarness = new HARNESS();
+    s_pHarness->run(data, size, false);
+    s_pHarness->run(data, size, true);
+    return 0;
+}
