@@ -114,10 +114,11 @@ OE::CString Number(unsigned value)
     return OE::CString(szNumber);
 }
 
-const char* Setting(const char* szName, const char* szDefault)
+// A copy: the text the core hands out is its own.
+OE::CString Setting(const char* szName, const char* szDefault)
 {
     const char* const szValue = GetSystemConfigVal(szName);
-    return szValue && *szValue ? szValue : szDefault;
+    return OE::CString(szValue && *szValue ? szValue : szDefault);
 }
 
 class CNetGame final : public OE::IRuntimeApplication, public OE::INetworkApplication, public OE::IEventHandler
@@ -131,7 +132,7 @@ public:
             Say("NetGame: NetGame.mode is neither ListenServer nor Client");
             return OE_F_FAIL;
         }
-        m_MaxFrames = std::atoi(Setting("NetGame.maxFrames", "0"));
+        m_MaxFrames = std::atoi(Setting("NetGame.maxFrames", "0").c_str());
         if (m_MaxFrames <= 0)
             m_MaxFrames = DEFAULT_MAX_FRAMES;
         oeResult result = RegisterModule(&m_Module);
@@ -208,10 +209,10 @@ public:
 private:
     static oeUInt modeSetting()
     {
-        const char* const szMode = Setting("NetGame.mode", "");
-        if (std::strcmp(szMode, "ListenServer") == 0)
+        const OE::CString mode = Setting("NetGame.mode", "");
+        if (std::strcmp(mode.c_str(), "ListenServer") == 0)
             return OE::NETWORK_MODE_LISTEN_SERVER;
-        if (std::strcmp(szMode, "Client") == 0)
+        if (std::strcmp(mode.c_str(), "Client") == 0)
             return OE::NETWORK_MODE_CLIENT;
         return OE::NETWORK_MODE_NONE;
     }
@@ -220,11 +221,11 @@ private:
 
     oeResult loadTransport()
     {
-        const char* const szTransport = Setting("NetGame.transportFile", "oeTestNetwork.dll");
+        const OE::CString transport = Setting("NetGame.transportFile", "oeTestNetwork.dll");
         // Listed by the environment, the core has loaded it already.
-        if (!Win32_GetDLLHModule(szTransport))
+        if (!Win32_GetDLLHModule(transport.c_str()))
         {
-            const oeResult result = Win32_LoadDLL(szTransport);
+            const oeResult result = Win32_LoadDLL(transport.c_str());
             if (OE_FAILED(result))
                 return result;
         }
@@ -238,7 +239,7 @@ private:
     {
         uint16_t port = 0;
         const oeResult result =
-            m_pTransport->listen(static_cast<uint16_t>(std::atoi(Setting("NetGame.port", "0"))), &port);
+            m_pTransport->listen(static_cast<uint16_t>(std::atoi(Setting("NetGame.port", "0").c_str())), &port);
         if (OE_SUCCEEDED(result))
             Say("NetGame: listening on port " + Number(port));
         return result;
@@ -246,11 +247,11 @@ private:
 
     oeResult connect()
     {
-        const char* const szHost = Setting("NetGame.serverAddress", "127.0.0.1");
-        const char* const szPort = Setting("NetGame.serverPort", "0");
-        const oeResult result = m_pTransport->connect(szHost, static_cast<uint16_t>(std::atoi(szPort)));
-        Say(OE::CString(OE_SUCCEEDED(result) ? "NetGame: connected to " : "NetGame: cannot connect to ") + szHost +
-            ":" + szPort);
+        const OE::CString host = Setting("NetGame.serverAddress", "127.0.0.1");
+        const OE::CString port = Setting("NetGame.serverPort", "0");
+        const oeResult result = m_pTransport->connect(host.c_str(), static_cast<uint16_t>(std::atoi(port.c_str())));
+        Say(OE::CString(OE_SUCCEEDED(result) ? "NetGame: connected to " : "NetGame: cannot connect to ") + host +
+            ":" + port);
         return result;
     }
 
