@@ -12,6 +12,8 @@
 #include "oeCore/system/ModuleRegistry.h"
 #include "oeCore/values/ScriptTextPools.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -177,6 +179,8 @@ void BM_NetworkEvents_SendToRecordingTransport(benchmark::State& state)
         state.SkipWithError("the message is not 20 bytes");
 }
 BENCHMARK(BM_NetworkEvents_SendToRecordingTransport);
+OE_BENCH_SUMMARY("network events: send one to a recording transport", "BM_NetworkEvents_SendToRecordingTransport",
+                 "BM_NetworkEvents_LocalRaise", 3.0);
 
 // The same message received: the event made from its pool, read, delivered
 // to the handler and given back.
@@ -194,6 +198,8 @@ void BM_NetworkEvents_HandleSystemNetworkMessage(benchmark::State& state)
         state.SkipWithError("not every message reached the handler");
 }
 BENCHMARK(BM_NetworkEvents_HandleSystemNetworkMessage);
+OE_BENCH_SUMMARY("network events: receive and deliver one", "BM_NetworkEvents_HandleSystemNetworkMessage",
+                 "BM_NetworkEvents_LocalRaise", 3.0);
 
 // What the receive spends on the event alone: made from its pool (each event
 // construction reads "Core.LoadPropertiesFailed") and given back.

@@ -4,7 +4,8 @@
 // reaches them: only types that may travel, never a simple event in place of
 // a registered type, and the sender kept for exactly the delivery. After each
 // message every event is back in its pool and every reference given back.
-#include "../events/FakeEventLinks.h"
+#include "FuzzCheck.h"
+#include "events/FakeEventLinks.h"
 
 #include "oeCore/Utils/CEventBase.h"
 #include "oeCore/Utils/CModule.h"
@@ -17,7 +18,6 @@
 #include "oeCore/values/ScriptTextPools.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -92,15 +92,12 @@ public:
     {
         OE::IEvent* const pLent = const_cast<OE::IEvent*>(pEvent);
         const OE::EVENT_TYPE_INFO* const pInfo = pLent->getEventTypeInfo();
-        if (!pInfo || pInfo->id != eventTypeId || !(pInfo->flags & OE::EVENT_TYPE_FLAG_NETWORKED))
-            std::abort();
+        FUZZ_CHECK(pInfo && pInfo->id == eventTypeId && (pInfo->flags & OE::EVENT_TYPE_FLAG_NETWORKED));
         // A registered type always arrives as itself.
         const bool bSimple = std::strcmp(pInfo->szName, "SimpleEvent") == 0;
-        if (bSimple && FindEventFactory(eventTypeId))
-            std::abort();
+        FUZZ_CHECK(!bSimple || !FindEventFactory(eventTypeId));
         const oeUInt* const pSender = GetEventNetworkAddress(pEvent);
-        if (!pSender || *pSender != sender)
-            std::abort();
+        FUZZ_CHECK(pSender && *pSender == sender);
         pLast = pEvent;
         return 0;
     }
@@ -116,9 +113,9 @@ struct HARNESS
         OE::CreateRegistries();
         OE::ConstructCoreModule();
         OE::FillCoreModule();
-        if (OE_FAILED(OE::RegisterCoreModule()) || OE_FAILED(RegisterModule(&module)) ||
-            OE_FAILED(OE::CEventManager::create()))
-            std::abort();
+        FUZZ_CHECK(OE_SUCCEEDED(OE::RegisterCoreModule()));
+        FUZZ_CHECK(OE_SUCCEEDED(RegisterModule(&module)));
+        FUZZ_CHECK(OE_SUCCEEDED(OE::CEventManager::create()));
         pManager = OE::CEventManager::getInstance();
         hero.components = {&mesh};
         links.sceneEntities = {&hero};
@@ -144,15 +141,12 @@ struct HARNESS
         bool bHandled = true;
         HandleSystemNetworkMessage(checker.sender, message.data(), static_cast<oeUInt>(message.size()), &bHandled);
         const bool bOurs = size >= 4 && (data[1] == OE::NMTYPE_EVENT || data[1] == OE::NMTYPE_NETWORK_STRING_IDS);
-        if (bHandled != bOurs)
-            std::abort();
-        if (checker.pLast && GetEventNetworkAddress(checker.pLast))
-            std::abort();
+        FUZZ_CHECK(bHandled == bOurs);
+        FUZZ_CHECK(!checker.pLast || !GetEventNetworkAddress(checker.pLast));
         // The direct sends to components went to the fake, which only lists them.
         links.sends.clear();
-        if (hero.refs != heroRefs || mesh.refs != meshRefs || module.m_Scores.getLiveCount() ||
-            module.m_Beacons.getLiveCount())
-            std::abort();
+        FUZZ_CHECK(hero.refs == heroRefs && mesh.refs == meshRefs);
+        FUZZ_CHECK(module.m_Scores.getLiveCount() == 0 && module.m_Beacons.getLiveCount() == 0);
     }
 
     OETest::CFakeEventLinks links;
