@@ -232,7 +232,8 @@ oeResult CEventManager::sendNetworkEvent(const IEvent* pEvent, EVENT_SOURCE_TYPE
     if (!(typeFlags & EVENT_TYPE_FLAG_NETWORKED))
         return OE_F_EVENT_TYPE_NOT_NETWORKED;
     const bool bSystem = (typeFlags & EVENT_TYPE_FLAG_SYSTEM) != 0;
-    if (!bSystem && !FindEventFactoryEntry(eventTypeId))
+    EVENT_FACTORY_ENTRY* const pEntry = bSystem ? nullptr : FindEventFactoryEntry(eventTypeId);
+    if (!bSystem && !pEntry)
     {
         OE_VERIFY_TEXT(szTypeName, "pEvent->getEventTypeInfo()->szName");
         LogWithName(LOG_CHANNEL_INFO, "Unregistered network event type ", szTypeName);
@@ -269,6 +270,9 @@ oeResult CEventManager::sendNetworkEvent(const IEvent* pEvent, EVENT_SOURCE_TYPE
     const oeUInt sendParam1 = pOptions ? pOptions->sendParam1 : DEFAULT_SEND_PARAM_1;
     const oeUInt sendParam2 = pOptions ? pOptions->sendParam2 : DEFAULT_SEND_PARAM_2;
     const oeUInt numListed = pOptions ? pOptions->numAddresses : 0;
+    // Counted before the transport runs: pEntry points into the registry,
+    // which a transport that registers a module would move.
+    CountNetworkEvent(pEntry, size, true);
     // What the transport answers is its own business: sends are not reported.
     if (flags & EVENT_SEND_TO_SERVER)
     {
@@ -301,8 +305,6 @@ oeResult CEventManager::sendNetworkEvent(const IEvent* pEvent, EVENT_SOURCE_TYPE
                     pNetwork->sendTo(pMessage, size, sendParam1, sendParam2, pTo);
         }
     }
-    if (!bSystem)
-        CountNetworkEvent(eventTypeId, size, true);
     return 0;
 }
 
@@ -322,7 +324,7 @@ oeResult CEventManager::receiveNetworkEvent(const void* pMessage, oeUInt size, o
     NETWORK_EVENT_MESSAGE head;
     std::memcpy(&head, pBytes, sizeof head);
     const bool bSystem = (head.flags & EVENT_MESSAGE_SYSTEM) != 0;
-    const EVENT_FACTORY_ENTRY* const pEntry = FindEventFactoryEntry(head.eventTypeId);
+    EVENT_FACTORY_ENTRY* const pEntry = FindEventFactoryEntry(head.eventTypeId);
     IEventFactory* const pFactory = pEntry ? pEntry->pFactory : nullptr;
 
     if (s_bReceiveEventsTraced && !bSystem)
@@ -383,7 +385,7 @@ oeResult CEventManager::receiveNetworkEvent(const void* pMessage, oeUInt size, o
             return result;
         }
         pooled.hold(pEvent);
-        CountNetworkEvent(head.eventTypeId, size, false);
+        CountNetworkEvent(pEntry, size, false);
         // Only the types that may travel are taken from a peer.
         const EVENT_TYPE_INFO* const pInfo = pEvent->getEventTypeInfo();
         if (!pInfo || !(pInfo->flags & EVENT_TYPE_FLAG_NETWORKED))

@@ -16,12 +16,15 @@ namespace
 constexpr oeConstStr STATISTICS_RULE = "---- EventFactory Statistics ----";
 }
 
-void CountNetworkEvent(oeUInt eventTypeId, oeUInt messageSize, bool bSent)
+void CountNetworkEvent(EVENT_FACTORY_ENTRY* pFirst, oeUInt messageSize, bool bSent)
 {
+    if (!pFirst)
+        return;
     // No lock: the registry and its words belong to the thread that runs the frame.
     oeUInt count = 0;
     EVENT_FACTORY_ENTRY* const pEntries = GetEventFactoryEntries(&count);
-    for (EVENT_FACTORY_ENTRY* pEntry = pEntries; pEntry != pEntries + count; ++pEntry)
+    const oeUInt eventTypeId = pFirst->eventTypeId;
+    for (EVENT_FACTORY_ENTRY* pEntry = pFirst; pEntry != pEntries + count; ++pEntry)
     {
         if (!pEntry->pTypeInfo || pEntry->eventTypeId != eventTypeId)
             continue;
@@ -39,7 +42,7 @@ using namespace OE;
 
 void TrackNetworkEvent(oeUInt eventTypeId, oeUInt messageSize, bool bSent)
 {
-    CountNetworkEvent(eventTypeId, messageSize, bSent);
+    CountNetworkEvent(FindEventFactoryEntry(eventTypeId), messageSize, bSent);
 }
 
 void LogSystemNetworkStatistics()

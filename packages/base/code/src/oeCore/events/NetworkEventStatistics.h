@@ -7,6 +7,9 @@
 
 namespace OE
 {
-// Counts one message in every registry entry whose type has the id.
-void CountNetworkEvent(oeUInt eventTypeId, oeUInt messageSize, bool bSent);
+struct EVENT_FACTORY_ENTRY;
+
+// Counts one message in every registry entry whose type has the id, from
+// pFirst, the first of them (FindEventFactoryEntry), on; nothing for null.
+void CountNetworkEvent(EVENT_FACTORY_ENTRY* pFirst, oeUInt messageSize, bool bSent);
 }
