@@ -4,10 +4,12 @@
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/foundation/MemoryManager.h"
 #include "oeCore/foundation/Profiles.h"
+#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeThread.h"
 #include "oeCore/values/ScriptTextPools.h"
+#include "oeCore_Win32/RunTimeClock.h"
 #include "oeRemoteControl/CRemoteControlModule.h"
 
 namespace OE
@@ -50,6 +52,7 @@ void Seam_CreateMemoryManagerLock()
 void Seam_CreateTimerList()
 {
     NoteSeam("CreateTimerList");
+    InitTimers();
 }
 
 void Seam_CreateScriptValueTextPools()
@@ -76,7 +79,7 @@ void Seam_CreateCompletionListPool()
 oeResult Seam_StartRunTimeClock()
 {
     NoteSeam("StartRunTimeClock");
-    return 0;
+    return InitRunTime();
 }
 
 void Seam_InitThreads()
@@ -151,6 +154,12 @@ void Seam_RefreshEventManagerNetwork()
     NoteSeam("RefreshEventManagerNetwork");
     if (CEventManager* const pManager = CEventManager::getInstance())
         pManager->updateNetwork();
+}
+
+// NewFrame
+void Seam_UpdateProfiles()
+{
+    NoteSeam("UpdateProfiles");
 }
 
 // PreDestroySystem
@@ -240,6 +249,7 @@ void Seam_FreeCommandParserPool()
 void Seam_FreeTimers()
 {
     NoteSeam("FreeTimers");
+    DestroyTimers();
 }
 
 void Seam_ShutdownCommandParser()
@@ -262,5 +272,6 @@ void Seam_DestroyDefaultMemory()
 void Seam_ShutdownRunTimeClock()
 {
     NoteSeam("ShutdownRunTimeClock");
+    ShutdownRunTime();
 }
 }

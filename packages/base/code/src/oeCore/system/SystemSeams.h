@@ -29,7 +29,7 @@ void Seam_InitCommandParser();
 void Seam_CreateCommandParserPool();
 // Command completion: the pool of completion lists, when absent.
 void Seam_CreateCompletionListPool();
-// The run-time clock: InitRunTime; its failure stops start-up.
+// The run-time clock: InitRunTime; its failure stops start-up (it answers 0).
 oeResult Seam_StartRunTimeClock();
 // The threads: InitThreads.
 void Seam_InitThreads();
@@ -56,6 +56,10 @@ void Seam_BeginUpdateSystemProfile();
 void Seam_EndUpdateSystemProfile();
 // The event manager: forget its cached "Network" component and fetch it again with GetComponentInstance("Network", OE_IID_NETWORK).
 void Seam_RefreshEventManagerNetwork();
+
+// NewFrame
+// The profiles: UpdateProfiles, the frame step that ends every frame.
+void Seam_UpdateProfiles();
 
 // PreDestroySystem
 // The studio scenes: DestroyStudioScenes.
