@@ -1,11 +1,14 @@
-// The sample game: a runtime application that logs its frames, asks the
-// system to stop after "Game.numFrames" of them, and hears the system's
-// destroy-system event on the way out.
+// The sample game: a runtime application that moves the frame clock and the
+// timers each frame and logs them, asks the system to stop after
+// "Game.numFrames" frames, and hears the system's destroy-system event on the
+// way out.
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeSystem.h"
+#include "oeCore/oeTime.h"
+#include "oeCore/oeTimer.h"
 
 #include "GameEntryPoints.h"
 
@@ -45,6 +48,11 @@ public:
         m_Frame = 0;
         for (const char* szName : LOGGED_SETTINGS)
             LogSetting(szName);
+        // The game's own clock, which the frames move on.
+        const oeResult result = CreateTimer("Game", nullptr, &m_pTimer);
+        if (OE_FAILED(result))
+            return result;
+        m_pTimer->start();
         return 0;
     }
     void activate() override {}
@@ -52,14 +60,20 @@ public:
     oeResult update() override
     {
         ++m_Frame;
-        char szLine[64];
-        std::snprintf(szLine, sizeof szLine, "Game: frame %d of %d", m_Frame, m_NumFrames);
+        NewFrame(false);
+        UpdateTimers(GetLastFrameDelta());
+        char szLine[128];
+        std::snprintf(szLine, sizeof szLine, "Game: frame %d of %d, frame number %d, game time %d ms", m_Frame,
+                      m_NumFrames, GetCurrentFrameNumber(), m_pTimer ? m_pTimer->getTime() : 0);
         LogString(OE::LOG_CHANNEL_INFO, szLine);
         return m_Frame >= m_NumFrames ? OE_S_EXIT_SYSTEM : 0;
     }
     void release() override
     {
         UnregisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, this);
+        if (m_pTimer)
+            m_pTimer->release();
+        m_pTimer = nullptr;
         LogString(OE::LOG_CHANNEL_INFO, "Game: released");
     }
     oeUInt getNumThreads() override { return 0; }
@@ -76,6 +90,7 @@ public:
 private:
     int m_NumFrames = DEFAULT_NUM_FRAMES;
     int m_Frame = 0;
+    OE::CTimer* m_pTimer = nullptr;
 };
 
 CGameApplication g_Game;

@@ -4,8 +4,6 @@
 // release one when done with it.
 #pragma once
 
-#include "oeCore/Utils/CArray.h"
-#include "oeCore/Utils/CString.h"
 #include "oeCore/oeTypes.h"
 
 namespace OE
@@ -23,13 +21,6 @@ protected:
     ~ITimerListener() {}
 };
 
-struct TIMER_LISTENER
-{
-    ITimerListener* pListener;
-    // The timer's time at the last call, or at registration.
-    oeInt last;
-};
-
 enum TIMER_STATE : oeUInt
 {
     TIMER_STATE_RUNNING = 0,
@@ -37,69 +28,44 @@ enum TIMER_STATE : oeUInt
     TIMER_STATE_STOPPED = 2,
 };
 
-class CTimerRegistry;
-
-// Made by CreateTimer, stopped at 0 with scale 1.
+// Made by CreateTimer, stopped at 0 with scale 1, and owned by the core.
 class CTimer
 {
 public:
-    CTimer();
-
-    virtual oeConstStr getName() const;
+    virtual oeConstStr getName() const = 0;
     // From stopped only: time 0 and running. The state before the call.
-    virtual oeUInt start();
-    virtual void pause();
-    virtual void resume();
+    virtual oeUInt start() = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
     // Back to 0.
-    virtual void stop();
-    virtual oeInt getTime() const;
-    virtual float getTimeSeconds() const;
+    virtual void stop() = 0;
+    virtual oeInt getTime() const = 0;
+    virtual float getTimeSeconds() const = 0;
     // Only while stopped; the delta becomes 0.
-    virtual void setTime(oeInt time);
-    virtual void setTimeSeconds(float seconds);
+    virtual void setTime(oeInt time) = 0;
+    virtual void setTimeSeconds(float seconds) = 0;
     // What the last update added.
-    virtual oeInt getDelta() const;
-    virtual float getDeltaSeconds() const;
-    virtual oeUInt getState() const;
-    virtual oeResult setScale(float scale);
-    virtual float getScale() const;
-    virtual CTimer* getParent() const;
+    virtual oeInt getDelta() const = 0;
+    virtual float getDeltaSeconds() const = 0;
+    virtual oeUInt getState() const = 0;
+    virtual oeResult setScale(float scale) = 0;
+    virtual float getScale() const = 0;
+    virtual CTimer* getParent() const = 0;
     // Only timers made with this parent: OE_F_FAIL for any other.
-    virtual oeResult addChild(CTimer* pChild);
+    virtual oeResult addChild(CTimer* pChild) = 0;
     // The child no longer follows this timer. OE_F_FAIL when it is not a child.
-    virtual oeResult removeChild(CTimer* pChild);
-    virtual void addListener(ITimerListener* pListener);
-    virtual void removeListener(ITimerListener* pListener);
+    virtual oeResult removeChild(CTimer* pChild) = 0;
+    virtual void addListener(ITimerListener* pListener) = 0;
+    virtual void removeListener(ITimerListener* pListener) = 0;
     // A stopped parent stops this timer; a running parent's scale applies
     // first, then this timer's own. Running timers then call their listeners.
-    virtual void update(oeInt delta);
+    virtual void update(oeInt delta) = 0;
     // Releases the children, the last first, then this timer.
-    virtual void release();
+    virtual void release() = 0;
 
 protected:
-    virtual ~CTimer();
-
-private:
-    friend class CTimerRegistry;
-
-    CTimer(const CTimer&) = delete;
-    CTimer& operator=(const CTimer&) = delete;
-
-    void notifyListeners();
-
-    CString m_Name;
-    CTimer* m_pParent;
-    CArray<CTimer*> m_Children;
-    CArray<TIMER_LISTENER> m_Listeners;
-    float m_Scale;
-    oeUInt m_State;
-    oeInt m_Time;
-    oeInt m_Delta;
-    // Listener calls in progress on this timer; removals wait for the last.
-    oeUInt m_NotifyDepth;
-    bool m_bListenersRemoved;
-    // Out of the registry, its deletion put off until no update is running.
-    bool m_bReleased;
+    // Timers go through release.
+    virtual ~CTimer() {}
 };
 }
 

@@ -1,5 +1,7 @@
 #include "oeCore/oeTimer.h"
 
+#include "oeCore/Utils/CArray.h"
+#include "oeCore/Utils/CString.h"
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/foundation/Milliseconds.h"
 #include "oeCore/foundation/Timers.h"
@@ -12,7 +14,67 @@
 
 namespace OE
 {
-// The registry and what CTimer leaves to it: names, the walk of UpdateTimers
+struct TIMER_LISTENER
+{
+    ITimerListener* pListener;
+    // The timer's time at the last call, or at registration.
+    oeInt last;
+};
+
+// Every CTimer is one of these: plug-ins see the operations only, so the
+// class's type information stays with each library that uses it.
+class CTimerImpl final : public CTimer
+{
+public:
+    CTimerImpl();
+
+    oeConstStr getName() const override;
+    oeUInt start() override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    oeInt getTime() const override;
+    float getTimeSeconds() const override;
+    void setTime(oeInt time) override;
+    void setTimeSeconds(float seconds) override;
+    oeInt getDelta() const override;
+    float getDeltaSeconds() const override;
+    oeUInt getState() const override;
+    oeResult setScale(float scale) override;
+    float getScale() const override;
+    CTimer* getParent() const override;
+    oeResult addChild(CTimer* pChild) override;
+    oeResult removeChild(CTimer* pChild) override;
+    void addListener(ITimerListener* pListener) override;
+    void removeListener(ITimerListener* pListener) override;
+    void update(oeInt delta) override;
+    void release() override;
+
+private:
+    friend class CTimerRegistry;
+
+    ~CTimerImpl() override;
+    CTimerImpl(const CTimerImpl&) = delete;
+    CTimerImpl& operator=(const CTimerImpl&) = delete;
+
+    void notifyListeners();
+
+    CString m_Name;
+    CTimerImpl* m_pParent;
+    CArray<CTimerImpl*> m_Children;
+    CArray<TIMER_LISTENER> m_Listeners;
+    float m_Scale;
+    oeUInt m_State;
+    oeInt m_Time;
+    oeInt m_Delta;
+    // Listener calls in progress on this timer; removals wait for the last.
+    oeUInt m_NotifyDepth;
+    bool m_bListenersRemoved;
+    // Out of the registry, its deletion put off until no update is running.
+    bool m_bReleased;
+};
+
+// The registry and what a timer leaves to it: names, the walk of UpdateTimers
 // and deletion. A timer released while an update or a listener call is on the
 // stack leaves the registry at once but is deleted only when the last of them
 // returns, so no walk and no caller touches freed memory.
@@ -20,11 +82,11 @@ class CTimerRegistry
 {
 public:
     // The order of the registry: names ignoring case.
-    static int compare(const CTimer* a, const CTimer* b) { return StrICmp(a->m_Name.c_str(), b->m_Name.c_str()); }
-    static int compare(oeConstStr szName, const CTimer* b) { return StrICmp(szName, b->m_Name.c_str()); }
+    static int compare(const CTimerImpl* a, const CTimerImpl* b) { return StrICmp(a->m_Name.c_str(), b->m_Name.c_str()); }
+    static int compare(oeConstStr szName, const CTimerImpl* b) { return StrICmp(szName, b->m_Name.c_str()); }
 
-    static oeResult createNamed(oeConstStr szName, CTimer* pParent, CTimer** ppTimer);
-    static void unregister(CTimer* pTimer);
+    static oeResult createNamed(oeConstStr szName, CTimerImpl* pParent, CTimer** ppTimer);
+    static void unregister(CTimerImpl* pTimer);
     static void updateAll(oeInt delta);
 
     // Marks a stretch in which released timers must outlive their release.
@@ -45,16 +107,22 @@ private:
 
 namespace
 {
-typedef CSortedArray<CTimer*, CTimerRegistry> TIMER_LIST;
+typedef CSortedArray<CTimerImpl*, CTimerRegistry> TIMER_LIST;
 
 TIMER_LIST* g_pTimers = nullptr;
 oeUInt g_NextUnnamedTimer = 0;
 // Released while busy, deleted when the registry is idle again.
-CArray<CTimer*> g_ReleasedTimers;
+CArray<CTimerImpl*> g_ReleasedTimers;
 // The outermost walk's copy of the registry; its storage is kept between frames.
-CArray<CTimer*> g_WalkedTimers;
+CArray<CTimerImpl*> g_WalkedTimers;
 
 constexpr float UNSCALED_TOLERANCE = 0.000001f;
+
+// Every timer comes from CreateTimer.
+CTimerImpl* Impl(CTimer* pTimer)
+{
+    return static_cast<CTimerImpl*>(pTimer);
+}
 }
 
 oeUInt CTimerRegistry::s_BusyDepth = 0;
@@ -65,20 +133,20 @@ CTimerRegistry::CBusyScope::~CBusyScope()
         return;
     while (!g_ReleasedTimers.empty())
     {
-        CTimer* const pTimer = g_ReleasedTimers[static_cast<oeInt>(g_ReleasedTimers.size()) - 1];
+        CTimerImpl* const pTimer = g_ReleasedTimers[static_cast<oeInt>(g_ReleasedTimers.size()) - 1];
         g_ReleasedTimers.erase(g_ReleasedTimers.end() - 1);
         delete pTimer;
     }
 }
 
-oeResult CTimerRegistry::createNamed(oeConstStr szName, CTimer* pParent, CTimer** ppTimer)
+oeResult CTimerRegistry::createNamed(oeConstStr szName, CTimerImpl* pParent, CTimer** ppTimer)
 {
     if (g_pTimers->search(szName) >= 0)
         return OE_F_TIMER_NAME_ALREADY_EXISTS;
     // A child of a timer on its way out would point at freed memory.
     if (pParent && pParent->m_bReleased)
         return OE_F_FAIL;
-    CTimer* const pTimer = new CTimer;
+    CTimerImpl* const pTimer = new CTimerImpl;
     pTimer->m_Name = szName;
     pTimer->m_pParent = pParent;
     g_pTimers->insert(pTimer);
@@ -89,7 +157,7 @@ oeResult CTimerRegistry::createNamed(oeConstStr szName, CTimer* pParent, CTimer*
 }
 
 // Finds the timer by its name; one that is not registered stays as it is.
-void CTimerRegistry::unregister(CTimer* pTimer)
+void CTimerRegistry::unregister(CTimerImpl* pTimer)
 {
     if (!g_pTimers)
         return;
@@ -97,7 +165,7 @@ void CTimerRegistry::unregister(CTimer* pTimer)
     if (index < 0)
         return;
     g_pTimers->eraseAt(index);
-    if (CTimer* const pParent = pTimer->m_pParent)
+    if (CTimerImpl* const pParent = pTimer->m_pParent)
         pParent->removeChild(pTimer);
     pTimer->m_bReleased = true;
     if (isBusy())
@@ -111,15 +179,15 @@ void CTimerRegistry::unregister(CTimer* pTimer)
 void CTimerRegistry::updateAll(oeInt delta)
 {
     CBusyScope busy;
-    CArray<CTimer*> nested;
-    CArray<CTimer*>& walked = s_BusyDepth == 1 ? g_WalkedTimers : nested;
+    CArray<CTimerImpl*> nested;
+    CArray<CTimerImpl*>& walked = s_BusyDepth == 1 ? g_WalkedTimers : nested;
     walked.assign(*g_pTimers);
-    for (CTimer* const pTimer : walked)
+    for (CTimerImpl* const pTimer : walked)
         if (!pTimer->m_bReleased)
             pTimer->update(delta);
 }
 
-CTimer::CTimer()
+CTimerImpl::CTimerImpl()
     : m_pParent(nullptr),
       m_Scale(1.0f),
       m_State(TIMER_STATE_STOPPED),
@@ -131,20 +199,20 @@ CTimer::CTimer()
 {
 }
 
-CTimer::~CTimer()
+CTimerImpl::~CTimerImpl()
 {
     // Children are released first, so none should be left; any that is
     // must not point here once this is gone.
-    for (CTimer* const pChild : m_Children)
+    for (CTimerImpl* const pChild : m_Children)
         pChild->m_pParent = nullptr;
 }
 
-oeConstStr CTimer::getName() const
+oeConstStr CTimerImpl::getName() const
 {
     return m_Name.c_str();
 }
 
-oeUInt CTimer::start()
+oeUInt CTimerImpl::start()
 {
     const oeUInt previous = m_State;
     if (m_State == TIMER_STATE_STOPPED)
@@ -155,19 +223,19 @@ oeUInt CTimer::start()
     return previous;
 }
 
-void CTimer::pause()
+void CTimerImpl::pause()
 {
     if (m_State == TIMER_STATE_RUNNING)
         m_State = TIMER_STATE_PAUSED;
 }
 
-void CTimer::resume()
+void CTimerImpl::resume()
 {
     if (m_State == TIMER_STATE_PAUSED)
         m_State = TIMER_STATE_RUNNING;
 }
 
-void CTimer::stop()
+void CTimerImpl::stop()
 {
     if (m_State != TIMER_STATE_STOPPED)
     {
@@ -176,17 +244,17 @@ void CTimer::stop()
     }
 }
 
-oeInt CTimer::getTime() const
+oeInt CTimerImpl::getTime() const
 {
     return m_Time;
 }
 
-float CTimer::getTimeSeconds() const
+float CTimerImpl::getTimeSeconds() const
 {
     return static_cast<float>(getTime()) * 0.001f;
 }
 
-void CTimer::setTime(oeInt time)
+void CTimerImpl::setTime(oeInt time)
 {
     if (m_State == TIMER_STATE_STOPPED)
     {
@@ -195,74 +263,75 @@ void CTimer::setTime(oeInt time)
     }
 }
 
-void CTimer::setTimeSeconds(float seconds)
+void CTimerImpl::setTimeSeconds(float seconds)
 {
     setTime(TruncateToInt32(seconds * 1000.0f));
 }
 
-oeInt CTimer::getDelta() const
+oeInt CTimerImpl::getDelta() const
 {
     return m_Delta;
 }
 
-float CTimer::getDeltaSeconds() const
+float CTimerImpl::getDeltaSeconds() const
 {
     return static_cast<float>(getDelta()) * 0.001f;
 }
 
-oeUInt CTimer::getState() const
+oeUInt CTimerImpl::getState() const
 {
     return m_State;
 }
 
-oeResult CTimer::setScale(float scale)
+oeResult CTimerImpl::setScale(float scale)
 {
     m_Scale = scale;
     return 0;
 }
 
-float CTimer::getScale() const
+float CTimerImpl::getScale() const
 {
     return m_Scale;
 }
 
-CTimer* CTimer::getParent() const
+CTimer* CTimerImpl::getParent() const
 {
     return m_pParent;
 }
 
-oeResult CTimer::addChild(CTimer* pChild)
+oeResult CTimerImpl::addChild(CTimer* pChild)
 {
-    if (!pChild || pChild->m_pParent != this)
+    if (!pChild || pChild->getParent() != this)
         return OE_F_FAIL;
     // Listed once: a second entry would be released twice.
-    if (!m_Children.contains(pChild))
-        m_Children.pushBack(pChild);
+    if (!m_Children.contains(Impl(pChild)))
+        m_Children.pushBack(Impl(pChild));
     return 0;
 }
 
-oeResult CTimer::removeChild(CTimer* pChild)
+oeResult CTimerImpl::removeChild(CTimer* pChild)
 {
-    for (CTimer** ppChild = m_Children.begin(); ppChild != m_Children.end(); ++ppChild)
+    for (CTimerImpl** ppChild = m_Children.begin(); ppChild != m_Children.end(); ++ppChild)
     {
         if (*ppChild == pChild)
         {
+            CTimerImpl* const pRemoved = *ppChild;
             m_Children.erase(ppChild);
-            pChild->m_pParent = nullptr;
+            pRemoved->m_pParent = nullptr;
             return 0;
         }
     }
     return OE_F_FAIL;
 }
 
-void CTimer::addListener(ITimerListener* pListener)
+void CTimerImpl::addListener(ITimerListener* pListener)
 {
     if (!OE_VERIFY(pListener))
         return;
     m_Listeners.pushBack(TIMER_LISTENER{pListener, getTime()});
 }
 
-void CTimer::removeListener(ITimerListener* pListener)
+void CTimerImpl::removeListener(ITimerListener* pListener)
 {
     if (!pListener)
         return;
@@ -284,7 +353,7 @@ void CTimer::removeListener(ITimerListener* pListener)
     }
 }
 
-void CTimer::update(oeInt delta)
+void CTimerImpl::update(oeInt delta)
 {
     oeInt effective;
     if (m_pParent && m_pParent->m_State == TIMER_STATE_STOPPED)
@@ -318,7 +387,7 @@ void CTimer::update(oeInt delta)
 
 // A listener is called while less than its interval separates its last call
 // from now. Listeners added during the calls wait for the next update.
-void CTimer::notifyListeners()
+void CTimerImpl::notifyListeners()
 {
     CTimerRegistry::CBusyScope busy;
     const oeInt now = getTime();
@@ -346,7 +415,7 @@ void CTimer::notifyListeners()
     }
 }
 
-void CTimer::release()
+void CTimerImpl::release()
 {
     if (m_bReleased)
         return;
@@ -382,14 +451,14 @@ OE_C_API oeResult CreateTimer(oeConstStr szName, OE::CTimer* pParent, OE::CTimer
     if (!OE_VERIFY_TEXT(g_pTimers, "g_pTimers"))
         return OE_F_FAIL;
     if (szName)
-        return CTimerRegistry::createNamed(szName, pParent, ppTimer);
+        return CTimerRegistry::createNamed(szName, Impl(pParent), ppTimer);
     oeResult result;
     do
     {
         char szUnnamed[64];
         std::snprintf(szUnnamed, sizeof szUnnamed, "_%u", g_NextUnnamedTimer);
         ++g_NextUnnamedTimer;
-        result = CTimerRegistry::createNamed(szUnnamed, pParent, ppTimer);
+        result = CTimerRegistry::createNamed(szUnnamed, Impl(pParent), ppTimer);
     } while (result == OE_F_TIMER_NAME_ALREADY_EXISTS);
     return result;
 }
