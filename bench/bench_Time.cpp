@@ -6,6 +6,8 @@
 #include "oeCore/oeTimer.h"
 #include "oeCore_Win32/RunTimeClock.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,6 +41,7 @@ void BM_Clock_Peer_SteadyClockNow(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Clock_Peer_SteadyClockNow);
+OE_BENCH_SUMMARY("clock: read the run time", "BM_Clock_Engine_GetRunTime", "BM_Clock_Peer_SteadyClockNow", 2.0);
 
 void BM_Clock_Engine_GetRunTimeSeconds(benchmark::State& state)
 {
@@ -129,4 +132,6 @@ void BM_Timers_Peer_StdVectorRecords(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Timers_Peer_StdVectorRecords)->Arg(TIMERS);
+OE_BENCH_SUMMARY("timers: update 1,000 running timers", "BM_Timers_Engine_UpdateTimers/1000",
+                 "BM_Timers_Peer_StdVectorRecords/1000", 3.0);
 }

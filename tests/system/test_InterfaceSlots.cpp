@@ -12,6 +12,7 @@
 #include "oeCore/oeObject.h"
 #include "oeCore/oeScriptValue.h"
 #include "oeCore/oeScriptable.h"
+#include "oeCore/oeTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,22 @@ TEST(InterfaceSlots, EventsAndFiles)
     EXPECT_EQ(Slot(&OE::IFileManager::getInterface), 0);
     EXPECT_EQ(Slot(&OE::IFileManager::release), 1);
     EXPECT_EQ(Slot(&OE::IFileManager::openFile), 2);
+}
+
+TEST(InterfaceSlots, TimersAndTheirListeners)
+{
+    EXPECT_EQ(Slot(&OE::CTimer::getName), 0);
+    EXPECT_EQ(Slot(&OE::CTimer::start), 1);
+    EXPECT_EQ(Slot(&OE::CTimer::stop), 4);
+    EXPECT_EQ(Slot(&OE::CTimer::getTimeSeconds), 6);
+    EXPECT_EQ(Slot(&OE::CTimer::setTimeSeconds), 8);
+    EXPECT_EQ(Slot(&OE::CTimer::getState), 11);
+    EXPECT_EQ(Slot(&OE::CTimer::getParent), 14);
+    EXPECT_EQ(Slot(&OE::CTimer::addChild), 15);
+    EXPECT_EQ(Slot(&OE::CTimer::removeListener), 18);
+    EXPECT_EQ(Slot(&OE::CTimer::update), 19);
+    // The destructor's two slots come last, after release.
+    EXPECT_EQ(Slot(&OE::CTimer::release), 20);
+    EXPECT_EQ(Slot(&OE::ITimerListener::getInterval), 0);
+    EXPECT_EQ(Slot(&OE::ITimerListener::onTimer), 1);
 }
