@@ -1,5 +1,9 @@
 #include "oeCore/foundation/FrameClock.h"
+#include "oeCore/foundation/Profiles.h"
 #include "oeCore/oeConfig.h"
+#include "oeCore/oeProfile.h"
+#include "oeCore/oeStringHandles.h"
+#include "oeCore/oeThread.h"
 #include "oeCore/oeTime.h"
 #include "oeCore/system/Config.h"
 #include "oeCore/system/SystemSeams.h"
@@ -237,4 +241,22 @@ TEST_F(FrameClock, EndsWithTheProfilesFrameStep)
     frameAt(1.5, true);
     OE::SetSeamObserver(previous);
     EXPECT_EQ(s_SeenAt, (std::vector<oeInt>{1, 2}));
+}
+
+// So a thread's first profile is there from the next frame on.
+TEST_F(FrameClock, AFrameGivesAThreadItsProfiles)
+{
+    static int s_Diagnostics = 0;
+    const OE::PROFILE_DIAGNOSTICS_ACCESS previous = OE::SetProfileDiagnosticsAccess(
+        {[]() -> void* { return &s_Diagnostics; }, [](void*, oeConstStr) { return true; }, [](void*) { return true; }});
+    InitializeStringHandles();
+    InitThreads();
+    OE::InitProfiles();
+    const oeUInt hName = GetProfileStringHandle("Render");
+    EXPECT_EQ(CreateProfile(hName), -1);
+    frameAt(1.0);
+    EXPECT_EQ(CreateProfile(hName), 0);
+    OE::ShutdownProfiles();
+    ShutdownThreads();
+    OE::SetProfileDiagnosticsAccess(previous);
 }

@@ -160,6 +160,7 @@ void Seam_RefreshEventManagerNetwork()
 void Seam_UpdateProfiles()
 {
     NoteSeam("UpdateProfiles");
+    UpdateProfiles();
 }
 
 // PreDestroySystem
