@@ -72,6 +72,8 @@ private:
     bool m_bListenersRemoved;
     // Out of the registry, its deletion put off until no update is running.
     bool m_bReleased;
+    // The next timer waiting for deletion: the list needs no allocation.
+    CTimerImpl* m_pNextReleased;
 };
 
 // The registry and what a timer leaves to it: names, the walk of UpdateTimers
@@ -112,7 +114,7 @@ typedef CSortedArray<CTimerImpl*, CTimerRegistry> TIMER_LIST;
 TIMER_LIST* g_pTimers = nullptr;
 oeUInt g_NextUnnamedTimer = 0;
 // Released while busy, deleted when the registry is idle again.
-CArray<CTimerImpl*> g_ReleasedTimers;
+CTimerImpl* g_pReleasedTimers = nullptr;
 // The outermost walk's copy of the registry; its storage is kept between frames.
 CArray<CTimerImpl*> g_WalkedTimers;
 
@@ -131,10 +133,9 @@ CTimerRegistry::CBusyScope::~CBusyScope()
 {
     if (--s_BusyDepth != 0)
         return;
-    while (!g_ReleasedTimers.empty())
+    while (CTimerImpl* const pTimer = g_pReleasedTimers)
     {
-        CTimerImpl* const pTimer = g_ReleasedTimers[static_cast<oeInt>(g_ReleasedTimers.size()) - 1];
-        g_ReleasedTimers.erase(g_ReleasedTimers.end() - 1);
+        g_pReleasedTimers = pTimer->m_pNextReleased;
         delete pTimer;
     }
 }
@@ -147,10 +148,24 @@ oeResult CTimerRegistry::createNamed(oeConstStr szName, CTimerImpl* pParent, CTi
     if (pParent && pParent->m_bReleased)
         return OE_F_FAIL;
     CTimerImpl* const pTimer = new CTimerImpl;
-    pTimer->m_Name = szName;
+    try
+    {
+        pTimer->m_Name = szName;
+        g_pTimers->insert(pTimer);
+    }
+    catch (...)
+    {
+        delete pTimer;
+        throw;
+    }
     pTimer->m_pParent = pParent;
-    g_pTimers->insert(pTimer);
     const oeResult result = pParent ? pParent->addChild(pTimer) : 0;
+    if (OE_FAILED(result))
+    {
+        // Not among the parent's children, it must not stay behind pointing at it.
+        unregister(pTimer);
+        return result;
+    }
     if (ppTimer)
         *ppTimer = pTimer;
     return result;
@@ -169,9 +184,14 @@ void CTimerRegistry::unregister(CTimerImpl* pTimer)
         pParent->removeChild(pTimer);
     pTimer->m_bReleased = true;
     if (isBusy())
-        g_ReleasedTimers.pushBack(pTimer);
+    {
+        pTimer->m_pNextReleased = g_pReleasedTimers;
+        g_pReleasedTimers = pTimer;
+    }
     else
+    {
         delete pTimer;
+    }
 }
 
 // Walks a copy, so listeners may add and release timers meanwhile: released
@@ -195,7 +215,8 @@ CTimerImpl::CTimerImpl()
       m_Delta(0),
       m_NotifyDepth(0),
       m_bListenersRemoved(false),
-      m_bReleased(false)
+      m_bReleased(false),
+      m_pNextReleased(nullptr)
 {
 }
 
@@ -304,8 +325,16 @@ oeResult CTimerImpl::addChild(CTimer* pChild)
     if (!pChild || pChild->getParent() != this)
         return OE_F_FAIL;
     // Listed once: a second entry would be released twice.
-    if (!m_Children.contains(Impl(pChild)))
+    if (m_Children.contains(Impl(pChild)))
+        return 0;
+    try
+    {
         m_Children.pushBack(Impl(pChild));
+    }
+    catch (...)
+    {
+        return OE_F_OUT_OF_MEMORY;
+    }
     return 0;
 }
 
@@ -328,7 +357,14 @@ void CTimerImpl::addListener(ITimerListener* pListener)
 {
     if (!OE_VERIFY(pListener))
         return;
-    m_Listeners.pushBack(TIMER_LISTENER{pListener, getTime()});
+    try
+    {
+        m_Listeners.pushBack(TIMER_LISTENER{pListener, getTime()});
+    }
+    catch (...)
+    {
+        // Out of memory: the listener is not added.
+    }
 }
 
 void CTimerImpl::removeListener(ITimerListener* pListener)
@@ -450,17 +486,24 @@ OE_C_API oeResult CreateTimer(oeConstStr szName, OE::CTimer* pParent, OE::CTimer
     CTraceScope trace("OE::CreateTimer");
     if (!OE_VERIFY_TEXT(g_pTimers, "g_pTimers"))
         return OE_F_FAIL;
-    if (szName)
-        return CTimerRegistry::createNamed(szName, Impl(pParent), ppTimer);
-    oeResult result;
-    do
+    try
     {
-        char szUnnamed[64];
-        std::snprintf(szUnnamed, sizeof szUnnamed, "_%u", g_NextUnnamedTimer);
-        ++g_NextUnnamedTimer;
-        result = CTimerRegistry::createNamed(szUnnamed, Impl(pParent), ppTimer);
-    } while (result == OE_F_TIMER_NAME_ALREADY_EXISTS);
-    return result;
+        if (szName)
+            return CTimerRegistry::createNamed(szName, Impl(pParent), ppTimer);
+        oeResult result;
+        do
+        {
+            char szUnnamed[64];
+            std::snprintf(szUnnamed, sizeof szUnnamed, "_%u", g_NextUnnamedTimer);
+            ++g_NextUnnamedTimer;
+            result = CTimerRegistry::createNamed(szUnnamed, Impl(pParent), ppTimer);
+        } while (result == OE_F_TIMER_NAME_ALREADY_EXISTS);
+        return result;
+    }
+    catch (...)
+    {
+        return OE_F_OUT_OF_MEMORY;
+    }
 }
 
 OE_C_API OE::CTimer* GetTimer(oeConstStr szName)
@@ -475,5 +518,12 @@ OE_C_API void UpdateTimers(oeInt delta)
 {
     if (!OE_VERIFY_TEXT(g_pTimers, "g_pTimers"))
         return;
-    CTimerRegistry::updateAll(delta);
+    try
+    {
+        CTimerRegistry::updateAll(delta);
+    }
+    catch (...)
+    {
+        // Out of memory for the copy of the registry: this frame's update is lost.
+    }
 }
