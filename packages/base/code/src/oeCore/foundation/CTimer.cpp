@@ -59,19 +59,20 @@ private:
 
     void notifyListeners();
 
-    CString m_Name;
+    // What every update reads comes first, to share a cache line.
     CTimerImpl* m_pParent;
-    CArray<CTimerImpl*> m_Children;
-    CArray<TIMER_LISTENER> m_Listeners;
     float m_Scale;
     oeUInt m_State;
     oeInt m_Time;
     oeInt m_Delta;
-    // Listener calls in progress on this timer; removals wait for the last.
-    oeUInt m_NotifyDepth;
-    bool m_bListenersRemoved;
+    CArray<TIMER_LISTENER> m_Listeners;
     // Out of the registry, its deletion put off until no update is running.
     bool m_bReleased;
+    bool m_bListenersRemoved;
+    // Listener calls in progress on this timer; removals wait for the last.
+    oeUInt m_NotifyDepth;
+    CString m_Name;
+    CArray<CTimerImpl*> m_Children;
     // The next timer waiting for deletion: the list needs no allocation.
     CTimerImpl* m_pNextReleased;
 };
@@ -117,6 +118,9 @@ oeUInt g_NextUnnamedTimer = 0;
 CTimerImpl* g_pReleasedTimers = nullptr;
 // The outermost walk's copy of the registry; its storage is kept between frames.
 CArray<CTimerImpl*> g_WalkedTimers;
+// Listener records of every timer. Without any, an update runs no code but
+// the timers' own, so the registry cannot change while it is walked.
+oeUInt g_ListenerRecords = 0;
 
 constexpr float UNSCALED_TOLERANCE = 0.000001f;
 
@@ -198,6 +202,12 @@ void CTimerRegistry::unregister(CTimerImpl* pTimer)
 // ones are passed over, new ones wait for the next call.
 void CTimerRegistry::updateAll(oeInt delta)
 {
+    if (g_ListenerRecords == 0)
+    {
+        for (CTimerImpl* const pTimer : *g_pTimers)
+            pTimer->update(delta);
+        return;
+    }
     CBusyScope busy;
     CArray<CTimerImpl*> nested;
     CArray<CTimerImpl*>& walked = s_BusyDepth == 1 ? g_WalkedTimers : nested;
@@ -213,9 +223,9 @@ CTimerImpl::CTimerImpl()
       m_State(TIMER_STATE_STOPPED),
       m_Time(0),
       m_Delta(0),
-      m_NotifyDepth(0),
-      m_bListenersRemoved(false),
       m_bReleased(false),
+      m_bListenersRemoved(false),
+      m_NotifyDepth(0),
       m_pNextReleased(nullptr)
 {
 }
@@ -226,6 +236,9 @@ CTimerImpl::~CTimerImpl()
     // must not point here once this is gone.
     for (CTimerImpl* const pChild : m_Children)
         pChild->m_pParent = nullptr;
+    for (const TIMER_LISTENER& record : m_Listeners)
+        if (record.pListener)
+            --g_ListenerRecords;
 }
 
 oeConstStr CTimerImpl::getName() const
@@ -360,6 +373,7 @@ void CTimerImpl::addListener(ITimerListener* pListener)
     try
     {
         m_Listeners.pushBack(TIMER_LISTENER{pListener, getTime()});
+        ++g_ListenerRecords;
     }
     catch (...)
     {
@@ -385,6 +399,7 @@ void CTimerImpl::removeListener(ITimerListener* pListener)
         {
             m_Listeners.eraseAt(static_cast<oeInt>(i));
         }
+        --g_ListenerRecords;
         return;
     }
 }

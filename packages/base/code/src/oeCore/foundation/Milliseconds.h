@@ -12,6 +12,9 @@ namespace OE
 // number gives 0; beyond the 64-bit range, the nearest end.
 inline oeInt TruncateToInt32(double value)
 {
+    // The common case, which leaves out not-a-number too.
+    if (value > -2147483649.0 && value < 2147483648.0)
+        return static_cast<oeInt>(value);
     if (!(value == value))
         return 0;
     int64_t whole;
