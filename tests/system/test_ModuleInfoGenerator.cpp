@@ -39,7 +39,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const fs::path GOLDEN_FILE = fs::path(OE_TEST_DATA_DIR) / "moduleinfo" / "CoreModules.xml";
+// Made absolute before any test moves the current folder: under Wine a path
+// from the root is taken on the current drive.
+const fs::path GOLDEN_FILE = fs::absolute(fs::path(OE_TEST_DATA_DIR) / "moduleinfo" / "CoreModules.xml");
 
 std::string ReadFile(const fs::path& path)
 {

@@ -65,6 +65,7 @@ oeResult CModuleInfoGenerator::generateInfo(oeConstStr szFileName)
     m_WriteResult = 0;
     m_Indent.resize(0);
     m_Work.resize(0);
+    bool bOutOfMemory = false;
     try
     {
         m_Work.reserve(WRITE_BLOCK + 1024);
@@ -83,26 +84,26 @@ oeResult CModuleInfoGenerator::generateInfo(oeConstStr szFileName)
     }
     catch (const std::bad_alloc&)
     {
-        if (OE_SUCCEEDED(m_WriteResult))
-            m_WriteResult = OE_F_OUT_OF_MEMORY;
+        bOutOfMemory = true;
     }
     m_pStream = nullptr;
     pStream->close();
 
     // A failed write leaves the file incomplete. The result stays success, as
     // the command's callers expect; the log tells what happened.
-    if (OE_FAILED(m_WriteResult))
+    result = bOutOfMemory ? OE_F_OUT_OF_MEMORY : 0;
+    if (bOutOfMemory || OE_FAILED(m_WriteResult))
     {
         LOG_ARG texts[2];
         texts[0].type = LOG_ARG_TEXT;
         texts[0].value.sz = "Unable to write the module description: ";
         texts[1].type = LOG_ARG_TEXT;
         texts[1].value.sz = szFileName ? szFileName : "";
-        LogResult(m_WriteResult, 1, __FILE__, __LINE__, 2, texts);
+        LogResult(bOutOfMemory ? OE_F_OUT_OF_MEMORY : m_WriteResult, 1, __FILE__, __LINE__, 2, texts);
     }
     m_Work = CString();
     m_Indent = CString();
-    return 0;
+    return result;
 }
 
 void CModuleInfoGenerator::writeModule(CModule& module)
