@@ -40,12 +40,6 @@ oeConstStr EscapeOf(char c)
 
 CModuleInfoGenerator::CModuleInfoGenerator() : m_pStream(nullptr), m_WriteResult(0) {}
 
-CModuleInfoGenerator::~CModuleInfoGenerator()
-{
-    if (m_pStream)
-        m_pStream->close();
-}
-
 oeResult CModuleInfoGenerator::generateInfo(oeConstStr szFileName)
 {
     CTraceScope trace("OE::CModuleInfoGenerator::generateInfo");

@@ -19,7 +19,6 @@ class CModuleInfoGenerator
 {
 public:
     CModuleInfoGenerator();
-    ~CModuleInfoGenerator();
     CModuleInfoGenerator(const CModuleInfoGenerator&) = delete;
     CModuleInfoGenerator& operator=(const CModuleInfoGenerator&) = delete;
 
