@@ -4,6 +4,7 @@
 // properties) and "Light" (without).
 #pragma once
 
+#include "oeCore/entities/CEntity.h"
 #include "oeCore/entities/CEntityComponentState.h"
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CEntityState.h"
@@ -77,7 +78,8 @@ protected:
         ASSERT_EQ(OE::RegisterCoreModule(), 0);
         ASSERT_EQ(RegisterModule(&m_Module), 0);
         OE::g_pEntityNameManager = new OE::CEntityNameManager();
-        m_pPreviousTagPool = OE::SetEntityTagPool(&m_TagPool);
+        OE::CEntityComponent::createAllocator();
+        OE::CEntity::createAllocator();
         OE::CEntityComponentState::createAllocator();
         OE::CEntityState::createAllocator();
         OE::CSceneState::createAllocator();
@@ -89,7 +91,8 @@ protected:
         OE::CSceneState::destroyAllocator();
         OE::CEntityState::destroyAllocator();
         OE::CEntityComponentState::destroyAllocator();
-        OE::SetEntityTagPool(m_pPreviousTagPool);
+        OE::CEntity::destroyAllocator();
+        OE::CEntityComponent::destroyAllocator();
         delete OE::g_pEntityNameManager;
         OE::g_pEntityNameManager = nullptr;
         OE::DestroyRegistriesAndModules();
@@ -134,10 +137,9 @@ protected:
 
     static std::string text(oeConstStr szText) { return szText ? szText : "(null)"; }
 
-    OE::CEntityTagPool m_TagPool;
+    static OE::CEntityTagPool& tagPool() { return *OE::GetEntityTagPool(); }
 
 private:
     CFakeModule m_Module;
-    OE::CEntityTagPool* m_pPreviousTagPool = nullptr;
 };
 }

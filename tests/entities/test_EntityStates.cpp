@@ -234,7 +234,7 @@ TEST_F(EntityStates, TagsKeepTheOrderTheyWereAddedIn)
     EXPECT_EQ(pState->removeTag("ZEBRA"), 0);
     EXPECT_EQ(pState->removeTag("absent"), 0);
     EXPECT_EQ(TagNames(*pState), (std::vector<std::string>{"Apple", "mango"}));
-    EXPECT_EQ(m_TagPool.getUsedCount(), 2u);
+    EXPECT_EQ(tagPool().getUsedCount(), 2u);
 
     // Without tag nodes nothing can be added.
     OE::CEntityTagPool* pPool = OE::SetEntityTagPool(nullptr);
@@ -243,7 +243,7 @@ TEST_F(EntityStates, TagsKeepTheOrderTheyWereAddedIn)
 
     pState->clear();
     EXPECT_EQ(pState->getTagList(), nullptr);
-    EXPECT_EQ(m_TagPool.getUsedCount(), 0u);
+    EXPECT_EQ(tagPool().getUsedCount(), 0u);
     pState->release();
 }
 

@@ -389,33 +389,16 @@ private:
 bool CSingle::s_bFailSetUp = false;
 
 // Pooled objects count their lives too.
-struct POOLED_OWNER
-{
-    int id;
-};
 class CPooled final : public OE::IObject
 {
 public:
     typedef OE::CPooledComponentFactory<CPooled, 2> FACTORY;
     explicit CPooled(FACTORY& factory) : m_pFactory(&factory) { ++g_Live; }
-    CPooled(OE::CPooledFactory<CPooled, 2, POOLED_OWNER>& implFactory, POOLED_OWNER* pOwner)
-        : m_pImplFactory(&implFactory), m_pOwner(pOwner)
-    {
-        ++g_Live;
-    }
     ~CPooled() { --g_Live; }
     oeResult getInterface(oeUInt, void**) override { return OE_F_NO_INTERFACE; }
-    void release() override
-    {
-        if (m_pFactory)
-            m_pFactory->releaseObject(this);
-        else
-            m_pImplFactory->releaseObject(this);
-    }
+    void release() override { m_pFactory->releaseObject(this); }
 
     FACTORY* m_pFactory = nullptr;
-    OE::CPooledFactory<CPooled, 2, POOLED_OWNER>* m_pImplFactory = nullptr;
-    POOLED_OWNER* m_pOwner = nullptr;
 };
 
 // A pooled class with a set-up step: a failed one gives the object back.
@@ -515,18 +498,6 @@ TEST_F(Components, PooledFactoriesCountWhatLives)
         pObject->release();
     EXPECT_EQ(g_Live, 0);
 
-    // Implementations are bound to their owner; freeAll drops every block.
-    OE::CPooledFactory<CPooled, 2, POOLED_OWNER> implFactory;
-    POOLED_OWNER owner = {7};
-    CPooled* pImpl = nullptr;
-    ASSERT_EQ(implFactory.createImpl(&owner, &pImpl), 0);
-    EXPECT_EQ(pImpl->m_pOwner, &owner);
-    EXPECT_EQ(implFactory.getMemoryUsed(), sizeof(CPooled));
-    pImpl->release();
-    EXPECT_EQ(g_Live, 0);
-    implFactory.freeAll();
-    EXPECT_EQ(implFactory.getBlockCount(), 0u);
-    EXPECT_EQ(implFactory.getMemoryUsed(), 0u);
 }
 
 namespace

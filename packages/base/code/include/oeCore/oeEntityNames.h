@@ -2,10 +2,20 @@
 // from the entity name manager: stable text pointers owned by the framework.
 #pragma once
 
+#include "oeCore/Utils/TextCompare.h"
 #include "oeCore/oeTypes.h"
 
 namespace OE
 {
+// The entity name that, in a template or a component reference, stands for
+// the entity it is read for. Compared ignoring case wherever it is read.
+inline constexpr char THIS_ENTITY_NAME[] = "@this";
+
+inline bool IsThisEntityName(oeConstStr szName)
+{
+    return szName && StrICmp(szName, THIS_ENTITY_NAME) == 0;
+}
+
 // Entity names are at most 255 characters, component names 63.
 constexpr oeUInt ENTITY_NAME_SIZE = 256;
 constexpr oeUInt ENTITY_COMPONENT_NAME_SIZE = 64;

@@ -47,6 +47,7 @@ constexpr oeResult OE_F_INVALID_LAYER_NAME = static_cast<oeResult>(0x800000D4u);
 constexpr oeResult OE_F_UNKNOWN_LAYER_NAME = static_cast<oeResult>(0x800000D5u);
 constexpr oeResult OE_F_LAYER_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000D6u);
 constexpr oeResult OE_F_UNABLE_TO_DESTROY_DEFAULT_LAYER = static_cast<oeResult>(0x800000D8u);
+constexpr oeResult OE_F_INVALID_ENTITY_COMPONENT = static_cast<oeResult>(0x800000DAu);
 constexpr oeResult OE_F_UNKNOWN_ENTITY_COMPONENT_TYPE = static_cast<oeResult>(0x800000DBu);
 constexpr oeResult OE_F_INVALID_ENTITY_COMPONENT_TYPE = static_cast<oeResult>(0x800000DCu);
 constexpr oeResult OE_F_INVALID_ENTITY_COMPONENT_NAME = static_cast<oeResult>(0x800000DDu);
@@ -61,11 +62,16 @@ constexpr oeResult OE_F_UNKNOWN_ENTITY_NAME = static_cast<oeResult>(0x800000E6u)
 constexpr oeResult OE_F_ENTITY_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000E7u);
 constexpr oeResult OE_F_ENTITY_UNSUPPORTED_MODE = static_cast<oeResult>(0x800000E8u);
 constexpr oeResult OE_F_INVALID_ENTITY_PROPERTY = static_cast<oeResult>(0x800000ECu);
+constexpr oeResult OE_F_UNKNOWN_ENTITY_TAG = static_cast<oeResult>(0x800000F6u);
 constexpr oeResult OE_F_INVALID_ENTITY_TAG_NAME = static_cast<oeResult>(0x800000F7u);
+constexpr oeResult OE_F_ENTITY_TAG_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000F8u);
+// A component's load answers it to be left out of its entity.
+constexpr oeResult OE_F_IGNORE_ENTITY_COMPONENT = static_cast<oeResult>(0x800000F9u);
 constexpr oeResult OE_F_UNKNOWN_REFERENCE_SCENE_NAME = static_cast<oeResult>(0x800000FAu);
 constexpr oeResult OE_F_REFERENCE_SCENE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000FBu);
 constexpr oeResult OE_F_INVALID_REFERENCE_SCENE_ID = static_cast<oeResult>(0x800000FCu);
 constexpr oeResult OE_F_UNKNOWN_TEMPLATE_META_PROPERTY = static_cast<oeResult>(0x800000FDu);
+constexpr oeResult OE_F_NOT_SUPPORTED_BY_NETWORK_MODE = static_cast<oeResult>(0x80000100u);
 
 namespace OE
 {

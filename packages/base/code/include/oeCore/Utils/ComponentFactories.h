@@ -5,6 +5,7 @@
 #include "oeCore/Utils/CFixedAllocator.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeEntityComponentFactory.h"
 
 #include <new>
 #include <type_traits>
@@ -184,14 +185,20 @@ private:
     COMPONENT_FACTORY_INFO m_Info;
 };
 
-// The implementation objects of an entity component type: T is built as
-// T(factory, owner), the owner being the entity component it serves, and
-// forwards its release() to releaseObject.
-template<class T, oeUInt K, class OWNER>
-class CPooledFactory : public CPooledObjects<T, K>
+// The implementation objects of an entity component type, made from blocks of
+// K: T is built as T(factory, owner), the owner being the entity component it
+// serves, and forwards its release() to releaseObject. T derives from
+// IEntityComponentImpl (through CEntityComponentImplBase).
+template<class T, oeUInt K>
+class CPooledFactory : public IEntityComponentImplFactory, public CPooledObjects<T, K>
 {
 public:
-    oeResult createImpl(OWNER* pOwner, T** ppImpl)
+    explicit CPooledFactory(const ENTITY_COMPONENT_INFO& info) : m_Info(info) {}
+    ~CPooledFactory() override = default;
+
+    const ENTITY_COMPONENT_INFO* getInfo() override { return &m_Info; }
+
+    oeResult createImpl(IEntityComponent* pOwner, IEntityComponentImpl** ppImpl) override
     {
         if (!OE_VERIFY_TEXT(ppImpl, "ppImpl"))
             return OE_F_INVALID_ARG;
@@ -199,5 +206,10 @@ public:
         *ppImpl = pImpl;
         return pImpl ? 0 : OE_F_OUT_OF_MEMORY;
     }
+    void freeAll() override { CPooledObjects<T, K>::freeAll(); }
+    oeUInt getMemoryUsed() override { return CPooledObjects<T, K>::getMemoryUsed(); }
+
+private:
+    ENTITY_COMPONENT_INFO m_Info;
 };
 }

@@ -518,6 +518,12 @@ public:
 
 protected:
     CScriptable() = default;
+    // Hands its arguments to BASE's constructor.
+    template<class FIRST, class... REST>
+    explicit CScriptable(FIRST&& first, REST&&... rest)
+        : BASE(static_cast<FIRST&&>(first), static_cast<REST&&>(rest)...)
+    {
+    }
     ~CScriptable() = default;
 
 private:

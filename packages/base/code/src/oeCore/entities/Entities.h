@@ -15,15 +15,6 @@ oeResult CheckEntityTemplateName(oeConstStr szName, oeUInt* pLength);
 
 namespace OE
 {
-// The entity name that, in a template or a component reference, stands for
-// the entity it is read for. Compared ignoring case wherever it is read.
-inline constexpr char THIS_ENTITY_NAME[] = "@this";
-
-inline bool IsThisEntityName(oeConstStr szName)
-{
-    return szName && Platform::StrICmp(szName, THIS_ENTITY_NAME) == 0;
-}
-
 // Item and property names of SplitItemPropertyName are buffers of this size.
 constexpr oeUInt ITEM_PROPERTY_NAME_SIZE = 256;
 

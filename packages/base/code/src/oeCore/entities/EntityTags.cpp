@@ -1,5 +1,6 @@
 #include "oeCore/entities/EntityTags.h"
 
+#include "oeCore/entities/CEntity.h"
 #include "oeCore/oeResult.h"
 #include "oePlatform/Text.h"
 
@@ -8,23 +9,10 @@ namespace OE
 namespace
 {
 CEntityTagPool* g_pEntityTagPool = nullptr;
-IEntityLinkSeam* g_pEntityLinkSeam = nullptr;
-
-void AcquireEntity(CEntity* pEntity)
-{
-    if (g_pEntityLinkSeam)
-        g_pEntityLinkSeam->acquireEntity(pEntity);
-}
-
-void ReleaseEntity(CEntity* pEntity)
-{
-    if (g_pEntityLinkSeam)
-        g_pEntityLinkSeam->releaseEntity(pEntity);
-}
 
 ENTITY_TAG** TagListOf(CEntity* pEntity)
 {
-    return g_pEntityLinkSeam ? g_pEntityLinkSeam->getEntityTagList(pEntity) : nullptr;
+    return pEntity->getTagListHead();
 }
 }
 
@@ -38,13 +26,6 @@ CEntityTagPool* SetEntityTagPool(CEntityTagPool* pPool)
 CEntityTagPool* GetEntityTagPool()
 {
     return g_pEntityTagPool;
-}
-
-IEntityLinkSeam* SetEntityLinkSeam(IEntityLinkSeam* pSeam)
-{
-    IEntityLinkSeam* const pPrevious = g_pEntityLinkSeam;
-    g_pEntityLinkSeam = pSeam;
-    return pPrevious;
 }
 
 oeResult InsertEntityTag(ENTITY_TAG** ppHead, oeConstStr szTag, CEntityTagPool& pool)
@@ -99,7 +80,7 @@ oeResult SCENE_TAG::addEntity(CEntity* pEntity)
     const oeResult result = InsertEntityTag(ppHead, name, *g_pEntityTagPool);
     if (result != 0)
         return result;
-    AcquireEntity(pEntity);
+    pEntity->acquire();
     entities.insert(pEntity);
     return 0;
 }
@@ -111,7 +92,7 @@ oeResult SCENE_TAG::removeEntity(CEntity* pEntity)
     ENTITY_TAG** const ppHead = pEntity ? TagListOf(pEntity) : nullptr;
     if (!ppHead || !g_pEntityTagPool || !RemoveEntityTag(ppHead, name, *g_pEntityTagPool))
         return 0;
-    ReleaseEntity(pEntity);
+    pEntity->release();
     const oeInt index = entities.search(pEntity);
     if (index >= 0)
         entities.eraseAt(index);
@@ -126,7 +107,7 @@ void SCENE_TAG::removeFromEntities()
         CEntity* const pEntity = entities[last];
         if (g_pEntityTagPool)
             RemoveEntityTag(TagListOf(pEntity), name, *g_pEntityTagPool);
-        ReleaseEntity(pEntity);
+        pEntity->release();
         entities.eraseAt(last);
     }
 }
@@ -136,7 +117,7 @@ void ENTITY_ARRAY::releaseEntities()
     while (!empty())
     {
         CEntity* const pEntity = *(end() - 1);
-        ReleaseEntity(pEntity);
+        pEntity->release();
         erase(end() - 1);
     }
 }

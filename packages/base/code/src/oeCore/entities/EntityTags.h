@@ -12,23 +12,10 @@ class CEntity;
 
 typedef CObjectPool<ENTITY_TAG, 256> CEntityTagPool;
 
-// Seam: the tag-node pool belongs to the entity pools, which set it here when
-// they are created and clear it when they are destroyed. Returns the previous one.
+// The tag-node pool: the entity pools make it (CEntity::createAllocator) and
+// set it here, and clear it when they go. Returns the previous one.
 CEntityTagPool* SetEntityTagPool(CEntityTagPool* pPool);
 CEntityTagPool* GetEntityTagPool();
-
-// Seam: what these lists need of an entity record, until the record exists.
-class IEntityLinkSeam
-{
-public:
-    virtual ~IEntityLinkSeam() = default;
-    virtual void acquireEntity(CEntity* pEntity) = 0;
-    virtual void releaseEntity(CEntity* pEntity) = 0;
-    // The head of the entity's tag list.
-    virtual ENTITY_TAG** getEntityTagList(CEntity* pEntity) = 0;
-};
-// Returns the previous one.
-IEntityLinkSeam* SetEntityLinkSeam(IEntityLinkSeam* pSeam);
 
 // Links a node for the tag at its case-insensitive place in an entity's list;
 // OE_S_ENTITY_ALREADY_HAS_TAG, and no change, when a tag of that name is there.

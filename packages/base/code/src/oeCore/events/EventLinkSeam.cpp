@@ -1,12 +1,15 @@
 #include "oeCore/events/EventLinkSeam.h"
 
+#include "oeCore/entities/CEntityEventLinks.h"
 #include "oeCore/events/CEventManager.h"
 
 namespace OE
 {
 namespace
 {
-IEventLinkSeam g_DefaultLinks;
+// Entities and components are the framework's records; the scene parts
+// answer "none" until the scene system installs its links.
+CEntityEventLinks g_DefaultLinks;
 IEventLinkSeam* g_pEventLinkSeam = nullptr;
 }
 

@@ -1,0 +1,213 @@
+// The pooled entity record: a named object of a scene made of entity
+// components. OE::IEntity is the same record seen from plug-ins. The scene is
+// the only creator: it takes a record (createInstance, or a pre-cached one of
+// the name) and runs init with a compiled template and an entity state.
+#pragma once
+
+#include "oeCore/Utils/CArray.h"
+#include "oeCore/Utils/CObjectPool.h"
+#include "oeCore/entities/CEntityComponent.h"
+#include "oeCore/oeAssert.h"
+#include "oeCore/oeEntity.h"
+#include "oeCore/oeEntityComponentFactory.h"
+#include "oeCore/oeScriptValue.h"
+
+#include <cstdint>
+
+namespace OE
+{
+class CCompiledEntityTemplate;
+class CCompiledEntityTemplateComponent;
+class IEntityState;
+
+typedef CArray<PROPERTY_VALUE> PROPERTY_VALUE_ARRAY;
+
+// The parsed defaults of one component type, one value per property in index
+// order (an empty value for a property without default text), each with its
+// kind (PROPERTY_VALUE_KIND). Built on first use, kept until the pools go.
+struct DEFAULT_COMPONENT_PROPS
+{
+    const ENTITY_COMPONENT_INFO* pInfo = nullptr;
+    CArray<PROPERTY_VALUE> values;
+    CArray<oeUInt> kinds;
+};
+
+// Ascending signed priority. An insert meets equal priorities by bisection and
+// goes before the one it meets.
+struct OrderComponentsByPriority
+{
+    static int compare(CEntityComponent* const& a, CEntityComponent* const& b)
+    {
+        const int pa = a->getPriorityValue();
+        const int pb = b->getPriorityValue();
+        return pa < pb ? -1 : (pb < pa ? 1 : 0);
+    }
+};
+typedef CSortedArray<CEntityComponent*, OrderComponentsByPriority> PRIORITY_COMPONENT_LIST;
+
+// The walks in priority order: a list from the pool holding a reference on
+// each live component, so that components may be removed while it is walked;
+// and its end, which releases them and gives the list back. (Both spelled so.)
+PRIORITY_COMPONENT_LIST* EnityCreateCmptsByPriority(CEntity* pEntity);
+void EnityFreeCmptsByPriority(PRIORITY_COMPONENT_LIST* pList);
+
+class CEntity final : public IEntity
+{
+public:
+    typedef CSortedArray<CEntityComponent*, OrderByNameICase<CEntityComponent*, &EntityComponentName>> COMPONENTS;
+
+    // State bits.
+    static constexpr uint8_t STATE_INITIALISED = 0x01;
+    static constexpr uint8_t STATE_TO_BE_DESTROYED = 0x02;
+    static constexpr uint8_t STATE_DESTROYED = 0x04;
+    static constexpr uint8_t STATE_PRE_CACHED = 0x08;
+    static constexpr uint8_t STATE_WARMED_UP = 0x10;
+    static constexpr uint8_t STATE_PRE_CACHING = 0x20;
+    // Any of these: the entity does not exist.
+    static constexpr uint8_t STATE_NOT_EXISTING = STATE_TO_BE_DESTROYED | STATE_DESTROYED | STATE_PRE_CACHED;
+
+    // The entity pools, the tag nodes (SetEntityTagPool) and the default value
+    // cache; made when the scene system starts, freed when it shuts down.
+    // The component pools are CEntityComponent's.
+    static void createAllocator();
+    static void destroyAllocator();
+    // A new record from the pool, or null (reported) without it.
+    static CEntity* createInstance();
+
+    CEntity() = default;
+    CEntity(const CEntity&) = delete;
+    CEntity& operator=(const CEntity&) = delete;
+
+    // Creation (the scene runs it on a new or pre-cached record).
+    // Fails only when the scene refuses the entity; a component that cannot be
+    // made or loaded is logged and left out.
+    oeResult init(IScene* pScene, oeConstStr szName, CCompiledEntityTemplate* pTemplate, const IEntityState* pState);
+    // A record that stands for an entity of that name before it exists.
+    oeResult initAsReference(oeConstStr szName, IScene* pScene);
+
+    // Components.
+    // A new component in the name order, without a reference added;
+    // OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS for a live name. A pending
+    // record of the name (a reference component) becomes the component.
+    oeResult createEntityComponent(oeConstStr szName, oeConstStr szType, int8_t priority, uint8_t flags,
+                                   CEntityComponent** ppComponent);
+    // The pending record of the name, or a new reference component; no reference added.
+    oeResult createReferenceComponent(oeConstStr szName, CEntityComponent** ppComponent);
+    // The live component with a reference added; with bCreate a reference
+    // component when there is none.
+    oeResult acquireEntityComponent(oeConstStr szName, bool bCreate, CEntityComponent** ppComponent);
+    oeResult addEntityComponent(const IEntityComponentState* pState, CEntityComponent** ppComponent);
+    oeResult removeEntityComponent(oeConstStr szName, bool bDeferred);
+    oeResult removeEntityComponent(CEntityComponent* pComponent, bool bDeferred);
+    // Out of the pending list or the live array; OE_F_UNKNOWN_ENTITY_COMPONENT_NAME in neither.
+    oeResult removeEntityComponentInternal(CEntityComponent* pComponent);
+    // Into the pending list; OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS for a name there.
+    oeResult addEntityComponentReference(CEntityComponent* pComponent);
+    // The live component of that name, or null; no reference added.
+    CEntityComponent* findEntityComponent(oeConstStr szName) const;
+
+    // Property values of a component being made: the type's defaults, then
+    // the template's, then the instance's, then the load.
+    // One value per property of the type, shared with the default cache.
+    static oeResult createDefaultComponentPropVals(oeConstStr szType, PROPERTY_VALUE_ARRAY** ppValues);
+    // The template's values over them, shared with the compiled component.
+    static oeResult mergeTemplatePropVals(CCompiledEntityTemplateComponent* pTemplateComponent,
+                                          PROPERTY_VALUE_ARRAY* pValues);
+    // The state's values over them; *ppInstance owns what it parsed (null
+    // when the state has no values).
+    oeResult mergeInstancePropVals(CEntityComponent* pComponent, PROPERTY_VALUE_ARRAY* pValues,
+                                   const IEntityComponentState* pState, PROPERTY_VALUE_ARRAY** ppInstance);
+    oeResult loadComponentProperties(PROPERTY_VALUE_ARRAY* pValues, CEntityComponent* pComponent);
+    // Back to the pool; bOwnsValues frees each value through its type first.
+    static void freePropertyValueArray(PROPERTY_VALUE_ARRAY* pValues, bool bOwnsValues);
+    // The type's cached defaults, or null.
+    static const DEFAULT_COMPONENT_PROPS* findDefaultComponentProps(oeConstStr szType);
+
+    // References and the end of the record.
+    void acquire()
+    {
+        OE_VERIFY_TEXT(m_RefCount != 0xFFFFFFFFu, "m_RefCount != OE_MAX_UINT32");
+        ++m_RefCount;
+    }
+    void release();
+    // Back to the pool once destroyed (or kept as pre-cached), unreferenced
+    // and without pending components.
+    void deleteIfReady();
+    // Destroys the components (highest priority value first), the tags, and
+    // the links to layer, reference scene, network map and scene; a record
+    // still referenced or with pending components is kept by the scene.
+    oeResult destroy(bool bSceneTearDown);
+    // The scene gives up a kept record: pending components and the record go
+    // back to their pools whatever their counts.
+    void freeToPool();
+
+    // Tags, through the scene's tag entries.
+    oeResult addTag(oeConstStr szTag);
+    oeResult removeTag(oeConstStr szTag);
+    bool hasTag(oeConstStr szTag) const;
+
+    // What the scene reads and sets.
+    oeConstStr getNameText() const { return m_szName; }
+    oeConstStr getTemplateName() const { return m_szTemplate; }
+    IScene* getSceneLink() const { return m_pScene; }
+    ISceneLayer* getLayerLink() const { return m_pLayer; }
+    void setLayer(ISceneLayer* pLayer) { m_pLayer = pLayer; }
+    IReferenceScene* getReferenceSceneLink() const { return m_pReferenceScene; }
+    void setReferenceScene(IReferenceScene* pReferenceScene) { m_pReferenceScene = pReferenceScene; }
+    ENTITY_TAG** getTagListHead() { return &m_pTags; }
+    const ENTITY_TAG* getTags() const { return m_pTags; }
+    oeUInt getRefCount() const { return m_RefCount; }
+    int16_t getPriorityValue() const { return m_Priority; }
+    void setPriorityValue(int16_t priority) { m_Priority = priority; }
+    uint8_t getFlagsByte() const { return m_Flags; }
+    void setFlagsByte(uint8_t flags) { m_Flags = flags; }
+    uint8_t getStateByte() const { return m_State; }
+    void setStateByte(uint8_t state) { m_State = state; }
+    oeUInt getNetworkIDValue() const { return m_NetworkID; }
+    void setNetworkIDValue(oeUInt id) { m_NetworkID = id; }
+    bool isExisting() const { return (m_State & STATE_NOT_EXISTING) == 0; }
+    const COMPONENTS& getComponents() const { return m_Components; }
+    const COMPONENTS& getPendingComponents() const { return m_PendingComponents; }
+
+    static CEntity* fromInterface(IEntity* p) { return static_cast<CEntity*>(p); }
+    static const CEntity* fromInterface(const IEntity* p) { return static_cast<const CEntity*>(p); }
+
+private:
+    // One component's values and load; on failure logged (but for an ignored
+    // component when bLogIgnore is false), taken out and destroyed.
+    oeResult loadNewComponent(CEntityComponent* pComponent, oeConstStr szType,
+                              CCompiledEntityTemplateComponent* pTemplateComponent,
+                              const IEntityComponentState* pState, bool bLogIgnore, oeConstStr szSourceFile,
+                              oeUInt sourceLine);
+    // Steps of init: a component of the template or of the state.
+    void createComponent(oeConstStr szName, oeConstStr szType, CCompiledEntityTemplateComponent* pTemplateComponent,
+                         const IEntityComponentState* pState, bool bFromTemplate);
+    void setName(oeConstStr szName);
+    void clearRecord();
+    // The value array pool and the default value cache (with the value steps).
+    static void createValuePools();
+    static void destroyValuePools();
+
+    oeStr m_szName = nullptr;
+    oeConstStr m_szTemplate = nullptr;
+    COMPONENTS m_Components;
+    COMPONENTS m_PendingComponents;
+    IScene* m_pScene = nullptr;
+    ENTITY_TAG* m_pTags = nullptr;
+    IReferenceScene* m_pReferenceScene = nullptr;
+    ISceneLayer* m_pLayer = nullptr;
+    oeUInt m_RefCount = 0;
+    int16_t m_Priority = 0;
+    uint8_t m_Flags = 0;
+    uint8_t m_State = 0;
+    oeUInt m_NetworkID = 0xFFFFFFFFu;
+};
+
+inline oeConstStr EntityName(CEntity* const& p)
+{
+    return p->getNameText();
+}
+
+typedef CObjectPool<CEntity, 1024> CEntityPool;
+extern CEntityPool* g_pEntityPool;
+}

@@ -1,0 +1,78 @@
+#include "oeCore/entities/CEntityEventLinks.h"
+
+#include "oeCore/entities/CEntity.h"
+#include "oeCore/entities/CEntityState.h"
+#include "oeCore/entities/GuardedCall.h"
+
+namespace OE
+{
+void CEntityEventLinks::acquireEntity(IEntity* pEntity)
+{
+    if (pEntity)
+        CEntity::fromInterface(pEntity)->acquire();
+}
+
+void CEntityEventLinks::releaseEntity(IEntity* pEntity)
+{
+    if (pEntity)
+        CEntity::fromInterface(pEntity)->release();
+}
+
+oeConstStr CEntityEventLinks::getEntityName(IEntity* pEntity)
+{
+    const oeConstStr szName = pEntity ? CEntity::fromInterface(pEntity)->getNameText() : nullptr;
+    return szName ? szName : "";
+}
+
+IScene* CEntityEventLinks::getEntityScene(IEntity* pEntity)
+{
+    return pEntity ? CEntity::fromInterface(pEntity)->getSceneLink() : nullptr;
+}
+
+void CEntityEventLinks::acquireEntityComponent(IEntityComponent* pComponent)
+{
+    if (pComponent)
+        CEntityComponent::fromInterface(pComponent)->acquire();
+}
+
+void CEntityEventLinks::releaseEntityComponent(IEntityComponent* pComponent)
+{
+    if (pComponent)
+        CEntityComponent::fromInterface(pComponent)->release();
+}
+
+oeConstStr CEntityEventLinks::getEntityComponentName(IEntityComponent* pComponent)
+{
+    const oeConstStr szName = pComponent ? CEntityComponent::fromInterface(pComponent)->getNameHandle() : nullptr;
+    return szName ? szName : "";
+}
+
+IEntity* CEntityEventLinks::getEntityComponentEntity(IEntityComponent* pComponent)
+{
+    return pComponent ? CEntityComponent::fromInterface(pComponent)->getEntityRecord() : nullptr;
+}
+
+oeResult CEntityEventLinks::acquireEntityComponentByName(IEntity* pEntity, oeConstStr szName,
+                                                         IEntityComponent** ppComponent)
+{
+    *ppComponent = nullptr;
+    if (!pEntity)
+        return OE_F_INVALID_ENTITY_COMPONENT_NAME;
+    CEntityComponent* pComponent = nullptr;
+    const oeResult result = CEntity::fromInterface(pEntity)->acquireEntityComponent(szName, false, &pComponent);
+    *ppComponent = pComponent;
+    return result;
+}
+
+IEntityState* CEntityEventLinks::createEntityState()
+{
+    return g_pEntityStatePool ? GuardedCall<IEntityState*>(nullptr, [] { return CEntityState::createInstance(); })
+                              : nullptr;
+}
+
+void CEntityEventLinks::releaseEntityState(IEntityState* pState)
+{
+    if (pState)
+        pState->release();
+}
+}

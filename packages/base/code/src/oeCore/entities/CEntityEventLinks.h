@@ -1,0 +1,28 @@
+// What the events need of entities, entity components and entity states,
+// answered by the entity records and the state pool. The default event link
+// seam; the scene issue's links derive from it and add the active scene.
+#pragma once
+
+#include "oeCore/events/EventLinkSeam.h"
+
+namespace OE
+{
+class CEntityEventLinks : public IEventLinkSeam
+{
+public:
+    void acquireEntity(IEntity* pEntity) override;
+    void releaseEntity(IEntity* pEntity) override;
+    oeConstStr getEntityName(IEntity* pEntity) override;
+    IScene* getEntityScene(IEntity* pEntity) override;
+    void acquireEntityComponent(IEntityComponent* pComponent) override;
+    void releaseEntityComponent(IEntityComponent* pComponent) override;
+    oeConstStr getEntityComponentName(IEntityComponent* pComponent) override;
+    IEntity* getEntityComponentEntity(IEntityComponent* pComponent) override;
+    // The live component only: no reference component is made.
+    oeResult acquireEntityComponentByName(IEntity* pEntity, oeConstStr szName,
+                                          IEntityComponent** ppComponent) override;
+    // A pooled entity state; null before the scene system starts.
+    IEntityState* createEntityState() override;
+    void releaseEntityState(IEntityState* pState) override;
+};
+}
