@@ -1,7 +1,9 @@
 // A plug-in library: the module "KitModule" with one component type,
 // "KitCounter", whose instance the plug-in publishes as "Kit". Its properties
 // cover five value types; its command "bump" adds a positive step to the count
-// and refuses any other with an assertion report.
+// and refuses any other with an assertion report. The module also lists the
+// entity component type "KitMover", whose implementation init loads once.
+#include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/Utils/CString.h"
 #include "oeCore/Utils/ComponentFactories.h"
@@ -79,12 +81,67 @@ const OE::CScriptingTable<CKitCounter>& CKitCounter::scriptingTable()
     return s_Table;
 }
 
+// An entity component implementation with a property table.
+class CKitMover final : public OE::CScriptableEntityComponentImpl<CKitMover>
+{
+public:
+    typedef OE::CPooledFactory<CKitMover, 8> FACTORY;
+    CKitMover(FACTORY& factory, OE::IEntityComponent* pOwner) : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
+    {
+    }
+
+    static const OE::CScriptingTable<CKitMover>& scriptingTable()
+    {
+        static const OE::CScriptingTable<CKitMover> s_Table(
+            "CKitMover", {OE::Property<&CKitMover::m_Speed>("speed", "1", OE::PROPERTY_FLAGS_PERSISTENT, "How fast."),
+                          OE::Property<&CKitMover::m_Label>("label", "", OE::PROPERTY_FLAGS_PERSISTENT, "Its label.")});
+        return s_Table;
+    }
+    void release() override { m_Factory.releaseObject(this); }
+    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
+
+private:
+    FACTORY& m_Factory;
+    float m_Speed = 0.0f;
+    OE::CString m_Label;
+};
+
+// A load of a good speed and of a label given as a number: the label's failure
+// is warned about, and the speed reads back.
+void TryKitMover()
+{
+    OE::IEntityComponentImplFactory* const pFactory = GetEntityComponentImplFactory("KitMover");
+    OE::IEntityComponentImpl* pImpl = nullptr;
+    if (!pFactory || OE_FAILED(pFactory->createImpl(nullptr, &pImpl)))
+        return;
+    void* pFace = nullptr;
+    pImpl->getInterface(OE_IID_SCRIPTABLE, &pFace);
+    OE::IScriptable* const pScriptable = static_cast<OE::IScriptable*>(pFace);
+    const OE::SCRIPTING_INFO* const pInfo = pScriptable->getScriptingInfo();
+    OE::PROPERTY_VALUE values[2] = {};
+    values[0].index = static_cast<uint16_t>(OE::FindPropertyIndex("speed", pInfo));
+    OE::SetScriptValueFromString(&values[0].value, "FLOAT", "3");
+    values[1].index = static_cast<uint16_t>(OE::FindPropertyIndex("label", pInfo));
+    OE::SetScriptValueFromString(&values[1].value, "INT", "5");
+    pScriptable->loadProperties(2, values);
+    OE::PROPERTY_VALUE speed = {};
+    speed.index = values[0].index;
+    if (OE_SUCCEEDED(pScriptable->getProperty(&speed)) && speed.value.data.floatValue == 3.0f)
+        LogString(OE::LOG_CHANNEL_INFO, "KitPlugin: KitMover speed 3");
+    for (OE::PROPERTY_VALUE& value : values)
+        OE::ResetPropertyValue(&value);
+    OE::ResetPropertyValue(&speed);
+    pImpl->release();
+}
+
 class CKitModule final : public OE::CModule
 {
 public:
     CKitModule()
         : m_Factory(OE::COMPONENT_FACTORY_INFO{"KitCounter", "Counts in steps.", __FILE__,
-                                               CKitCounter::scriptingTable().getInfo()})
+                                               CKitCounter::scriptingTable().getInfo()}),
+          m_MoverFactory(OE::ENTITY_COMPONENT_INFO{"KitMover", "Moves.", __FILE__, CKitMover::scriptingTable().getInfo(),
+                                                   0, 0})
     {
         m_Info.id = 0x4B1;
         m_Info.szName = "KitModule";
@@ -92,10 +149,12 @@ public:
         m_Info.szFilename = __FILE__;
         m_Info.szPackage = "kit";
         addComponentFactory(&m_Factory);
+        addEntityComponentImplFactory(&m_MoverFactory);
     }
 
 private:
     KIT_COUNTER_FACTORY m_Factory;
+    CKitMover::FACTORY m_MoverFactory;
 };
 
 CKitModule* g_pModule = nullptr;
@@ -121,6 +180,8 @@ OE_PLUGIN_EXPORT oeResult OrielDLL_Init()
     if (OE_SUCCEEDED(result))
         result = AddComponentInstance("Kit", g_pCounter);
     LogString(OE::LOG_CHANNEL_INFO, OE_SUCCEEDED(result) ? "KitPlugin: init" : "KitPlugin: init failed");
+    if (OE_SUCCEEDED(result))
+        TryKitMover();
     return result;
 }
 
