@@ -115,14 +115,12 @@ TEST_F(EntityComponentImpl, BulkLoadPassesOverUnloadedPropertiesAndWarnsForFailu
     EXPECT_EQ(body.m_Level, 4);
     EXPECT_EQ(log.on(OE::LOG_CHANNEL_WARNING), (std::vector<std::string>{"loadProperties() failed for: Ship.Body.label"}));
 
-    // The flag, read again by each construction of a class with a table, silences it.
+    // The flag, read again by the core's implementation classes when they are
+    // made, silences it.
     SetSystemConfigVal("Core.LoadPropertiesFailed", "false");
-    CProbe::FACTORY factory({"Quiet", "", __FILE__, CProbe::scriptingTable().getInfo(), 0, 0});
-    OE::IEntityComponentImpl* pQuiet = nullptr;
-    ASSERT_EQ(factory.createImpl(pShip->findEntityComponent("Body"), &pQuiet), 0);
+    OE::EntityComponentImpls::RefreshLoadPropertiesFailed();
     EXPECT_EQ(scriptable.loadProperties(3, values), OE_F_INVALID_PROPERTY_TYPE);
     EXPECT_EQ(log.on(OE::LOG_CHANNEL_WARNING).size(), 1u);
-    pQuiet->release();
     SetSystemConfigVal("Core.LoadPropertiesFailed", "true");
     OE::EntityComponentImpls::RefreshLoadPropertiesFailed();
     for (OE::PROPERTY_VALUE& value : values)

@@ -1,7 +1,7 @@
-// The entity component implementations' load-warning flag for code built on the kit.
+// The entity component implementations' load-warning flag for code built on
+// the kit: a plug-in cannot see the core's flag, so the setting is read when a
+// load fails, which is rare.
 #include "oeCore/Utils/CEntityComponentImplBase.h"
-
-#include <atomic>
 
 namespace OE
 {
@@ -12,19 +12,11 @@ bool GetConfigBool(oeConstStr szName, bool bDefault);
 
 namespace EntityComponentImpls
 {
-namespace
-{
-std::atomic<bool> g_bLoadPropertiesFailed{true};
-}
-
-void RefreshLoadPropertiesFailed()
-{
-    g_bLoadPropertiesFailed.store(Kit::GetConfigBool("Core.LoadPropertiesFailed", true), std::memory_order_relaxed);
-}
+void RefreshLoadPropertiesFailed() {}
 
 bool LoadPropertiesFailed()
 {
-    return g_bLoadPropertiesFailed.load(std::memory_order_relaxed);
+    return Kit::GetConfigBool("Core.LoadPropertiesFailed", true);
 }
 }
 }

@@ -40,8 +40,9 @@ namespace OE
 namespace EntityComponentImpls
 {
 // "Core.LoadPropertiesFailed" (default true): whether a failed property load
-// is logged. One flag for every implementation, read again by the
-// construction of each implementation class with a property table.
+// is logged. In the core one flag serves every implementation, read again by
+// the construction of the core's implementation classes with properties; code
+// built on the kit reads the setting when a load fails.
 void RefreshLoadPropertiesFailed();
 bool LoadPropertiesFailed();
 }
@@ -217,10 +218,7 @@ public:
     }
 
 protected:
-    explicit CScriptableEntityComponentImpl(IEntityComponent* pOwner) : BASE(pOwner)
-    {
-        EntityComponentImpls::RefreshLoadPropertiesFailed();
-    }
+    explicit CScriptableEntityComponentImpl(IEntityComponent* pOwner) : BASE(pOwner) {}
     ~CScriptableEntityComponentImpl() override = default;
 };
 }

@@ -1,0 +1,243 @@
+// Entities and their components against plain C++ objects. Pairs:
+// BM_Entities_CreateDestroy10k (10,000 entities of 5 components made from one
+// compiled template, each component loaded with its defaults and the
+// template's values, then destroyed and given back to the pools) against
+// BM_Entities_NewDelete10k (as many new'ed objects holding the same values);
+// BM_Entities_PropertyThroughComponent (a property read by index through the
+// component's scriptable face) against BM_Entities_PropertyOnImplementation
+// (the same read on the implementation).
+#include "oeCore/Utils/CEntityComponentImplBase.h"
+#include "oeCore/Utils/CModule.h"
+#include "oeCore/Utils/ComponentFactories.h"
+#include "oeCore/Utils/ScriptableTable.h"
+#include "oeCore/entities/CEntity.h"
+#include "oeCore/entities/CEntityComponentState.h"
+#include "oeCore/entities/CEntityNameManager.h"
+#include "oeCore/entities/CEntityState.h"
+#include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/oeModule.h"
+#include "oeCore/system/ModuleRegistry.h"
+#include "oeCore/values/ScriptTextPools.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int ENTITIES = 10000;
+const int COMPONENTS = 5;
+
+// A component with a float, an integer and a text.
+class CMover final : public OE::CScriptableEntityComponentImpl<CMover>
+{
+public:
+    typedef OE::CPooledFactory<CMover, 1024> FACTORY;
+    CMover(FACTORY& factory, OE::IEntityComponent* pOwner) : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
+    {
+    }
+    static const OE::CScriptingTable<CMover>& scriptingTable()
+    {
+        static const OE::CScriptingTable<CMover> s_Table(
+            "CMover", {OE::Property<&CMover::m_Speed>("speed", "1.5", OE::PROPERTY_FLAGS_PERSISTENT, "How fast."),
+                       OE::Property<&CMover::m_Lane>("lane", "2", OE::PROPERTY_FLAGS_PERSISTENT, "Where."),
+                       OE::Property<&CMover::m_Label>("label", "", OE::PROPERTY_FLAGS_PERSISTENT, "A name.")});
+        return s_Table;
+    }
+    void release() override { m_Factory.releaseObject(this); }
+    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
+
+    float m_Speed = 0.0f;
+    oeInt m_Lane = 0;
+    OE::CString m_Label;
+
+private:
+    FACTORY& m_Factory;
+};
+
+class CBenchModule final : public OE::CModule
+{
+public:
+    CBenchModule()
+    {
+        m_Info.id = 62;
+        m_Info.szName = "EntityBench";
+        addEntityComponentImplFactory(&m_Movers);
+    }
+
+private:
+    CMover::FACTORY m_Movers{{"Mover", "Moves.", __FILE__, CMover::scriptingTable().getInfo(), 0, 0}};
+};
+
+// The entity framework as the scene system starts it, with a template "Ship"
+// of five movers, each given a label by the template.
+class CWorld
+{
+public:
+    CWorld()
+    {
+        OE::CreateScriptValueTextPools();
+        OE::CreateRegistries();
+        OE::ConstructCoreModule();
+        OE::FillCoreModule();
+        OE::RegisterCoreModule();
+        RegisterModule(&m_Module);
+        OE::g_pEntityNameManager = new OE::CEntityNameManager();
+        OE::CEntityComponent::createAllocator();
+        OE::CEntity::createAllocator();
+        OE::CEntityComponentState::createAllocator();
+        OE::CEntityState::createAllocator();
+        OE::CEntityTemplateManager::create();
+        OE::CEntityTemplate* pTemplate = nullptr;
+        OE::g_pEntityTemplateManager->createTemplate("Ship", nullptr, 0, &pTemplate);
+        for (int i = 0; i < COMPONENTS; ++i)
+        {
+            OE::IEntityTemplateComponent* pComponent = nullptr;
+            pTemplate->createComponent(("Mover" + std::to_string(i)).c_str(), &pComponent);
+            pComponent->setType("Mover");
+            pComponent->setProperty("label", "wing");
+        }
+        m_pCompiled = OE::g_pEntityTemplateManager->getCompiledEntityTemplate("Ship", OE::SCENE_MODE_PLAY_RUNTIME,
+                                                                              OE::NETWORK_MODE_NONE);
+        char szName[32];
+        for (int i = 0; i < ENTITIES; ++i)
+        {
+            std::snprintf(szName, sizeof szName, "Ship_%d", i);
+            m_Names.emplace_back(szName);
+        }
+    }
+    ~CWorld()
+    {
+        OE::CEntityTemplateManager::destroy();
+        OE::CEntityState::destroyAllocator();
+        OE::CEntityComponentState::destroyAllocator();
+        OE::CEntity::destroyAllocator();
+        OE::CEntityComponent::destroyAllocator();
+        delete OE::g_pEntityNameManager;
+        OE::g_pEntityNameManager = nullptr;
+        OE::DestroyRegistriesAndModules();
+        OE::FreeScriptValueTextPools();
+    }
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
+
+    OE::CEntity* create(int i)
+    {
+        OE::CEntity* const pEntity = OE::CEntity::createInstance();
+        pEntity->init(nullptr, m_Names[static_cast<size_t>(i)].c_str(), m_pCompiled, nullptr);
+        return pEntity;
+    }
+    // Destroyed, and given back as the scene's next update gives back what waits.
+    static void destroy(OE::CEntity* pEntity)
+    {
+        for (OE::CEntityComponent* pComponent : pEntity->getComponents())
+            pComponent->getImpl()->preDestroyEntityComponent();
+        pEntity->destroy(false);
+        pEntity->freeToPool();
+    }
+
+private:
+    CBenchModule m_Module;
+    OE::CCompiledEntityTemplate* m_pCompiled = nullptr;
+    std::vector<std::string> m_Names;
+};
+
+void BM_Entities_CreateDestroy10k(benchmark::State& state)
+{
+    CWorld world;
+    std::vector<OE::CEntity*> entities(ENTITIES);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < ENTITIES; ++i)
+            entities[static_cast<size_t>(i)] = world.create(i);
+        benchmark::DoNotOptimize(entities.data());
+        for (OE::CEntity* pEntity : entities)
+            CWorld::destroy(pEntity);
+    }
+    state.SetItemsProcessed(state.iterations() * ENTITIES);
+}
+BENCHMARK(BM_Entities_CreateDestroy10k)->Unit(benchmark::kMillisecond);
+
+// The same values held by plain objects: a named entity owning five
+// components, each made from the template's values.
+struct PLAIN_COMPONENT
+{
+    std::string name;
+    float speed;
+    oeInt lane;
+    std::string label;
+};
+struct PLAIN_ENTITY
+{
+    std::string name;
+    std::string templateName;
+    std::unique_ptr<PLAIN_COMPONENT> components[COMPONENTS];
+};
+
+void BM_Entities_NewDelete10k(benchmark::State& state)
+{
+    std::vector<std::string> names;
+    char szName[32];
+    for (int i = 0; i < ENTITIES; ++i)
+    {
+        std::snprintf(szName, sizeof szName, "Ship_%d", i);
+        names.emplace_back(szName);
+    }
+    const PLAIN_COMPONENT prototype = {"Mover0", 1.5f, 2, "wing"};
+    std::vector<PLAIN_ENTITY*> entities(ENTITIES);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < ENTITIES; ++i)
+        {
+            PLAIN_ENTITY* const pEntity = new PLAIN_ENTITY();
+            pEntity->name = names[static_cast<size_t>(i)];
+            pEntity->templateName = "Ship";
+            for (auto& pComponent : pEntity->components)
+                pComponent.reset(new PLAIN_COMPONENT(prototype));
+            entities[static_cast<size_t>(i)] = pEntity;
+        }
+        benchmark::DoNotOptimize(entities.data());
+        for (PLAIN_ENTITY* pEntity : entities)
+            delete pEntity;
+    }
+    state.SetItemsProcessed(state.iterations() * ENTITIES);
+}
+BENCHMARK(BM_Entities_NewDelete10k)->Unit(benchmark::kMillisecond);
+
+void BM_Entities_PropertyThroughComponent(benchmark::State& state)
+{
+    CWorld world;
+    OE::CEntity* const pEntity = world.create(0);
+    OE::IEntityComponent* const pComponent = pEntity->findEntityComponent("Mover2");
+    OE::PROPERTY_VALUE value = {};
+    value.index = 1;
+    for (auto _ : state)
+    {
+        void* pFace = nullptr;
+        pComponent->getInterface(OE_IID_SCRIPTABLE, &pFace);
+        static_cast<OE::IScriptable*>(pFace)->getProperty(&value);
+        benchmark::DoNotOptimize(value.value.data.intValue);
+    }
+    CWorld::destroy(pEntity);
+}
+BENCHMARK(BM_Entities_PropertyThroughComponent);
+
+void BM_Entities_PropertyOnImplementation(benchmark::State& state)
+{
+    CWorld world;
+    OE::CEntity* const pEntity = world.create(0);
+    OE::IScriptable* const pImpl = static_cast<CMover*>(pEntity->findEntityComponent("Mover2")->getImpl());
+    OE::PROPERTY_VALUE value = {};
+    value.index = 1;
+    for (auto _ : state)
+    {
+        pImpl->getProperty(&value);
+        benchmark::DoNotOptimize(value.value.data.intValue);
+    }
+    CWorld::destroy(pEntity);
+}
+BENCHMARK(BM_Entities_PropertyOnImplementation);
+}
