@@ -19,6 +19,8 @@
 #include "oeCore/system/ModuleRegistry.h"
 #include "oeCore/values/ScriptTextPools.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -206,6 +208,8 @@ void BM_Entities_NewDelete10k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ENTITIES);
 }
 BENCHMARK(BM_Entities_NewDelete10k)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("entities: 10,000 of 5 components made and destroyed", "BM_Entities_CreateDestroy10k",
+                 "BM_Entities_NewDelete10k", 3.0);
 
 void BM_Entities_PropertyThroughComponent(benchmark::State& state)
 {
@@ -240,4 +244,6 @@ void BM_Entities_PropertyOnImplementation(benchmark::State& state)
     CWorld::destroy(pEntity);
 }
 BENCHMARK(BM_Entities_PropertyOnImplementation);
+OE_BENCH_SUMMARY("entities: property read through the component", "BM_Entities_PropertyThroughComponent",
+                 "BM_Entities_PropertyOnImplementation", 1.2);
 }

@@ -4,6 +4,8 @@
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeEntityComponentFactory.h"
+#include "oeCore/oeEntityComponentImpl.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeFile.h"
 #include "oeCore/oeFileManager.h"
@@ -150,4 +152,30 @@ TEST(InterfaceSlots, TimersAndTheirListeners)
     EXPECT_EQ(Slot(&OE::CTimer::release), 20);
     EXPECT_EQ(Slot(&OE::ITimerListener::getInterval), 0);
     EXPECT_EQ(Slot(&OE::ITimerListener::onTimer), 1);
+}
+
+TEST(InterfaceSlots, EntityComponentImplementationsAndTheirFactories)
+{
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::getInterface), 0);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::release), 1);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::getEntityComponentInfo), 2);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::preLoadEntityComponent), 3);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::postLoadEntityComponent), 4);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::warmUpEntityComponent), 5);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::cache), 6);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::updateEntityComponent), 7);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::handleEntityComponentNetworkMessage), 8);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::shutdownEntityComponent), 9);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::preDestroyEntityComponent), 10);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::isToBeDestroyed), 11);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::activateScene), 12);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::deactivateScene), 13);
+    // The destructor takes two slots in this ABI.
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::loadProperty_NoSet), 16);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImpl::saveProperty_NoGet), 17);
+
+    EXPECT_EQ(Slot(&OE::IEntityComponentImplFactory::getInfo), 0);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImplFactory::createImpl), 1);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImplFactory::freeAll), 2);
+    EXPECT_EQ(Slot(&OE::IEntityComponentImplFactory::getMemoryUsed), 3);
 }
