@@ -6,6 +6,7 @@
 #include "../LogCapture.h"
 
 #include "oeCore/Utils/CSimpleEvent.h"
+#include "oeCore/events/EventLinkSeam.h"
 
 namespace
 {
@@ -240,6 +241,13 @@ TEST_F(EntityComponents, SendGoesStraightToTheImplementationAndRaiseThroughTheMa
     EXPECT_EQ(component.raiseEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr), 0);
     EXPECT_EQ(onComponent.count, 1);
     EXPECT_EQ(onEntity.count, 1);
+    // A received event reaches the component the same two ways through the event links.
+    g_Calls.clear();
+    EXPECT_EQ(OE::EventLinks().sendEntityComponentEvent(&component, &event, OE::EVENT_RAISE_LOCAL, nullptr), 0);
+    EXPECT_EQ(g_Calls.size(), 1u);
+    EXPECT_EQ(OE::EventLinks().raiseEntityComponentEvent(&component, &event, OE::EVENT_RAISE_LOCAL, nullptr), 0);
+    EXPECT_EQ(onComponent.count, 2);
+    g_Calls.clear();
     EXPECT_EQ(component.unregisterForEvent(event.getEventTypeInfo()->id, &onComponent), 0);
     EXPECT_EQ(pShip->unregisterForEvent(event.getEventTypeInfo()->id, &onEntity), 0);
 

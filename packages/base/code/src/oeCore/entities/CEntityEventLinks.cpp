@@ -64,6 +64,22 @@ oeResult CEntityEventLinks::acquireEntityComponentByName(IEntity* pEntity, oeCon
     return result;
 }
 
+oeResult CEntityEventLinks::raiseEntityComponentEvent(IEntityComponent* pComponent, const IEvent* pEvent, uint8_t flags,
+                                                      const NETWORK_EVENT_OPTIONS* pOptions)
+{
+    if (!pComponent)
+        return OE_F_INVALID_ENTITY_COMPONENT;
+    return CEntityComponent::fromInterface(pComponent)->raiseEvent(pEvent, flags, pOptions);
+}
+
+oeResult CEntityEventLinks::sendEntityComponentEvent(IEntityComponent* pComponent, const IEvent* pEvent, uint8_t flags,
+                                                     const NETWORK_EVENT_OPTIONS* pOptions)
+{
+    if (!pComponent)
+        return OE_F_INVALID_ENTITY_COMPONENT;
+    return CEntityComponent::fromInterface(pComponent)->sendEvent(pEvent, flags, pOptions);
+}
+
 IEntityState* CEntityEventLinks::createEntityState()
 {
     return g_pEntityStatePool ? GuardedCall<IEntityState*>(nullptr, [] { return CEntityState::createInstance(); })

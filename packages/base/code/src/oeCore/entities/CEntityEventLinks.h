@@ -21,6 +21,12 @@ public:
     // The live component only: no reference component is made.
     oeResult acquireEntityComponentByName(IEntity* pEntity, oeConstStr szName,
                                           IEntityComponent** ppComponent) override;
+    // A received event for a component: raised as the component raises one
+    // (under its profile), or handed straight to its implementation.
+    oeResult raiseEntityComponentEvent(IEntityComponent* pComponent, const IEvent* pEvent, uint8_t flags,
+                                       const NETWORK_EVENT_OPTIONS* pOptions) override;
+    oeResult sendEntityComponentEvent(IEntityComponent* pComponent, const IEvent* pEvent, uint8_t flags,
+                                      const NETWORK_EVENT_OPTIONS* pOptions) override;
     // A pooled entity state; null before the scene system starts.
     IEntityState* createEntityState() override;
     void releaseEntityState(IEntityState* pState) override;
