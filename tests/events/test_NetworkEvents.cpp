@@ -252,6 +252,17 @@ TEST_F(NetworkEvents, ARaiseSendsTheHeadTheDataAndTheTargetNamesBeforeItDelivers
     UnregisterForAllEvents(&listener);
 }
 
+TEST_F(NetworkEvents, AForgottenComponentIsNotUsedUntilTheNextFrameFetchesIt)
+{
+    CScoreEvent score(1);
+    m_pManager->forgetNetwork();
+    EXPECT_EQ(RaiseEvent(&score, OE::EVENT_RAISE_LOCAL | OE::EVENT_SEND_TO_PEERS, nullptr), 0);
+    EXPECT_TRUE(m_Network.sent.empty());
+    m_pManager->updateNetwork();
+    EXPECT_EQ(RaiseEvent(&score, OE::EVENT_RAISE_LOCAL | OE::EVENT_SEND_TO_PEERS, nullptr), 0);
+    EXPECT_EQ(m_Network.sent.size(), 1u);
+}
+
 TEST_F(NetworkEvents, ASystemEventTravelsAsTheSimpleEventWithoutStatistics)
 {
     OETest::CLogCapture log;

@@ -61,6 +61,10 @@ public:
 
     // Forgets the "Network" component and fetches it again (once a frame).
     void updateNetwork();
+    // Until the next updateNetwork: shut-down frees the libraries that may
+    // have made the component before the manager goes, so nothing may be sent
+    // through the pointer kept from the last frame.
+    void forgetNetwork() { m_pNetwork = nullptr; }
     INetwork* getNetwork() const { return m_pNetwork; }
 
     // Each answers 0, OE_F_EVENT_HANDLER_ALREADY_REGISTERED for an equal

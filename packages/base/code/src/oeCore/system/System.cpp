@@ -12,6 +12,7 @@
 #include "oeCore/oeLog.h"
 #include "oeCore/oeResult.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/events/CEventManager.h"
 #include "oeCore/system/CommandLine.h"
 #include "oeCore/system/Config.h"
 #include "oeCore/system/Directories.h"
@@ -389,6 +390,9 @@ oeResult DestroySystem()
     g_pRuntimeApp = nullptr;
     g_pStudioApp = nullptr;
     g_pNetworkApp = nullptr;
+    // The "Network" component may live in a library freed next as well.
+    if (CEventManager* const pManager = CEventManager::getInstance())
+        pManager->forgetNetwork();
 
     // 5, 6. The application library, then the plug-ins, the last loaded first.
     FreeApplicationLibraries();
