@@ -1,6 +1,6 @@
 # cmake --install: a root the program runs from (bin/<arch>/ with the program,
-# Oriel, the Steam client stand-in and the sample game; log/ and packages/
-# beside it) and the plug-in kit (the public tree, the kit's sources and the
+# Oriel, the Steam client stand-in and the sample game; log/, packages/ and
+# env/ with the sample game's environment file beside it) and the plug-in kit (the public tree, the kit's sources and the
 # package configuration that find_package(Oriel) reads).
 set(OE_INSTALL_BIN_DIR bin/${OE_ARCH_DIR})
 install(TARGETS Kitehawk Oriel oeSteamStandin oeGame
@@ -13,6 +13,7 @@ if(OE_RUNTIME_DLLS)
 endif()
 install(DIRECTORY DESTINATION log)
 install(DIRECTORY DESTINATION packages)
+install(FILES ${PROJECT_SOURCE_DIR}/samples/oeGame/WingsparV1.env DESTINATION env)
 install(DIRECTORY ${OE_PUBLIC_INCLUDE_DIR}/ DESTINATION include)
 
 # The kit's sources keep their folders below src/.

@@ -10,6 +10,8 @@
 #include "oeCore/oeUndo.h"
 #include "oeCore/system/Config.h"
 
+#include "EnvironmentFile.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,6 +54,7 @@ protected:
     void create()
     {
         SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
+        OETest::WriteEnvironmentFile(m_Root);
         ASSERT_EQ(CreateSystem(false), 0);
     }
 

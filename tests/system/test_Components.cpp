@@ -12,6 +12,7 @@
 #include "oeCore/values/ScriptTextPools.h"
 
 #include "AssertCapture.h"
+#include "EnvironmentFile.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -522,11 +523,6 @@ public:
     intptr_t m_lParam = 0;
 };
 
-void FillTypeMaps(oeConstStr szSeam)
-{
-    if (std::strcmp(szSeam, "ReadEnvironmentFile") == 0)
-        OE::GetEnvironmentRecord().componentTypeMaps.pushBack({"Network", "Network_Steam"});
-}
 }
 
 // The registries live from start-up to shut-down, with the environment's type
@@ -543,7 +539,9 @@ TEST(ComponentLifeCycle, TheSystemKeepsTheRegistriesAndFeedsInput)
     OE::FreeSystemConfig();
     ParseCommandLine("");
     SetBootstrapVariable("Core.RootDir", rootText.c_str());
-    OE::SetSeamObserver(&FillTypeMaps);
+    OETest::WriteEnvironmentFile(root, "<Environment><Common><ComponentTypeMaps>"
+                                       "<Map name=\"Network\" type=\"Network_Steam\"/>"
+                                       "</ComponentTypeMaps></Common></Environment>");
 
     ASSERT_EQ(CreateSystem(false), 0);
     EXPECT_EQ(AddComponentTypeMap("network", "Other"), OE_F_COMPONENT_TYPE_ALIAS_ALREADY_EXISTS);
@@ -558,7 +556,6 @@ TEST(ComponentLifeCycle, TheSystemKeepsTheRegistriesAndFeedsInput)
     Win32_HandleWM_CHAR(66, 4);
     EXPECT_EQ(input.m_wParam, 65u);
 
-    OE::SetSeamObserver(nullptr);
     ParseCommandLine("");
     OE::FreeSystemConfig();
     fs::current_path(previousDir);

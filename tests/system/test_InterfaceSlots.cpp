@@ -6,15 +6,18 @@
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityComponentFactory.h"
 #include "oeCore/oeEntityComponentImpl.h"
+#include "oeCore/oeEnvironment.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeFile.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeNetwork.h"
 #include "oeCore/oeObject.h"
+#include "oeCore/oeResourceManager.h"
 #include "oeCore/oeScriptValue.h"
 #include "oeCore/oeScriptable.h"
 #include "oeCore/oeTimer.h"
+#include "oeCore/oeXMLParser.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +181,45 @@ TEST(InterfaceSlots, EntityComponentImplementationsAndTheirFactories)
     EXPECT_EQ(Slot(&OE::IEntityComponentImplFactory::createImpl), 1);
     EXPECT_EQ(Slot(&OE::IEntityComponentImplFactory::freeAll), 2);
     EXPECT_EQ(Slot(&OE::IEntityComponentImplFactory::getMemoryUsed), 3);
+}
+
+TEST(InterfaceSlots, ResourcesAndTheXMLParser)
+{
+    EXPECT_EQ(Slot(&OE::IResourceProvider::loadResource), 2);
+    EXPECT_EQ(Slot(&OE::IResourceProvider::unloadResource), 3);
+    EXPECT_EQ(Slot(&OE::IResourceManager::openFile), 2);
+    EXPECT_EQ(Slot(&OE::IResourceManager::openMemoryFile), 5);
+    EXPECT_EQ(Slot(&OE::IResourceManager::findFile), 6);
+    EXPECT_EQ(Slot(&OE::IResourceManager::endFindFile), 8);
+    EXPECT_EQ(Slot(&OE::IResourceManager::addProvider), 9);
+    EXPECT_EQ(Slot(&OE::IResourceManager::removeMediaTypeExtension), 12);
+    EXPECT_EQ(Slot(&OE::IResourceManager::loadResource), 13);
+    EXPECT_EQ(Slot(&OE::IResourceManager::unloadResource), 14);
+    EXPECT_EQ(Slot(&OE::IResourceManager::openArchive), 15);
+    EXPECT_EQ(Slot(&OE::IResourceManager::getArchive), 19);
+
+    EXPECT_EQ(Slot(&OE::IXMLHandler::startElement), 0);
+    EXPECT_EQ(Slot(&OE::IXMLHandler::endElement), 1);
+    EXPECT_EQ(Slot(&OE::IXMLHandler::characters), 2);
+    EXPECT_EQ(Slot(&OE::IXMLHandler::whitespace), 3);
+    EXPECT_EQ(Slot(&OE::IXMLParser::setHandler), 2);
+    EXPECT_EQ(Slot(&OE::IXMLParser::parse), 3);
+    EXPECT_EQ(Slot(&OE::IXMLParser::parseFile), 4);
+}
+
+// The environment's destructor stands between its bundle getters and
+// getPackagePath, and takes two slots.
+TEST(InterfaceSlots, TheEnvironment)
+{
+    EXPECT_EQ(Slot(&OE::IEnvironment::reset), 0);
+    EXPECT_EQ(Slot(&OE::IEnvironment::getBreakOnAllocID), 7);
+    EXPECT_EQ(Slot(&OE::IEnvironment::setExtraDLLPath), 12);
+    EXPECT_EQ(Slot(&OE::IEnvironment::getExtraDLLPath), 13);
+    EXPECT_EQ(Slot(&OE::IEnvironment::addPackage), 19);
+    EXPECT_EQ(Slot(&OE::IEnvironment::setDebugConfigFile), 29);
+    EXPECT_EQ(Slot(&OE::IEnvironment::addProfile), 33);
+    EXPECT_EQ(Slot(&OE::IEnvironment::getWatch), 38);
+    EXPECT_EQ(Slot(&OE::IEnvironment::addBundle), 39);
+    EXPECT_EQ(Slot(&OE::IEnvironment::getBundleMemory), 43);
+    EXPECT_EQ(Slot(&OE::IEnvironment::getPackagePath), 46);
 }

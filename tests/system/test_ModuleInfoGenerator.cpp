@@ -21,6 +21,7 @@
 #include "oeCore/oeTrace.h"
 #include "oeCore/system/Config.h"
 
+#include "EnvironmentFile.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,7 @@ protected:
         SetSystemConfigValuePrefix(nullptr);
         ParseCommandLine("");
         SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
+        OETest::WriteEnvironmentFile(m_Root);
         ASSERT_EQ(CreateSystem(false), 0);
     }
 

@@ -21,6 +21,7 @@
 #include "oeCore/system/SystemSeams.h"
 
 #include "AssertCapture.h"
+#include "EnvironmentFile.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -57,14 +58,9 @@ void WriteFile(const fs::path& path, const std::string& text)
 // steps log and the calls the core makes into the application objects.
 std::vector<std::string> g_Events;
 
-// Runs when start-up reaches the environment file, to play its part.
-std::function<void(OE::ENVIRONMENT_RECORD&)> g_FillEnvironment;
-
 void ObserveSeam(oeConstStr szSeam)
 {
     g_Events.push_back(szSeam);
-    if (std::strcmp(szSeam, "ReadEnvironmentFile") == 0 && g_FillEnvironment)
-        g_FillEnvironment(OE::GetEnvironmentRecord());
 }
 
 // "(null)" stands for an absent key.
@@ -152,15 +148,14 @@ protected:
         SetSystemConfigValuePrefix(nullptr);
         ParseCommandLine("");
         SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
+        OETest::WriteEnvironmentFile(m_Root);
         g_Events.clear();
-        g_FillEnvironment = nullptr;
         OE::SetSeamObserver(&ObserveSeam);
     }
 
     void TearDown() override
     {
         OE::SetSeamObserver(nullptr);
-        g_FillEnvironment = nullptr;
         SetRuntimeApp(nullptr);
         SetNetworkApplication(nullptr);
         OE::SetStudioApp(nullptr);
@@ -379,13 +374,13 @@ TEST_F(System, StartsFromTheEnvironment)
     WriteFile(m_Root / "env" / "config" / "OrielRuntime.cfg", "Test.FromDefault 1\n");
     WriteFile(m_Root / "env" / "named.cfg", "Test.FromNamed 2\n");
     const std::string longPath(300, 'p');
-    g_FillEnvironment = [&](OE::ENVIRONMENT_RECORD& environment) {
-        environment.packages.pushBack({"Base", "base"});
-        environment.packages.pushBack({"Game", "game\\data"});
-        environment.packages.pushBack({"Long", longPath.c_str()});
-        environment.userConfigFile = (RootDir() + "env\\named.cfg").c_str();
-        environment.defaultLogFile = (RootDir() + "log\\env.log").c_str();
-    };
+    OETest::WriteEnvironmentFile(m_Root, "<Environment><Runtime><Packages>"
+                                         "<Package name='Base' path='base'/>"
+                                         "<Package name='Game' path='game\\data'/>"
+                                         "<Package name='Long' path='" + longPath + "'/></Packages>"
+                                         "<SystemConfig userFile='" + RootDir() + "env\\named.cfg'/>"
+                                         "<Log defaultFile='" + RootDir() + "log\\env.log'/>"
+                                         "</Runtime></Environment>");
     CStepMarks marks;
     ASSERT_EQ(CreateSystem(false), 0);
 
@@ -411,9 +406,8 @@ TEST_F(System, LogFileOfTheConfigurationWins)
 {
     const std::string named = RootDir() + "log\\named.log";
     SetBootstrapVariable("Core.LogFile", named.c_str());
-    g_FillEnvironment = [&](OE::ENVIRONMENT_RECORD& environment) {
-        environment.defaultLogFile = (RootDir() + "log\\env.log").c_str();
-    };
+    OETest::WriteEnvironmentFile(m_Root, "<Environment><Common><Log defaultFile='" + RootDir() +
+                                             "log\\env.log'/></Common></Environment>");
     ASSERT_EQ(CreateSystem(false), 0);
     DestroySystem();
     EXPECT_NE(ReadFile(m_Root / "log" / "named.log").find("Build Type: "), std::string::npos);
@@ -425,9 +419,8 @@ TEST_F(System, LogFileOfTheConfigurationWins)
 // destruction that follows copes with the half-built system.
 TEST_F(System, StopsAtAPlugInLibraryThatDoesNotLoad)
 {
-    g_FillEnvironment = [](OE::ENVIRONMENT_RECORD& environment) {
-        environment.dlls.pushBack(OE::CString("oeNoSuchLibrary.dll"));
-    };
+    OETest::WriteEnvironmentFile(m_Root, "<Environment><Common><DLLs><DLL file='oeNoSuchLibrary.dll'/></DLLs>"
+                                         "</Common></Environment>");
     CStepMarks marks;
     OETest::CLogCapture capture;
     EXPECT_EQ(CreateSystem(true), OE_F_FAIL);

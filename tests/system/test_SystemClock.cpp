@@ -8,6 +8,7 @@
 #include "oeCore/system/SystemSeams.h"
 
 #include "AssertCapture.h"
+#include "EnvironmentFile.h"
 #include "InjectedClock.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ protected:
         OE::FreeSystemConfig();
         ParseCommandLine("");
         SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
+        OETest::WriteEnvironmentFile(m_Root);
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "oeCore/oePlugins.h"
 #include "oeCore/oeSystem.h"
 
+#include "EnvironmentFile.h"
 #include "LogCapture.h"
 #include "ZipFormat.h"
 
@@ -116,6 +117,7 @@ protected:
         // A bootstrap variable set twice keeps its first value.
         ParseCommandLine("");
         SetBootstrapVariable("Core.RootDir", root.c_str());
+        OETest::WriteEnvironmentFile(m_Root);
         ASSERT_EQ(CreateSystem(false), 0);
         void* pInterface = nullptr;
         ASSERT_EQ(GetComponentInstance("FileManager", OE_IID_FILE_MANAGER, &pInterface), 0);
@@ -172,7 +174,7 @@ TEST_F(Archives, OpenOnlyThroughTheLoadedLibrary)
     EXPECT_EQ(m_pManager->openArchive("bundle.zip", 0, nullptr), nullptr);
     EXPECT_EQ(Win32_GetNumLoadedDLLs(), 0u);
     LoadArchiveLibrary();
-    OE::IArchive* const pArchive = m_pManager->openArchive("bundle.zip", 0, "unused");
+    OE::IArchive* const pArchive = m_pManager->openArchive("bundle.zip", 0, "");
     ASSERT_NE(pArchive, nullptr);
     EXPECT_EQ(m_pManager->getNumArchives(), 1u);
     EXPECT_EQ(m_pManager->getArchive(0), pArchive);

@@ -110,9 +110,10 @@ public:
     virtual void setRecordOpenedFiles(bool bRecord) = 0;
     // One recorded name a line, in path order.
     virtual void saveOpenedFileList(oeConstStr szName) = 0;
-    // The archive file szName under the package folder, opened through the
-    // archive library, which must be loaded already. Null when it cannot be
-    // opened. szPath is not used.
+    // The archive file szName in the folder szPath (ending in a separator),
+    // or under the package folder when szPath is null or empty, opened
+    // through the archive library, which must be loaded already. Null when it
+    // cannot be opened.
     virtual IArchive* openArchive(oeConstStr szName, oeUInt bLoadIntoMemory, oeConstStr szPath) = 0;
     // OE_F_FAIL for an archive that is not open here.
     virtual oeResult closeArchive(IArchive* pArchive) = 0;

@@ -29,6 +29,8 @@ constexpr oeUInt OE_IID_FILE_MANAGER = 30;
 constexpr oeUInt OE_IID_PROPTREE_PARSER = 33;
 constexpr oeUInt OE_IID_RESOURCE_MANAGER = 34;
 constexpr oeUInt OE_IID_CORE_SCRIPTING = 36;
+// The simple XML parser ("SimpleXMLParser").
+constexpr oeUInt OE_IID_XML_PARSER = 37;
 constexpr oeUInt OE_IID_CSV_PARSER = 39;
 constexpr oeUInt OE_IID_XML_DOCUMENT = 40;
 constexpr oeUInt OE_IID_SCENE = 43;

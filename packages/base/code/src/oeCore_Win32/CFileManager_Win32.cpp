@@ -61,15 +61,6 @@ bool JoinPath(char (&szOut)[PATH_BUFFER_SIZE], oeConstStr szFolder, size_t folde
     return true;
 }
 
-// A name of an archive matches when it is longer than the folder prefix,
-// holds the prefix and, after it, the criteria's part behind its '*'.
-bool MatchArchiveName(oeConstStr szName, oeUInt nameLength, const CString& prefix, const CString& tail)
-{
-    if (nameLength <= prefix.length())
-        return false;
-    const char* const pPrefix = std::strstr(szName, prefix.c_str());
-    return pPrefix && std::strstr(pPrefix + prefix.length(), tail.c_str());
-}
 }
 
 const COMPONENT_FACTORY_INFO CFileManager_Win32::FACTORY_INFO = {"FileManager_Win32", "File Manager (Win32)", __FILE__,
@@ -563,22 +554,14 @@ oeConstStr CFileManager_Win32::nextArchiveName(FIND_FILE_RECORD& find)
             return nullptr;
         first = static_cast<oeUInt>(index);
     }
-    const char* const pStar = std::strchr(find.criteria.c_str(), '*');
-    CString tail(pStar ? pStar + 1 : find.criteria.c_str());
-    if (!tail.empty())
-        LowerCaseText(tail.begin());
+    CString tail;
+    MakeArchiveSearchTail(find.criteria.c_str(), tail);
 
     CArray<CString> prefixes;
     for (const PATH_ENTRY& entry : find.folderStack)
     {
         CString prefix;
-        MakeArchiveName(entry.szPath, prefix);
-        if (!prefix.empty())
-        {
-            LowerCaseText(prefix.begin());
-            if (prefix.end()[-1] == '*')
-                prefix.resize(prefix.length() - 1);
-        }
+        MakeArchiveSearchPrefix(entry.szPath, prefix);
         prefixes.pushBack(prefix);
     }
 
@@ -716,11 +699,13 @@ void CFileManager_Win32::saveOpenedFileList(oeConstStr szName)
     m_bRecordOpenedFiles = bWasRecording;
 }
 
-IArchive* CFileManager_Win32::openArchive(oeConstStr szName, oeUInt bLoadIntoMemory, oeConstStr /*szPath*/)
+IArchive* CFileManager_Win32::openArchive(oeConstStr szName, oeUInt bLoadIntoMemory, oeConstStr szPath)
 {
     if (!szName)
         return nullptr;
-    CString file(GetPackageDir());
+    // A bundle of the environment comes with its own folder (the environment
+    // folder for some); every other archive lies under the package folder.
+    CString file(szPath && *szPath ? szPath : GetPackageDir());
     file += szName;
     // Refused rather than cut into the name of another file.
     if (file.length() > MAX_PATH_LENGTH || !fileExists(file.c_str()))

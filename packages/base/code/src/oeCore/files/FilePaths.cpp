@@ -60,4 +60,30 @@ void LowerCaseText(char* szText)
         if (*p >= 'A' && *p <= 'Z')
             *p = static_cast<char>(*p - 'A' + 'a');
 }
+
+void MakeArchiveSearchPrefix(oeConstStr szFolderPattern, CString& prefix)
+{
+    MakeArchiveName(szFolderPattern, prefix);
+    if (prefix.empty())
+        return;
+    LowerCaseText(prefix.begin());
+    if (prefix.end()[-1] == '*')
+        prefix.resize(prefix.length() - 1);
+}
+
+void MakeArchiveSearchTail(oeConstStr szCriteria, CString& tail)
+{
+    const char* const pStar = szCriteria ? std::strchr(szCriteria, '*') : nullptr;
+    tail = pStar ? pStar + 1 : szCriteria;
+    if (!tail.empty())
+        LowerCaseText(tail.begin());
+}
+
+bool MatchArchiveName(oeConstStr szName, oeUInt nameLength, const CString& prefix, const CString& tail)
+{
+    if (nameLength <= prefix.length())
+        return false;
+    const char* const pPrefix = std::strstr(szName, prefix.c_str());
+    return pPrefix && std::strstr(pPrefix + prefix.length(), tail.c_str());
+}
 }

@@ -21,4 +21,14 @@ void MakeArchiveName(oeConstStr szName, CString& name);
 
 // In place, ASCII letters only, as archive names are compared.
 void LowerCaseText(char* szText);
+
+// What the archive names of a search must hold: the folder pattern
+// ("folder\*") made canonical and lower-cased, without its '*', and the part
+// of the criteria after its '*' (all of it without one), lower-cased.
+void MakeArchiveSearchPrefix(oeConstStr szFolderPattern, CString& prefix);
+void MakeArchiveSearchTail(oeConstStr szCriteria, CString& tail);
+
+// A lower-cased archive name matches when it is longer than the prefix,
+// holds it, and holds the tail after it.
+bool MatchArchiveName(oeConstStr szName, oeUInt nameLength, const CString& prefix, const CString& tail);
 }

@@ -1,6 +1,8 @@
 #include "oeCore/system/ModuleRegistry.h"
 
+#include "oeCore/resources/CResourceManager.h"
 #include "oeCore/studio/CUndoManager.h"
+#include "oeCore/xml/CSimpleXMLParser.h"
 
 namespace OE
 {
@@ -211,8 +213,13 @@ void FreeCoreModule()
 // values/CoreScriptValueTypes.cpp, the event factories in events/CoreEventFactories.cpp.
 void FillCoreComponentFactories(CCoreModule& module)
 {
-    // "UndoManager" is the fifth of the list, after "ResourceManager",
-    // "XMLDocument", "SimpleXMLParser" and "SimplePropTreeParser".
+    // In the list's order: "ResourceManager", "XMLDocument", "SimpleXMLParser",
+    // "SimplePropTreeParser", "UndoManager", "SimpleCSVParser", "Diagnostics",
+    // "Lua", "CoreScripting".
+    module.addComponentFactory(CResourceManager::getFactory());
+    module.adopt(CResourceManager::getFactory(), &CResourceManager::deleteFactory);
+    module.addComponentFactory(CSimpleXMLParser::getFactory());
+    module.adopt(CSimpleXMLParser::getFactory(), &CSimpleXMLParser::deleteFactory);
     module.addComponentFactory(CUndoManager::getFactory());
     module.adopt(CUndoManager::getFactory(), &CUndoManager::deleteFactory);
 }

@@ -13,6 +13,7 @@
 #include "oeCore/oeResult.h"
 #include "oeCore/oeTrace.h"
 #include "oeCore/events/CEventManager.h"
+#include "oeCore/system/CEnvironment.h"
 #include "oeCore/system/CommandLine.h"
 #include "oeCore/system/Config.h"
 #include "oeCore/system/Directories.h"
@@ -36,10 +37,6 @@ bool g_bQuitSystem = false;
 IRuntimeApplication* g_pRuntimeApp = nullptr;
 IStudioApplication* g_pStudioApp = nullptr;
 INetworkApplication* g_pNetworkApp = nullptr;
-
-// The environment object arrives with the environment file reader; until
-// then start-up works from the record alone.
-IEnvironment* g_pEnvironment = nullptr;
 
 char g_szDebugComment[256] = "";
 
@@ -74,29 +71,23 @@ USER_VALS& UserVals()
 class CDLLEnvironment final : public IDLLEnvironment
 {
 public:
-    explicit CDLLEnvironment(const ENVIRONMENT_RECORD& record) : m_Record(record) {}
+    explicit CDLLEnvironment(IEnvironment& environment) : m_Environment(environment) {}
 
-    oeConstStr getExtraDLLPath() override { return TextOrNull(m_Record.extraDLLPath); }
-    oeUInt getNumDLLs() override { return m_Record.dlls.size(); }
+    oeConstStr getExtraDLLPath() override { return m_Environment.getExtraDLLPath(); }
+    oeUInt getNumDLLs() override { return m_Environment.getNumDLLs(); }
     oeConstStr getDLL(oeUInt index) override
     {
-        return index < m_Record.dlls.size() ? m_Record.dlls[static_cast<oeInt>(index)].c_str() : nullptr;
+        oeConstStr szName = nullptr;
+        return OE_SUCCEEDED(m_Environment.getDLL(index, &szName)) ? szName : nullptr;
     }
-    oeUInt getNumPackages() override { return m_Record.packages.size(); }
+    oeUInt getNumPackages() override { return m_Environment.getNumPackages(); }
     oeResult getPackage(oeUInt index, oeConstStr* pszName, oeConstStr* pszPath) override
     {
-        if (index >= m_Record.packages.size())
-            return OE_F_FAIL;
-        const ENVIRONMENT_PACKAGE& package = m_Record.packages[static_cast<oeInt>(index)];
-        if (pszName)
-            *pszName = package.name.c_str();
-        if (pszPath)
-            *pszPath = package.path.c_str();
-        return 0;
+        return m_Environment.getPackage(index, pszName, pszPath);
     }
 
 private:
-    const ENVIRONMENT_RECORD& m_Record;
+    IEnvironment& m_Environment;
 };
 
 #define OE_TEXT_OF(x) #x
@@ -148,14 +139,15 @@ void LogFolder(oeConstStr szLabel, oeConstStr szFolder)
 }
 
 // Step 15: "Core.LogFile", else the environment's, else under the root.
-void OpenSystemLogFile(const ENVIRONMENT_RECORD& environment)
+void OpenSystemLogFile(IEnvironment& environment)
 {
     char szLogFile[256];
     oeConstStr szConfigured = GetSystemConfigVal("Core.LogFile");
+    oeConstStr szDefault = environment.getDefaultLogFile();
     if (szConfigured && *szConfigured)
         CopyString(szLogFile, szConfigured);
-    else if (!environment.defaultLogFile.empty())
-        CopyString(szLogFile, environment.defaultLogFile.c_str());
+    else if (szDefault && *szDefault)
+        CopyString(szLogFile, szDefault);
     else
         FormatString(szLogFile, "%s%s", GetRootDir(), DEFAULT_LOG_FILE);
     OpenLogFile(szLogFile);
@@ -167,13 +159,17 @@ void OpenSystemLogFile(const ENVIRONMENT_RECORD& environment)
     LogFolder("Env Dir: ", GetEnvDir());
 }
 
-void FillActivePackages(const ENVIRONMENT_RECORD& environment)
+void FillActivePackages(IEnvironment& environment)
 {
     g_pActivePackages->clear();
-    for (const ENVIRONMENT_PACKAGE& package : environment.packages)
+    const oeUInt numPackages = environment.getNumPackages();
+    for (oeUInt i = 0; i < numPackages; ++i)
     {
+        oeConstStr szPath = nullptr;
+        if (OE_FAILED(environment.getPackagePath(i, &szPath)))
+            continue;
         ACTIVE_PACKAGE record;
-        CopyString(record.szPath, package.path.c_str());
+        CopyString(record.szPath, szPath ? szPath : "");
         g_pActivePackages->pushBack(record);
     }
 }
@@ -198,11 +194,10 @@ oeResult RunCreateSystem(bool bLoadApplication)
     Platform::SetCurrentDirectory(GetRootDir());
 
     // 5. The environment file.
-    ENVIRONMENT_RECORD& environment = GetEnvironmentRecord();
-    environment.reset();
-    result = Seam_ReadEnvironmentFile(environment);
+    result = Seam_ReadEnvironmentFile();
     if (OE_FAILED(result))
         return result;
+    IEnvironment& environment = *GetSystemEnvironment();
 
     // 6. Locks, pools and registries.
     Seam_CreateMemoryManagerLock();
@@ -236,8 +231,8 @@ oeResult RunCreateSystem(bool bLoadApplication)
     // 11, 12, 13. Packages, type maps, configuration files (missing ones are passed over).
     FillActivePackages(environment);
     Seam_AddComponentTypeMaps(environment);
-    LoadSystemConfigFiles(GetEnvDir(), TextOrNull(environment.systemConfigFile),
-                          TextOrNull(environment.userConfigFile), TextOrNull(environment.debugConfigFile));
+    LoadSystemConfigFiles(GetEnvDir(), environment.getSystemConfigFile(), environment.getUserConfigFile(),
+                          environment.getDebugConfigFile());
 
     // 14, 15, 16. The core module, the log file, the event manager.
     RegisterCoreModule();
@@ -268,7 +263,7 @@ oeResult RunCreateSystem(bool bLoadApplication)
     if (bLoadApplication)
     {
         APPLICATION_OBJECTS objects = {g_pRuntimeApp, g_pStudioApp, g_pNetworkApp};
-        result = LoadApplicationObjects(TextOrNull(environment.applicationFile), objects);
+        result = LoadApplicationObjects(environment.getApplicationFile(), objects);
         g_pRuntimeApp = objects.pRuntimeApp;
         g_pStudioApp = objects.pStudioApp;
         g_pNetworkApp = objects.pNetworkApp;
@@ -299,12 +294,6 @@ oeConstStr CheckUserValName(oeConstStr szName)
 {
     return OE_VERIFY_TEXT(szName, "szName") ? szName : "";
 }
-}
-
-ENVIRONMENT_RECORD& GetEnvironmentRecord()
-{
-    static ENVIRONMENT_RECORD s_Record;
-    return s_Record;
 }
 
 void SetStudioApp(IStudioApplication* pApp)
@@ -425,8 +414,7 @@ oeResult DestroySystem()
     // 12 to 15. Log file, clock, environment, and the configuration lock last.
     CloseLogFile();
     Seam_ShutdownRunTimeClock();
-    GetEnvironmentRecord().reset();
-    g_pEnvironment = nullptr;
+    DeleteSystemEnvironment();
     DeleteConfigLock();
 
     // The quit request belonged to this run; a system created again starts afresh.
@@ -499,7 +487,7 @@ oeResult SetNetworkApplication(INetworkApplication* pApp)
 
 IEnvironment* GetEnvironment()
 {
-    return g_pEnvironment;
+    return GetSystemEnvironment();
 }
 
 oeConstStr GetDebugComment()

@@ -7,6 +7,9 @@
 #include "oeCore/foundation/Timers.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeFileManager.h"
+#include "oeCore/oeResourceManager.h"
+#include "oeCore/resources/EnvironmentBundles.h"
+#include "oeCore/system/CEnvironmentFileHandler.h"
 #include "oeCore/oeThread.h"
 #include "oeCore/values/ScriptTextPools.h"
 #include "oeCore_Win32/RunTimeClock.h"
@@ -17,9 +20,10 @@ namespace OE
 namespace
 {
 SEAM_OBSERVER g_pSeamObserver = nullptr;
-// The core's reference to the system's file manager, from start-up step 19 to
-// shut-down step 8.
+// The core's references to the system's file manager and resource manager,
+// from start-up step 19 to shut-down step 8.
 IFileManager* g_pFileManager = nullptr;
+IResourceManager* g_pResourceManager = nullptr;
 
 void NoteSeam(oeConstStr szSeam)
 {
@@ -36,11 +40,10 @@ SEAM_OBSERVER SetSeamObserver(SEAM_OBSERVER pObserver)
 }
 
 // CreateSystem
-oeResult Seam_ReadEnvironmentFile(ENVIRONMENT_RECORD& environment)
+oeResult Seam_ReadEnvironmentFile()
 {
     NoteSeam("ReadEnvironmentFile");
-    (void)environment;
-    return 0;
+    return ReadEnvironmentFile();
 }
 
 void Seam_CreateMemoryManagerLock()
@@ -94,11 +97,17 @@ void Seam_InitProfiles()
     InitProfiles();
 }
 
-void Seam_AddComponentTypeMaps(const ENVIRONMENT_RECORD& environment)
+void Seam_AddComponentTypeMaps(IEnvironment& environment)
 {
     NoteSeam("AddComponentTypeMaps");
-    for (const ENVIRONMENT_TYPE_MAP& map : environment.componentTypeMaps)
-        AddComponentTypeMap(map.alias.c_str(), map.type.c_str());
+    const oeUInt numMaps = environment.getNumComponentTypeMaps();
+    for (oeUInt i = 0; i < numMaps; ++i)
+    {
+        oeConstStr szAlias = nullptr;
+        oeConstStr szType = nullptr;
+        if (OE_SUCCEEDED(environment.getComponentTypeMap(i, &szAlias, &szType)))
+            AddComponentTypeMap(szAlias, szType);
+    }
 }
 
 void Seam_CreateEventManager()
@@ -122,6 +131,12 @@ oeResult Seam_CreateCoreComponentInstances()
         return result;
     g_pFileManager = static_cast<IFileManager*>(pFileManager);
     AddComponentInstance("FileManager", g_pFileManager);
+    // It publishes itself as "ResourceManager".
+    void* pResourceManager = nullptr;
+    const oeResult resourceResult = CreateComponent("ResourceManager", OE_IID_RESOURCE_MANAGER, &pResourceManager);
+    if (OE_FAILED(resourceResult))
+        return resourceResult;
+    g_pResourceManager = static_cast<IResourceManager*>(pResourceManager);
     return 0;
 }
 
@@ -134,6 +149,7 @@ void Seam_RegisterRemoteControlModule()
 void Seam_OpenEnvironmentBundles()
 {
     NoteSeam("OpenEnvironmentBundles");
+    OpenEnvironmentBundles();
 }
 
 // UpdateSystem
@@ -188,6 +204,7 @@ oeResult Seam_RaiseDestroySystemEvent()
 void Seam_CloseEnvironmentBundles()
 {
     NoteSeam("CloseEnvironmentBundles");
+    CloseEnvironmentBundles();
 }
 
 void Seam_DeleteStudioScenes()
@@ -214,6 +231,11 @@ void Seam_ReleaseCoreComponentInstances()
         g_pFileManager = nullptr;
         RemoveComponentInstance("FileManager");
         pFileManager->release();
+    }
+    if (IResourceManager* const pResourceManager = g_pResourceManager)
+    {
+        g_pResourceManager = nullptr;
+        pResourceManager->release();
     }
     // The profiles keep "Diagnostics" only while it lives.
     ForgetProfileDiagnostics();

@@ -5,6 +5,7 @@
 // the order of the steps can still be watched.
 #pragma once
 
+#include "oeCore/oeEnvironment.h"
 #include "oeCore/system/System.h"
 
 namespace OE
@@ -15,8 +16,8 @@ SEAM_OBSERVER SetSeamObserver(SEAM_OBSERVER pObserver);
 
 // CreateSystem
 // The environment file reader: temporary file manager, XML parser, the
-// environment object. Until then the environment stays empty.
-oeResult Seam_ReadEnvironmentFile(ENVIRONMENT_RECORD& environment);
+// environment object; its failure stops start-up.
+oeResult Seam_ReadEnvironmentFile();
 // The memory manager: its lock, spin count 10.
 void Seam_CreateMemoryManagerLock();
 // The timers: the timer list, when absent.
@@ -36,13 +37,13 @@ void Seam_InitThreads();
 // The profiles: InitProfiles.
 void Seam_InitProfiles();
 // The component registry: AddComponentTypeMap for each map, results ignored.
-void Seam_AddComponentTypeMaps(const ENVIRONMENT_RECORD& environment);
+void Seam_AddComponentTypeMaps(IEnvironment& environment);
 // The event manager: OE::CEventManager::create, result ignored.
 void Seam_CreateEventManager();
 // The scene list: OE::InitializeScenes; its failure stops start-up.
 oeResult Seam_InitializeScenes();
 // The components: "CoreScripting", "FileManager" (and its instance name), "ResourceManager", "Diagnostics"; the first failure stops start-up.
-// The file manager is made and published here; the other three join as they are built.
+// The file manager and the resource manager are made here; the other two join as they are built.
 oeResult Seam_CreateCoreComponentInstances();
 // The remote control: OE::RegisterRemoteControlModule, result ignored.
 void Seam_RegisterRemoteControlModule();
@@ -79,7 +80,7 @@ void Seam_ShutdownScenes();
 // The event manager: destroy it.
 void Seam_DestroyEventManager();
 // The components: release "CoreScripting", remove the name "FileManager" and release it, release the resource manager and the diagnostics.
-// The file manager's part is done here.
+// The file manager's and the resource manager's parts are done here.
 void Seam_ReleaseCoreComponentInstances();
 // The remote control: unregister, delete and forget its module.
 void Seam_UnregisterRemoteControlModule();

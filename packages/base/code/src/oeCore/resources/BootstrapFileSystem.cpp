@@ -1,0 +1,51 @@
+#include "oeCore/resources/BootstrapFileSystem.h"
+
+#include "oeCore/files/FileSystemLock.h"
+#include "oeCore/foundation/StringBufferPool.h"
+#include "oeCore_Win32/CFileManager_Win32.h"
+
+#include <new>
+
+namespace OE
+{
+namespace
+{
+CFileManager_Win32* g_pBootstrapFileManager = nullptr;
+// A pool that was there before belongs to whoever made it, and may hold
+// strings that are still lent.
+bool g_bBootstrapMadeStringPool = false;
+}
+
+oeResult CreateBootstrapFileSystem()
+{
+    if (g_pBootstrapFileManager)
+        return OE_F_FAIL;
+    g_bBootstrapMadeStringPool = !g_pStringBufferPool;
+    CreateStringBufferPool();
+    GetFileSystemLock();
+    g_pBootstrapFileManager = new (std::nothrow) CFileManager_Win32();
+    if (!g_pBootstrapFileManager)
+    {
+        DestroyBootstrapFileSystem();
+        return OE_F_OUT_OF_MEMORY;
+    }
+    return 0;
+}
+
+void DestroyBootstrapFileSystem()
+{
+    if (CFileManager_Win32* const pManager = g_pBootstrapFileManager)
+    {
+        g_pBootstrapFileManager = nullptr;
+        pManager->release();
+    }
+    if (g_bBootstrapMadeStringPool)
+        DeleteStringBufferPool();
+    g_bBootstrapMadeStringPool = false;
+}
+
+IFileManager* GetBootstrapFileSystem()
+{
+    return g_pBootstrapFileManager;
+}
+}
