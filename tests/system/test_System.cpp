@@ -568,3 +568,71 @@ TEST_F(System, TellsTheBuildType)
     EXPECT_EQ(parts[4], "Char8");
     EXPECT_EQ(GetOrielVersion(), 1000);
 }
+
+// Start-up stops at a missing environment file with the file manager's
+// result and logs nothing of its own; a malformed one stops it with the
+// parser's result, its error text on "_error".
+TEST_F(System, FailsWithoutAReadableEnvironmentFile)
+{
+    fs::remove(m_Root / "env" / "default.env");
+    {
+        OETest::CLogCapture capture;
+        EXPECT_EQ(CreateSystem(false), OE_F_FAIL);
+        EXPECT_EQ(capture.on("_error"), std::vector<std::string>{});
+        EXPECT_EQ(EventsFrom("CreateMemoryManagerLock"), std::vector<std::string>{});
+        EXPECT_EQ(OE::g_pStringBufferPool, nullptr);  // the bootstrap took its pool along
+        EXPECT_EQ(DestroySystem(), 0);
+    }
+    OETest::WriteEnvironmentFile(m_Root, "<Environment>\n<Common>\n</Environment>");
+    {
+        OETest::CLogCapture capture;
+        EXPECT_EQ(CreateSystem(false), OE_F_FAIL);
+        EXPECT_EQ(capture.on("_error"), std::vector<std::string>{"Error around line: 3. Start tag name: Common does "
+                                                                 "not match close tag name: Environment"});
+        EXPECT_EQ(DestroySystem(), 0);
+    }
+    // A reader's refusal: a required attribute is missing.
+    OETest::WriteEnvironmentFile(m_Root, "<Environment><Common><DLLs><DLL/></DLLs></Common></Environment>");
+    EXPECT_EQ(CreateSystem(false), OE_F_FAIL);
+    EXPECT_EQ(DestroySystem(), 0);
+    EXPECT_EQ(GetEnvironment(), nullptr);
+}
+
+// "Core.EnvironmentFile" names the file in the environment folder and
+// "Core.StudioMode" picks its section; GetEnvironment hands out what it read
+// until shut-down.
+TEST_F(System, ReadsTheNamedFileInTheSectionOfTheMode)
+{
+    OETest::WriteEnvironmentFile(m_Root,
+                                 "<Environment><Runtime><Watches><Watch name='runtime'/></Watches></Runtime>"
+                                 "<Studio><Watches><Watch name='studio'/></Watches></Studio></Environment>",
+                                 "Named.env");
+    fs::remove(m_Root / "env" / "default.env");
+    ParseCommandLine("-Core.EnvironmentFile Named.env");
+    SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
+    ASSERT_EQ(CreateSystem(false), 0);
+    ASSERT_NE(GetEnvironment(), nullptr);
+    EXPECT_STREQ(GetEnvironment()->getWatch(0), "runtime");
+    EXPECT_EQ(DestroySystem(), 0);
+    EXPECT_EQ(GetEnvironment(), nullptr);
+
+    ParseCommandLine("-Core.EnvironmentFile Named.env -Core.StudioMode true");
+    SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
+    ASSERT_EQ(CreateSystem(false), 0);
+    EXPECT_STREQ(GetEnvironment()->getWatch(0), "studio");
+    EXPECT_EQ(GetEnvironment()->getNumWatches(), 1u);
+    EXPECT_EQ(DestroySystem(), 0);
+}
+
+// The bootstrap file system lends a pool of its own only when none exists,
+// and leaves one that was there.
+TEST_F(System, TheBootstrapKeepsAStringPoolItDidNotMake)
+{
+    OE::CreateStringBufferPool();
+    OE::CString* const pLent = OE::g_pStringBufferPool->allocate();
+    ASSERT_EQ(CreateSystem(false), 0);
+    EXPECT_EQ(OE::g_pStringBufferPool->getUsedCount(), 1u);
+    OE::g_pStringBufferPool->free(pLent);
+    EXPECT_EQ(DestroySystem(), 0);
+    EXPECT_EQ(OE::g_pStringBufferPool, nullptr);
+}
