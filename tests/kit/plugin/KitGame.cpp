@@ -144,6 +144,8 @@ class CKitGame final : public OE::IRuntimeApplication, public OE::INetworkApplic
 public:
     oeResult init() override
     {
+        // The environment file lists the plug-in, so start-up has loaded it; a
+        // run whose environment does not loads it here.
         const char* szConfigured = GetSystemConfigVal("KitGame.pluginFile");
         const OE::CString plugin(szConfigured && *szConfigured ? szConfigured : "oeKitPlugin.dll");
         if (!Win32_GetDLLHModule(plugin.c_str()))

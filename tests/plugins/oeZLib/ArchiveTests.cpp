@@ -5,6 +5,7 @@
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oePlugins.h"
+#include "oeCore/oeResourceManager.h"
 #include "oeCore/oeSystem.h"
 
 #include "EnvironmentFile.h"
@@ -296,4 +297,130 @@ TEST_F(Archives, SeveralArchivesGiveAllTheirNamesAndTheSearchEnds)
         ++counts[name];
     EXPECT_EQ(names.size(), 8u);
     EXPECT_EQ(counts, (std::map<std::string, int>{{"x/1.dat", 2}, {"x/2.dat", 2}, {"x/3.dat", 1}, {"x/d.dat", 2}, {"x/e.dat", 1}}));
+}
+
+namespace
+{
+// A system whose environment lists the archive library and three bundles:
+// one in the package folder, one in the environment folder (read into
+// memory) and one that does not exist.
+class Bundles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_PreviousDir = fs::current_path();
+        m_Root = fs::temp_directory_path() /
+                 ("oeBundles_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000));
+        fs::create_directories(m_Root / "log");
+        write(m_Root / "packages" / "content.zip",
+              MakeZip({{"templates/a.template", "A"}, {"templates/deep/c.template", "C"}, {"other/x.txt", "X"}}));
+        write(m_Root / "packages" / "base" / "templates" / "b.template", "B");
+        write(m_Root / "packages" / "game" / "templates" / "d.template", "D");
+        write(m_Root / "env" / "envdata.zip", MakeZip({{"config/e.template", "E"}, {"templates/env.template", "N"}}));
+        OETest::WriteEnvironmentFile(m_Root, "<Environment><Common>"
+                                             "<DLLs><DLL file='oeZLib.dll'/></DLLs>"
+                                             "<Packages><Package name='Base' path='base'/>"
+                                             "<Package name='Game' path='game'/></Packages>"
+                                             "<Bundles><Bundle file='content.zip'/>"
+                                             "<Bundle file='envdata.zip' root='env' memory='1'/>"
+                                             "<Bundle file='missing.zip'/></Bundles>"
+                                             "</Common></Environment>");
+        ParseCommandLine("");
+    }
+
+    void TearDown() override
+    {
+        if (IsSystemActive())
+            DestroySystem();
+        ParseCommandLine("");
+        fs::current_path(m_PreviousDir);
+        std::error_code error;
+        fs::remove_all(m_Root, error);
+    }
+
+    static void write(const fs::path& path, const std::string& bytes)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    OE::IResourceManager* start()
+    {
+        SetBootstrapVariable("Core.RootDir", m_Root.string().c_str());
+        if (CreateSystem(false) != 0)
+            return nullptr;
+        void* pInterface = nullptr;
+        GetComponentInstance("ResourceManager", OE_IID_RESOURCE_MANAGER, &pInterface);
+        return static_cast<OE::IResourceManager*>(pInterface);
+    }
+
+    fs::path m_Root;
+    fs::path m_PreviousDir;
+};
+
+std::string ReadText(OE::IResourceManager& manager, const char* szName)
+{
+    OE::IFile* pFile = nullptr;
+    if (manager.openFile(szName, OE::FILE_OPEN_READ, &pFile) != 0 || !pFile)
+        return "(none)";
+    const std::string bytes = ReadAll(*pFile);
+    pFile->close();
+    return bytes;
+}
+}
+
+// Start-up opens every bundle that exists in its own folder, with the access
+// value; shut-down closes them before the archive library goes.
+TEST_F(Bundles, OpenAtStartUpAndCloseAtShutDown)
+{
+    OE::IResourceManager* const pManager = start();
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_EQ(pManager->getNumArchives(), 2u);
+    for (oeUInt i = 0; i < 2; ++i)
+        EXPECT_TRUE(pManager->getArchive(i)->hasAccessValue()) << i;
+    EXPECT_NE(pManager->findArchive("config/e.template"), nullptr);
+    EXPECT_TRUE(pManager->findArchive("config/e.template")->isLoadedIntoMemory());
+    EXPECT_FALSE(pManager->findArchive("other/x.txt")->isLoadedIntoMemory());
+    EXPECT_EQ(ReadText(*pManager, "templates/a.template"), "A");
+    EXPECT_EQ(ReadText(*pManager, "config/e.template"), "E");
+    EXPECT_EQ(fs::current_path(), fs::path(m_Root / "packages"));
+
+    EXPECT_EQ(PreDestroySystem(), 0);
+    EXPECT_EQ(DestroySystem(), 0);
+    EXPECT_EQ(Win32_GetNumLoadedDLLs(), 0u);
+
+    // An access value of another length is not handed out.
+    SetBootstrapVariable("Core.ArchiveAccessValue", "short");
+    OETest::CLogCapture log;
+    OE::IResourceManager* const pAgain = start();
+    ASSERT_NE(pAgain, nullptr);
+    ASSERT_EQ(pAgain->getNumArchives(), 2u);
+    EXPECT_FALSE(pAgain->getArchive(0)->hasAccessValue());
+    EXPECT_TRUE(log.contains("_warning", "Core.ArchiveAccessValue is not 42 characters long"));
+    EXPECT_FALSE(log.contains("_warning", "short"));
+}
+
+// A relative folder is matched in the bundles once, by its own name, then
+// searched under each package: templates inside bundles are found.
+TEST_F(Bundles, ASearchOfAPackageFolderFindsTheBundlesFirst)
+{
+    OE::IResourceManager* const pManager = start();
+    ASSERT_NE(pManager, nullptr);
+    std::vector<std::string> names;
+    uint16_t hFind = 0;
+    for (oeConstStr szName = pManager->findFile(true, "*.template", "templates", nullptr, &hFind); szName;
+         szName = pManager->findNextFile(hFind))
+    {
+        const std::string name = szName;
+        names.push_back(name.substr(name.find_last_of("/\\") + 1));
+    }
+    pManager->endFindFile(hFind);
+    // The archives in the file manager's order, then the packages' disks.
+    ASSERT_EQ(names.size(), 5u);
+    std::vector<std::string> archived(names.begin(), names.begin() + 3);
+    std::sort(archived.begin(), archived.end());
+    EXPECT_EQ(archived, (std::vector<std::string>{"a.template", "c.template", "env.template"}));
+    EXPECT_EQ(names[3], "b.template");
+    EXPECT_EQ(names[4], "d.template");
 }
