@@ -5,12 +5,15 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 fetch_lua=0
-packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev liblua5.1-0-dev)
+# expat and the XML files of shared-mime-info and iso-codes: the XML parser's
+# tests read them beside expat.
+packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev liblua5.1-0-dev
+          libexpat1-dev shared-mime-info iso-codes)
 for leg in "$@"; do
   case "$leg" in
     windows) packages+=(g++-mingw-w64-i686 wine wine32:i386 dpkg-dev); fetch_lua=1 ;;
     # Peers the benchmarks compare with.
-    bench) packages+=(libspdlog-dev libmimalloc-dev) ;;
+    bench) packages+=(libspdlog-dev libmimalloc-dev libpugixml-dev) ;;
     # libFuzzer and the sanitizers' run-times come with clang's run-time package.
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
   esac

@@ -592,3 +592,16 @@ TEST_F(Modules, CoreModuleDeletesWhatItAdoptedLastFirst)
     EXPECT_EQ(s_Deleted, (std::vector<int>{2, 1}));
 }
 }
+
+// The core's component factories join in the module's list order.
+TEST_F(Modules, TheCoreModuleListsItsComponentFactoriesInOrder)
+{
+    OE::ConstructCoreModule();
+    OE::FillCoreModule();
+    OE::CCoreModule* const pCore = OE::GetCoreModule();
+    const char* const order[] = {"ResourceManager", "SimpleXMLParser", "UndoManager"};
+    ASSERT_EQ(pCore->getInfo()->numComponentFactories, 3u);
+    for (oeUInt i = 0; i < 3; ++i)
+        EXPECT_STREQ(pCore->getComponentFactory(i)->getInfo()->szType, order[i]) << i;
+    OE::FreeCoreModule();
+}
