@@ -4,6 +4,8 @@
 // walking it. Each parses the text from memory.
 #include "oeCore/xml/CSimpleXMLParser.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -147,6 +149,7 @@ void BM_XML_Expat(benchmark::State& state)
     Report(state, elements);
 }
 BENCHMARK(BM_XML_Expat)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("XML: parse 2.4 MB, counting elements", "BM_XML_SimpleXMLParser", "BM_XML_Expat", 1.0);
 #endif
 
 #if defined(OE_BENCH_HAVE_PUGIXML)
@@ -175,5 +178,6 @@ void BM_XML_Pugixml(benchmark::State& state)
     Report(state, elements);
 }
 BENCHMARK(BM_XML_Pugixml)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("XML: parse 2.4 MB, counting elements (document)", "BM_XML_SimpleXMLParser", "BM_XML_Pugixml", 1.5);
 #endif
 }

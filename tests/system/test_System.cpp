@@ -14,6 +14,7 @@
 #include "oeCore/foundation/MemoryManager.h"
 #include "oeCore/foundation/Profiles.h"
 #include "oeCore/foundation/StringBufferPool.h"
+#include "oeCore/resources/BootstrapFileSystem.h"
 #include "oeCore/oeMemory.h"
 #include "oeCore/oeProfile.h"
 #include "oeCore/oeThread.h"
@@ -635,4 +636,30 @@ TEST_F(System, TheBootstrapKeepsAStringPoolItDidNotMake)
     OE::g_pStringBufferPool->free(pLent);
     EXPECT_EQ(DestroySystem(), 0);
     EXPECT_EQ(OE::g_pStringBufferPool, nullptr);
+}
+
+// The bootstrap file system makes the memory lock and takes it down again,
+// but a memory manager that the host made before start-up lives on, with
+// what it lent: reading the environment ends with no leak report.
+TEST_F(System, TheBootstrapLeavesAHostsMemoryManager)
+{
+    ASSERT_EQ(OE::GetMemoryLock(), nullptr);
+    ASSERT_EQ(OE::CreateBootstrapFileSystem(), 0);
+    EXPECT_EQ(OE::CreateBootstrapFileSystem(), OE_F_FAIL);
+    EXPECT_NE(OE::GetBootstrapFileSystem(), nullptr);
+    EXPECT_NE(OE::GetMemoryLock(), nullptr);
+    OE::DestroyBootstrapFileSystem();
+    EXPECT_EQ(OE::GetBootstrapFileSystem(), nullptr);
+    EXPECT_EQ(OE::GetMemoryLock(), nullptr);
+    OE::DestroyBootstrapFileSystem();
+
+    ASSERT_TRUE(CreateMemoryManager(false));
+    void* const pHostMemory = AllocMemory(32);
+    ASSERT_NE(pHostMemory, nullptr);
+    ASSERT_EQ(CreateSystem(false), 0);
+    EXPECT_NE(OE::GetMemoryManager(), nullptr);
+    EXPECT_NE(OE::GetMemoryLock(), nullptr);
+    FreeMemory(pHostMemory);
+    EXPECT_EQ(DestroySystem(), 0);
+    EXPECT_NE(LogFileText().find("[_debug] Memory counter (should be zero): 0"), std::string::npos);
 }
