@@ -4,6 +4,7 @@
 // way out.
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeConfig.h"
+#include "oeCore/oeEnvironment.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeSystem.h"
@@ -35,6 +36,23 @@ void LogSetting(const char* szName)
     LogString(OE::LOG_CHANNEL_INFO, szLine);
 }
 
+// What the environment file told the core: its packages.
+void LogPackages()
+{
+    OE::IEnvironment* const pEnvironment = GetEnvironment();
+    const oeUInt count = pEnvironment ? pEnvironment->getNumPackages() : 0;
+    for (oeUInt i = 0; i < count; ++i)
+    {
+        const char* szName = nullptr;
+        const char* szPath = nullptr;
+        if (OE_FAILED(pEnvironment->getPackage(i, &szName, &szPath)))
+            continue;
+        char szLine[600];
+        std::snprintf(szLine, sizeof szLine, "Game: package %s in %s", szName, szPath);
+        LogString(OE::LOG_CHANNEL_INFO, szLine);
+    }
+}
+
 class CGameApplication final : public OE::IRuntimeApplication,
                                public OE::INetworkApplication,
                                public OE::IEventHandler
@@ -48,6 +66,7 @@ public:
         m_Frame = 0;
         for (const char* szName : LOGGED_SETTINGS)
             LogSetting(szName);
+        LogPackages();
         // The game's own clock, which the frames move on.
         const oeResult result = CreateTimer("Game", nullptr, &m_pTimer);
         if (OE_FAILED(result))

@@ -311,7 +311,19 @@ oeConstStr CResourceManager::findNextFile(uint16_t hFind)
     FIND_FILE_SEARCH* const pSearch = searchAt(hFind);
     if (!pSearch || !m_pFileManager)
         return nullptr;
-    FIND_FILE_SEARCH& search = *pSearch;
+    try
+    {
+        return nextFile(*pSearch);
+    }
+    catch (...)
+    {
+        // Out of memory: the search has nothing more.
+        return nullptr;
+    }
+}
+
+oeConstStr CResourceManager::nextFile(FIND_FILE_SEARCH& search)
+{
     if (search.nextArchiveName < search.archiveNames.size())
         return search.archiveNames[static_cast<oeInt>(search.nextArchiveName++)].c_str();
     if (search.hFileManagerFind != INVALID_FIND_HANDLE)

@@ -113,6 +113,7 @@ private:
     oeConstStr findFirstFile(FIND_FILE_SEARCH& search);
     void collectArchiveNames(FIND_FILE_SEARCH& search);
     oeConstStr nextPackageFile(FIND_FILE_SEARCH& search);
+    oeConstStr nextFile(FIND_FILE_SEARCH& search);
     oeResult tryMediaType(oeUInt mediaType, oeConstStr szFileName, void* pArgA, void* pArgB, void** ppResource);
 
     FACTORY* m_pFactory;

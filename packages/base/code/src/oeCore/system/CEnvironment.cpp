@@ -44,12 +44,26 @@ oeResult GetName(const CArray<CEnvironment::NAME_TEXT>& list, oeUInt index, oeCo
     return 0;
 }
 
+// Plug-ins add through the interface: no exception may reach them.
+template <class T>
+oeResult Add(CArray<T>& list, const T& entry)
+{
+    try
+    {
+        list.pushBack(entry);
+        return 0;
+    }
+    catch (...)
+    {
+        return OE_F_OUT_OF_MEMORY;
+    }
+}
+
 oeResult AddName(CArray<CEnvironment::NAME_TEXT>& list, oeConstStr szName)
 {
     CEnvironment::NAME_TEXT entry;
     SetText(entry.szName, szName);
-    list.pushBack(entry);
-    return 0;
+    return Add(list, entry);
 }
 }
 
@@ -108,8 +122,7 @@ oeResult CEnvironment::getMemoryBlock(oeUInt index, oeUInt* pSize, oeUInt* pMinS
 
 oeResult CEnvironment::addMemoryBlock(oeUInt size, oeUInt minSize, oeUInt chunkSize)
 {
-    m_MemoryBlocks.pushBack(MEMORY_BLOCK{size, minSize, chunkSize});
-    return 0;
+    return Add(m_MemoryBlocks, MEMORY_BLOCK{size, minSize, chunkSize});
 }
 
 oeUInt CEnvironment::getNumBreakOnAllocIDs()
@@ -124,8 +137,7 @@ oeInt CEnvironment::getBreakOnAllocID(oeUInt index)
 
 oeResult CEnvironment::addBreakOnAllocID(oeUInt id)
 {
-    m_BreakOnAllocIDs.pushBack(id);
-    return 0;
+    return Add(m_BreakOnAllocIDs, id);
 }
 
 oeUInt CEnvironment::getNumComponentTypeMaps()
@@ -150,8 +162,7 @@ oeResult CEnvironment::addComponentTypeMap(oeConstStr szAlias, oeConstStr szType
     TYPE_MAP map;
     SetText(map.szAlias, szAlias);
     SetText(map.szType, szType);
-    m_ComponentTypeMaps.pushBack(map);
-    return 0;
+    return Add(m_ComponentTypeMaps, map);
 }
 
 oeResult CEnvironment::setExtraDLLPath(oeConstStr szPath)
@@ -202,8 +213,7 @@ oeResult CEnvironment::addPackage(oeConstStr szName, oeConstStr szPath)
     ENV_PACKAGE package;
     SetText(package.szName, szName);
     SetText(package.szPath, szPath);
-    m_Packages.pushBack(package);
-    return 0;
+    return Add(m_Packages, package);
 }
 
 oeConstStr CEnvironment::getApplicationFile()
@@ -280,8 +290,7 @@ oeResult CEnvironment::addProfile(oeConstStr szName)
 {
     PROFILE_NAME profile;
     SetText(profile.szName, szName);
-    m_Profiles.pushBack(profile);
-    return 0;
+    return Add(m_Profiles, profile);
 }
 
 oeUInt CEnvironment::getNumProfiles()
@@ -298,8 +307,7 @@ oeResult CEnvironment::addWatch(oeConstStr szName)
 {
     WATCH_NAME watch;
     SetText(watch.szName, szName);
-    m_Watches.pushBack(watch);
-    return 0;
+    return Add(m_Watches, watch);
 }
 
 oeUInt CEnvironment::getNumWatches()
@@ -323,8 +331,7 @@ oeResult CEnvironment::addBundle(oeConstStr szFile, bool bLoadIntoMemory, oeCons
     else if (StrICmp(szRoot, "env") == 0)
         szFolder = GetEnvDir();
     SetText(bundle.szPath, szFolder);
-    m_Bundles.pushBack(bundle);
-    return 0;
+    return Add(m_Bundles, bundle);
 }
 
 oeUInt CEnvironment::getNumBundles()
