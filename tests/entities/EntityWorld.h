@@ -102,6 +102,15 @@ public:
     oeResult preLoadEntityComponent() override { return Note(getOwner(), "preLoad"); }
     oeResult postLoadEntityComponent() override { return Note(getOwner(), "postLoad"); }
     oeResult warmUpEntityComponent() override { return Note(getOwner(), "warmUp"); }
+    // Noted with whether the entity is pre-caching meanwhile.
+    oeResult cache(uint8_t mode, float value) override
+    {
+        return Note(getOwner(), (std::string(getOwner()->isPreCaching() ? "precache " : "cache ") +
+                                 std::to_string(mode) + " " + std::to_string(value))
+                                    .c_str());
+    }
+    oeResult activateScene() override { return Note(getOwner(), "activate"); }
+    oeResult deactivateScene() override { return Note(getOwner(), "deactivate"); }
     void shutdownEntityComponent() override { Note(getOwner(), "shutdown"); }
     void preDestroyEntityComponent() override { Note(getOwner(), "preDestroy"); }
     oeResult loadProperties(uint16_t count, OE::PROPERTY_VALUE* values) override
@@ -227,6 +236,10 @@ struct FAKE_SCENE
     oeInt networkMode = 0;
     oeUInt nextNetworkID = 0;
     oeResult addEntityResult = 0;
+    // What sync and the component states lent for adding components saw.
+    std::vector<OE::CEntity*> synced;
+    oeResult syncResult = 0;
+    int componentStatesLent = 0;
 
     OE::IScene* scene() { return reinterpret_cast<OE::IScene*>(this); }
     FAKE_LAYER* addLayer(const std::string& name)
@@ -397,6 +410,25 @@ public:
         Erase(SceneOf(pScene).preCached, pEntity);
     }
     oeInt getNetworkMode(OE::IScene* pScene) override { return SceneOf(pScene).networkMode; }
+    // The scene's priority order is its entity list here, kept by ascending priority.
+    void setEntityPriority(OE::IScene* pScene, OE::CEntity* pEntity, int16_t priority) override
+    {
+        pEntity->setPriorityValue(priority);
+        auto& entities = SceneOf(pScene).entities;
+        std::stable_sort(entities.begin(), entities.end(), [](OE::CEntity* a, OE::CEntity* b) {
+            return a->getPriorityValue() < b->getPriorityValue();
+        });
+    }
+    oeResult syncEntity(OE::IScene* pScene, OE::CEntity* pEntity) override
+    {
+        SceneOf(pScene).synced.push_back(pEntity);
+        return SceneOf(pScene).syncResult;
+    }
+    OE::IEntityComponentState* createEntityComponentState(OE::IScene* pScene) override
+    {
+        ++SceneOf(pScene).componentStatesLent;
+        return IEntitySceneSeam::createEntityComponentState(pScene);
+    }
 
 private:
     OE::IEntitySceneSeam* m_pPrevious;

@@ -23,6 +23,9 @@ class IScene;
 class ISceneLayer;
 struct NETWORK_EVENT_OPTIONS;
 
+// Mode bit of IEntity::cache: the entity is pre-caching while its components cache.
+constexpr uint8_t CACHE_MODE_PRE_CACHING = 0x10;
+
 // One named part of an entity, tying it to the implementation of the
 // component's type.
 class IEntityComponent
@@ -93,6 +96,8 @@ public:
     OE_API IReferenceScene* getReferenceScene();
     OE_API const IReferenceScene* getReferenceScene() const;
     OE_API int16_t getPriority() const;
+    // Through the scene, which keeps its entities in priority order.
+    OE_API void setPriority(int16_t priority);
     // 0xFFFFFFFF when none.
     OE_API oeUInt getNetworkID() const;
     // The ENTITY_FLAG_* byte (oeEntityStates.h).
@@ -125,7 +130,8 @@ public:
     // null; given, it receives the component with a reference added.
     OE_API oeResult addEntityComponent(const IEntityComponentState* pState, IEntityComponent** ppComponent);
     // The same from a name, a type, a priority (NULL_ENTITY_COMPONENT_PRIORITY:
-    // the type's) and a flags byte.
+    // the type's) and a flags byte, through a state the scene lends;
+    // OE_F_FAIL for an entity without a scene.
     OE_API oeResult addEntityComponent(oeConstStr szName, oeConstStr szType, int8_t priority, uint8_t flags,
                                        IEntityComponent** ppComponent);
     // Raises EntityComponentRemoved; deferred, the component is destroyed by
@@ -134,14 +140,38 @@ public:
     OE_API oeResult removeEntityComponent(IEntityComponent* pComponent, bool bDeferred);
     // In tag name order, ignoring case.
     OE_API const ENTITY_TAG* getTagList() const;
-    // OE_S_ENTITY_ALREADY_HAS_TAG when it has it.
+    // OE_S_ENTITY_ALREADY_HAS_TAG when it has it; OE_F_FAIL for an entity
+    // without a scene, whose tag table holds the tags.
     OE_API oeResult addTag(oeConstStr szTag);
     // OE_F_UNKNOWN_ENTITY_TAG for a tag the scene does not know; 0 for one
     // the entity does not carry.
     OE_API oeResult removeTag(oeConstStr szTag);
     OE_API bool hasTag(oeConstStr szTag) const;
+    // Warms every component up in priority order; a component that fails is
+    // logged as a warning and tried again by the next warmUp. Always 0.
+    OE_API oeResult warmUp();
+    // The scene's activation and deactivation, told to every component in
+    // priority order. Both mark the entity warmed up. Always 0.
+    OE_API oeResult activateScene();
+    OE_API oeResult deactivateScene();
+    // Every existing component's cache(mode, value) in priority order; with
+    // CACHE_MODE_PRE_CACHING the entity is pre-caching meanwhile. The
+    // setting "DebugTrace.Caching" logs each step. Always 0.
+    OE_API oeResult cache(uint8_t mode, float value);
+    // Straight to the components' own handlers, bypassing registrations:
+    // with EVENT_RAISE_LOCAL to every existing component, in priority order
+    // (name order with EVENT_SEND_IN_NAME_ORDER), answers ignored; with the
+    // send flags to the network. 0; OE_F_INVALID_ARG for a null event.
+    OE_API oeResult sendEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPTIONS* pOptions);
+    // Through the event manager: the handlers of the entity, its scene and
+    // the application, as registered.
+    OE_API oeResult raiseEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPTIONS* pOptions);
     OE_API oeResult registerForEvent(oeUInt eventTypeId, IEventHandler* pHandler, int16_t priority);
     OE_API oeResult unregisterForEvent(oeUInt eventTypeId, IEventHandler* pHandler);
+    // Sends the entity's state to the peers, in the server modes (ListenServer,
+    // DedicatedServer) only: OE_F_NOT_IMPLEMENTED in the others, OE_F_FAIL
+    // without a scene.
+    OE_API oeResult sync();
     // Copies nothing: a record belongs to its pool.
     OE_API IEntity& operator=(const IEntity& other);
 

@@ -54,10 +54,12 @@ enum EVENT_SOURCE_TYPE : oeUInt
     EVENT_SOURCE_TYPE_ALL = 4,
 };
 
-// Flags of a raise. 0x10 belongs to the direct sends of an entity to its components.
+// Flags of a raise.
 constexpr uint8_t EVENT_RAISE_LOCAL = 0x01;
 constexpr uint8_t EVENT_SEND_TO_SERVER = 0x02;
 constexpr uint8_t EVENT_SEND_TO_PEERS = 0x04;
+// Only in an entity's direct send: its components in name order, not priority order.
+constexpr uint8_t EVENT_SEND_IN_NAME_ORDER = 0x10;
 // With EVENT_SEND_TO_PEERS: every peer except the listed ones.
 constexpr uint8_t EVENT_EXCLUDE_LISTED = 0x20;
 

@@ -28,6 +28,24 @@ PRIORITY_LIST_POOL* g_pPriorityListPool = nullptr;
 // The entity pools own the tag nodes that entities and entity states link.
 CEntityTagPool* g_pOwnTagPool = nullptr;
 
+// An empty list with room for the count, so that filling it cannot fail
+// half way with references taken.
+PRIORITY_COMPONENT_LIST* TakeComponentList(oeUInt count)
+{
+    PRIORITY_COMPONENT_LIST* const pList = g_pPriorityListPool->allocate();
+    pList->erase(pList->begin(), pList->end());
+    try
+    {
+        pList->reserve(count);
+    }
+    catch (...)
+    {
+        g_pPriorityListPool->free(pList);
+        throw;
+    }
+    return pList;
+}
+
 void LogComponentError(oeResult code, oeConstStr szHeading, oeConstStr szComponent, oeConstStr szEntity,
                        oeConstStr szFile, oeUInt line)
 {
@@ -40,12 +58,26 @@ PRIORITY_COMPONENT_LIST* EnityCreateCmptsByPriority(CEntity* pEntity)
     CProfileScope profile("EnityCreateCmptsByPriority");
     if (!pEntity || !OE_VERIFY_TEXT(g_pPriorityListPool, "g_pPriorityListPool"))
         return nullptr;
-    PRIORITY_COMPONENT_LIST* const pList = g_pPriorityListPool->allocate();
-    pList->erase(pList->begin(), pList->end());
+    PRIORITY_COMPONENT_LIST* const pList = TakeComponentList(pEntity->getComponents().size());
     for (CEntityComponent* pComponent : pEntity->getComponents())
     {
         pComponent->acquire();
         pList->insert(pComponent);
+    }
+    return pList;
+}
+
+PRIORITY_COMPONENT_LIST* EntityCmptsInNameOrder(CEntity* pEntity)
+{
+    if (!pEntity || !OE_VERIFY_TEXT(g_pPriorityListPool, "g_pPriorityListPool"))
+        return nullptr;
+    PRIORITY_COMPONENT_LIST* const pList = TakeComponentList(pEntity->getComponents().size());
+    // Appended as they come: the list is walked, never searched.
+    CArray<CEntityComponent*>& components = *pList;
+    for (CEntityComponent* pComponent : pEntity->getComponents())
+    {
+        pComponent->acquire();
+        components.pushBack(pComponent);
     }
     return pList;
 }
@@ -831,13 +863,14 @@ oeResult IEntity::addEntityComponent(const IEntityComponentState* pState, IEntit
     });
 }
 
-// The temporary state comes from the component state pool, as the scene's would.
+// The temporary state is the scene's to lend.
 oeResult IEntity::addEntityComponent(oeConstStr szName, oeConstStr szType, int8_t priority, uint8_t flags,
                                      IEntityComponent** ppComponent)
 {
     if (ppComponent)
         *ppComponent = nullptr;
-    CEntityComponentState* const pState = g_pEntityComponentStatePool ? CEntityComponentState::createInstance() : nullptr;
+    IScene* const pScene = CEntity::fromInterface(this)->getSceneLink();
+    IEntityComponentState* const pState = pScene ? EntityScenes().createEntityComponentState(pScene) : nullptr;
     if (!pState)
         return OE_F_FAIL;
     oeResult result = pState->init(szName, szType, priority, flags);
@@ -897,6 +930,55 @@ oeResult IEntity::unregisterForEvent(oeUInt eventTypeId, IEventHandler* pHandler
         return OE_F_INVALID_ARG;
     CEventManager* const pManager = CEventManager::getInstance();
     return pManager ? pManager->unregisterForEntityEvent(this, eventTypeId, pHandler) : OE_F_FAIL;
+}
+
+void IEntity::setPriority(int16_t priority)
+{
+    CEntity* const pEntity = CEntity::fromInterface(this);
+    GuardedCall([&] { pEntity->setPriority(priority); });
+}
+
+oeResult IEntity::warmUp()
+{
+    CEntity* const pEntity = CEntity::fromInterface(this);
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return pEntity->warmUp(); });
+}
+
+oeResult IEntity::activateScene()
+{
+    CEntity* const pEntity = CEntity::fromInterface(this);
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return pEntity->activateScene(); });
+}
+
+oeResult IEntity::deactivateScene()
+{
+    CEntity* const pEntity = CEntity::fromInterface(this);
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return pEntity->deactivateScene(); });
+}
+
+oeResult IEntity::cache(uint8_t mode, float value)
+{
+    CEntity* const pEntity = CEntity::fromInterface(this);
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return pEntity->cache(mode, value); });
+}
+
+// A handler's exception stops here, as it does for RaiseEvent.
+oeResult IEntity::sendEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPTIONS* pOptions)
+{
+    CEntity* const pEntity = CEntity::fromInterface(this);
+    return GuardedCall(OE_F_FAIL, [&] { return pEntity->sendEvent(pEvent, flags, pOptions); });
+}
+
+oeResult IEntity::raiseEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPTIONS* pOptions)
+{
+    CEntity* const pEntity = CEntity::fromInterface(this);
+    return GuardedCall(OE_F_FAIL, [&] { return pEntity->raiseEvent(pEvent, flags, pOptions); });
+}
+
+oeResult IEntity::sync()
+{
+    CEntity* const pEntity = CEntity::fromInterface(this);
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return pEntity->sync(); });
 }
 
 IEntity& IEntity::operator=(const IEntity&)

@@ -19,6 +19,7 @@ namespace OE
 class CCompiledEntityTemplate;
 class CCompiledEntityTemplateComponent;
 class IEntityState;
+class IEntityTemplate;
 
 typedef CArray<PROPERTY_VALUE> PROPERTY_VALUE_ARRAY;
 
@@ -50,6 +51,9 @@ typedef CSortedArray<CEntityComponent*, OrderComponentsByPriority> PRIORITY_COMP
 // and its end, which releases them and gives the list back. (Both spelled so.)
 PRIORITY_COMPONENT_LIST* EnityCreateCmptsByPriority(CEntity* pEntity);
 void EnityFreeCmptsByPriority(PRIORITY_COMPONENT_LIST* pList);
+// The same walk in name order: a list from the same pool holding the live
+// components as the entity orders them; freed by EnityFreeCmptsByPriority.
+PRIORITY_COMPONENT_LIST* EntityCmptsInNameOrder(CEntity* pEntity);
 
 class CEntity final : public IEntity
 {
@@ -146,6 +150,36 @@ public:
     oeResult removeTag(oeConstStr szTag);
     bool hasTag(oeConstStr szTag) const;
 
+    // The life of a created entity; the walks go in priority order.
+    // Warms every component up (a failure is a warning) and marks the entity
+    // warmed up; always 0.
+    oeResult warmUp();
+    // The implementations' activateScene or deactivateScene, results ignored;
+    // both mark the entity warmed up too. Always 0.
+    oeResult activateScene();
+    oeResult deactivateScene();
+    // The implementations' cache for the existing components; mode bit
+    // CACHE_MODE_PRE_CACHING marks the entity pre-caching meanwhile. Always 0.
+    oeResult cache(uint8_t mode, float value);
+    // Straight to the existing components' event handlers (name order with
+    // EVENT_SEND_IN_NAME_ORDER), bypassing registrations, and to the network
+    // for the send flags. 0, or OE_F_INVALID_ARG for a null event.
+    oeResult sendEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPTIONS* pOptions);
+    // Through the event manager: the handlers of the entity, its scene and
+    // the application; OE_F_FAIL without a manager.
+    oeResult raiseEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPTIONS* pOptions);
+    // Deferred destruction: the entity and its live components are marked.
+    void setToBeDestroyedFlag();
+    // The implementations' preDestroyEntityComponent, in name order.
+    void preDestroyComponents();
+    // The entity's template among the loaded ones, or null.
+    IEntityTemplate* getEntityTemplate() const;
+    // The scene saves the entity and sends it to the peers, in the server
+    // modes only: OE_F_NOT_IMPLEMENTED in the others, OE_F_FAIL without a scene.
+    oeResult sync();
+    // Through the scene, which keeps its priority order.
+    void setPriority(int16_t priority);
+
     // What the scene reads and sets.
     oeConstStr getNameText() const { return m_szName; }
     oeConstStr getTemplateName() const { return m_szTemplate; }
@@ -206,6 +240,16 @@ private:
 inline oeConstStr EntityName(CEntity* const& p)
 {
     return p->getNameText();
+}
+
+// Whether a component's property value equals its type's default: false
+// when the type has no cached defaults or the value is not of the default's
+// type. An "@This" default names the component's own entity.
+bool IsDefaultPropertyValue(const PROPERTY_VALUE* pValue, oeConstStr szType, const IEntityComponent* pComponent);
+// Its index against the type's values: past them it is reported, and answered false.
+inline bool CheckDefaultValueIndex(oeUInt index, oeUInt count)
+{
+    return OE_VERIFY_TEXT(index < count, "PropVal.index < default_props.values.size()");
 }
 
 typedef CObjectPool<CEntity, 1024> CEntityPool;

@@ -64,6 +64,22 @@ oeResult CEntityEventLinks::acquireEntityComponentByName(IEntity* pEntity, oeCon
     return result;
 }
 
+oeResult CEntityEventLinks::raiseEntityEvent(IEntity* pEntity, const IEvent* pEvent, uint8_t flags,
+                                             const NETWORK_EVENT_OPTIONS* pOptions)
+{
+    if (!pEntity)
+        return OE_F_INVALID_ARG;
+    return CEntity::fromInterface(pEntity)->raiseEvent(pEvent, flags, pOptions);
+}
+
+oeResult CEntityEventLinks::sendEntityEvent(IEntity* pEntity, const IEvent* pEvent, uint8_t flags,
+                                            const NETWORK_EVENT_OPTIONS* pOptions)
+{
+    if (!pEntity)
+        return OE_F_INVALID_ARG;
+    return GuardedCall(OE_F_FAIL, [&] { return CEntity::fromInterface(pEntity)->sendEvent(pEvent, flags, pOptions); });
+}
+
 oeResult CEntityEventLinks::raiseEntityComponentEvent(IEntityComponent* pComponent, const IEvent* pEvent, uint8_t flags,
                                                       const NETWORK_EVENT_OPTIONS* pOptions)
 {

@@ -21,6 +21,12 @@ public:
     // The live component only: no reference component is made.
     oeResult acquireEntityComponentByName(IEntity* pEntity, oeConstStr szName,
                                           IEntityComponent** ppComponent) override;
+    // A received event for an entity: raised as the entity raises one (under
+    // its profile), or handed straight to its components.
+    oeResult raiseEntityEvent(IEntity* pEntity, const IEvent* pEvent, uint8_t flags,
+                              const NETWORK_EVENT_OPTIONS* pOptions) override;
+    oeResult sendEntityEvent(IEntity* pEntity, const IEvent* pEvent, uint8_t flags,
+                             const NETWORK_EVENT_OPTIONS* pOptions) override;
     // A received event for a component: raised as the component raises one
     // (under its profile), or handed straight to its implementation.
     oeResult raiseEntityComponentEvent(IEntityComponent* pComponent, const IEvent* pEvent, uint8_t flags,

@@ -1,5 +1,9 @@
 #include "oeCore/entities/EntitySceneSeam.h"
 
+#include "oeCore/entities/CEntity.h"
+#include "oeCore/entities/CEntityComponentState.h"
+#include "oeCore/entities/GuardedCall.h"
+
 namespace OE
 {
 namespace
@@ -69,7 +73,17 @@ oeResult IEntitySceneSeam::addPreCachedEntity(IScene*, CEntity*)
 
 void IEntitySceneSeam::removePreCachedEntity(IScene*, CEntity*) {}
 
-void IEntitySceneSeam::setEntityPriority(IScene*, CEntity*, int16_t) {}
+void IEntitySceneSeam::setEntityPriority(IScene*, CEntity* pEntity, int16_t priority)
+{
+    pEntity->setPriorityValue(priority);
+}
+
+IEntityComponentState* IEntitySceneSeam::createEntityComponentState(IScene*)
+{
+    if (!g_pEntityComponentStatePool)
+        return nullptr;
+    return GuardedCall<IEntityComponentState*>(nullptr, [] { return CEntityComponentState::createInstance(); });
+}
 
 oeInt IEntitySceneSeam::getNetworkMode(IScene*)
 {

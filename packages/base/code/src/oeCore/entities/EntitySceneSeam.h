@@ -13,6 +13,7 @@ namespace OE
 {
 class CEntity;
 class CEntityComponent;
+class IEntityComponentState;
 class IReferenceScene;
 class IScene;
 class ISceneLayer;
@@ -74,8 +75,12 @@ public:
     virtual void removePreCachedEntity(IScene* pScene, CEntity* pEntity);
 
     // The entity's further life.
-    // Writes the priority and re-sorts the scene's priority order.
+    // Writes the priority and re-sorts the scene's priority order (the
+    // default only writes it).
     virtual void setEntityPriority(IScene* pScene, CEntity* pEntity, int16_t priority);
+    // A new pooled component state the caller releases, or null; the
+    // default takes it from the component state pool, as the scene does.
+    virtual IEntityComponentState* createEntityComponentState(IScene* pScene);
     // The scene's network mode (NETWORK_MODE).
     virtual oeInt getNetworkMode(IScene* pScene);
     // Saves the entity into an EntitySync event and raises it for the peers.
