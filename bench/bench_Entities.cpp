@@ -5,9 +5,12 @@
 // BM_Entities_NewDelete10k (as many new'ed objects holding the same values);
 // BM_Entities_PropertyThroughComponent (a property read by index through the
 // component's scriptable face) against BM_Entities_PropertyOnImplementation
-// (the same read on the implementation).
+// (the same read on the implementation); BM_Entities_SendEvent10 (an event
+// sent to an entity of 10 components, delivered to each in priority order)
+// against BM_Entities_DirectHandlerCalls10 (the 10 handlers called in a loop).
 #include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/Utils/CModule.h"
+#include "oeCore/Utils/CSimpleEvent.h"
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/entities/CEntity.h"
@@ -51,8 +54,14 @@ public:
     }
     void release() override { m_Factory.releaseObject(this); }
     const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
+    oeResult handleEvent(oeUInt eventTypeId, const void*, const OE::IEvent*) override
+    {
+        m_Heard += eventTypeId;
+        return 0;
+    }
 
     float m_Speed = 0.0f;
+    oeUInt m_Heard = 0;
     oeInt m_Lane = 0;
     OE::CString m_Label;
 
@@ -79,7 +88,7 @@ private:
 class CWorld
 {
 public:
-    CWorld()
+    explicit CWorld(int components = COMPONENTS)
     {
         OE::CreateScriptValueTextPools();
         OE::CreateRegistries();
@@ -95,7 +104,7 @@ public:
         OE::CEntityTemplateManager::create();
         OE::CEntityTemplate* pTemplate = nullptr;
         OE::g_pEntityTemplateManager->createTemplate("Ship", nullptr, 0, &pTemplate);
-        for (int i = 0; i < COMPONENTS; ++i)
+        for (int i = 0; i < components; ++i)
         {
             OE::IEntityTemplateComponent* pComponent = nullptr;
             pTemplate->createComponent(("Mover" + std::to_string(i)).c_str(), &pComponent);
@@ -246,4 +255,48 @@ void BM_Entities_PropertyOnImplementation(benchmark::State& state)
 BENCHMARK(BM_Entities_PropertyOnImplementation);
 OE_BENCH_SUMMARY("entities: property read through the component", "BM_Entities_PropertyThroughComponent",
                  "BM_Entities_PropertyOnImplementation", 1.2);
+}
+
+namespace
+{
+const int SEND_COMPONENTS = 10;
+
+void BM_Entities_SendEvent10(benchmark::State& state)
+{
+    CWorld world(SEND_COMPONENTS);
+    OE::CEntity* const pEntity = world.create(0);
+    OE::IEntity* const pFace = pEntity;
+    OE::CSimpleEvent event;
+    event.setTypeId(90);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pFace->sendEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr));
+    state.SetItemsProcessed(state.iterations());
+    CWorld::destroy(pEntity);
+}
+BENCHMARK(BM_Entities_SendEvent10);
+
+// The same ten implementations' handlers, called one after the other.
+void BM_Entities_DirectHandlerCalls10(benchmark::State& state)
+{
+    CWorld world(SEND_COMPONENTS);
+    OE::CEntity* const pEntity = world.create(0);
+    std::vector<OE::IEventHandler*> handlers;
+    for (OE::CEntityComponent* pComponent : pEntity->getComponents())
+        handlers.push_back(OE::GetEntityComponentImplEventHandler(pComponent->getImpl()));
+    OE::CSimpleEvent event;
+    event.setTypeId(90);
+    for (auto _ : state)
+    {
+        OE::IEvent* const pEvent = &event;
+        const oeUInt typeId = pEvent->getEventTypeInfo()->id;
+        const void* const pData = pEvent->getData();
+        for (OE::IEventHandler* pHandler : handlers)
+            benchmark::DoNotOptimize(pHandler->handleEvent(typeId, pData, pEvent));
+    }
+    state.SetItemsProcessed(state.iterations());
+    CWorld::destroy(pEntity);
+}
+BENCHMARK(BM_Entities_DirectHandlerCalls10);
+OE_BENCH_SUMMARY("entities: an event sent to an entity of 10 components", "BM_Entities_SendEvent10",
+                 "BM_Entities_DirectHandlerCalls10", 2.0);
 }

@@ -59,10 +59,39 @@ PRIORITY_COMPONENT_LIST* EnityCreateCmptsByPriority(CEntity* pEntity)
     if (!pEntity || !OE_VERIFY_TEXT(g_pPriorityListPool, "g_pPriorityListPool"))
         return nullptr;
     PRIORITY_COMPONENT_LIST* const pList = TakeComponentList(pEntity->getComponents().size());
+    // The list's own bisection, done in place on the reserved storage: the
+    // element met on an equal priority, else the first of a higher one.
+    CArray<CEntityComponent*>& list = *pList;
     for (CEntityComponent* pComponent : pEntity->getComponents())
     {
         pComponent->acquire();
-        pList->insert(pComponent);
+        const int priority = pComponent->getPriorityValue();
+        const oeInt count = static_cast<oeInt>(list.size());
+        CEntityComponent** const p = list.begin();
+        oeInt lo = 0;
+        oeInt hi = count - 1;
+        oeInt at = -1;
+        while (hi >= lo)
+        {
+            const oeInt mid = lo + (hi - lo) / 2;
+            const int other = p[mid]->getPriorityValue();
+            if (priority == other)
+            {
+                at = mid;
+                break;
+            }
+            if (priority < other)
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+        if (at < 0)
+            at = lo;
+        list.pushBack(pComponent);
+        CEntityComponent** const q = list.begin();
+        for (oeInt i = count; i > at; --i)
+            q[i] = q[i - 1];
+        q[at] = pComponent;
     }
     return pList;
 }
