@@ -599,9 +599,9 @@ TEST_F(Modules, TheCoreModuleListsItsComponentFactoriesInOrder)
     OE::ConstructCoreModule();
     OE::FillCoreModule();
     OE::CCoreModule* const pCore = OE::GetCoreModule();
-    const char* const order[] = {"ResourceManager", "SimpleXMLParser", "UndoManager"};
-    ASSERT_EQ(pCore->getInfo()->numComponentFactories, 3u);
-    for (oeUInt i = 0; i < 3; ++i)
+    const char* const order[] = {"ResourceManager", "SimpleXMLParser", "SimplePropTreeParser", "UndoManager"};
+    ASSERT_EQ(pCore->getInfo()->numComponentFactories, 4u);
+    for (oeUInt i = 0; i < 4; ++i)
         EXPECT_STREQ(pCore->getComponentFactory(i)->getInfo()->szType, order[i]) << i;
     OE::FreeCoreModule();
 }

@@ -1,5 +1,6 @@
 #include "oeCore/system/ModuleRegistry.h"
 
+#include "oeCore/proptree/CSimplePropTreeParser.h"
 #include "oeCore/resources/CResourceManager.h"
 #include "oeCore/studio/CUndoManager.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
@@ -220,6 +221,8 @@ void FillCoreComponentFactories(CCoreModule& module)
     module.adopt(CResourceManager::getFactory(), &CResourceManager::deleteFactory);
     module.addComponentFactory(CSimpleXMLParser::getFactory());
     module.adopt(CSimpleXMLParser::getFactory(), &CSimpleXMLParser::deleteFactory);
+    module.addComponentFactory(CSimplePropTreeParser::getFactory());
+    module.adopt(CSimplePropTreeParser::getFactory(), &CSimplePropTreeParser::deleteFactory);
     module.addComponentFactory(CUndoManager::getFactory());
     module.adopt(CUndoManager::getFactory(), &CUndoManager::deleteFactory);
 }

@@ -1,0 +1,749 @@
+#include "oeCore/proptree/CSimplePropTreeParser.h"
+
+#include "oeCore/Utils/TextUtils.h"
+#include "oeCore/foundation/StringBufferPool.h"
+#include "oeCore/oeAssert.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeResourceManager.h"
+#include "oeCore/oeTrace.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+
+namespace OE
+{
+namespace
+{
+const COMPONENT_FACTORY_INFO PARSER_INFO = {"SimplePropTreeParser", "Simple PropTree Parser.",
+                                            CSimplePropTreeParser::SOURCE_FILE, nullptr};
+
+// Character classes; a run of characters read straight from the buffer stops
+// at the first character of its class. Every class stops at line ends, which
+// the character reader counts.
+enum : uint8_t
+{
+    C_SPACE = 0x01,       // tab, line feed, carriage return, blank
+    C_TOP_STOP = 0x02,    // a name before the root node: white space, quotes, '<', '>', '/', '{'
+    C_NODE_STOP = 0x04,   // a name inside a node: as above, and '=', '}'
+    C_PLAIN_STOP = 0x08,  // a plain value: white space, '}', '/'
+    C_QUOTED_STOP = 0x10, // a quoted value: '"', '\\', line ends
+};
+
+struct CHARACTER_CLASSES
+{
+    uint8_t table[256];
+
+    constexpr CHARACTER_CLASSES() : table()
+    {
+        for (unsigned char c : {'\t', '\n', '\r', ' '})
+            table[c] = C_SPACE | C_TOP_STOP | C_NODE_STOP | C_PLAIN_STOP;
+        table['\n'] |= C_QUOTED_STOP;
+        table['\r'] |= C_QUOTED_STOP;
+        for (unsigned char c : {'"', '\'', '<', '>', '/', '{'})
+            table[c] |= C_TOP_STOP | C_NODE_STOP;
+        table['='] |= C_NODE_STOP;
+        table['}'] |= C_NODE_STOP | C_PLAIN_STOP;
+        table['/'] |= C_PLAIN_STOP;
+        table['"'] |= C_QUOTED_STOP;
+        table['\\'] |= C_QUOTED_STOP;
+    }
+};
+
+constexpr CHARACTER_CLASSES CLASSES;
+
+inline uint8_t ClassOf(char c)
+{
+    return CLASSES.table[static_cast<unsigned char>(c)];
+}
+
+inline bool IsSpace(char c)
+{
+    return (ClassOf(c) & C_SPACE) != 0;
+}
+
+inline bool IsDirectiveBlank(char c)
+{
+    return c == '\t' || c == '\r' || c == ' ';
+}
+
+inline bool IsLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+inline char ToUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline void Append(CString& text, char c)
+{
+    text.insert(text.end(), c);
+}
+
+const char UNEXPECTED_END[] =
+    "An exception occurred parsing property tree. Most likely an unexpected end of input stream.";
+const char UNKNOWN_ERROR[] = "An unknown error occured parsing property tree.";
+const char BAD_WHITESPACE[] = "Invalid whitespace in name: ";
+const char BAD_NAME_CHARACTER[] = "Invalid character in name: ";
+const char BAD_SLASH[] = "Expected '/' or '*' after '/'.";
+const char BAD_ESCAPE[] = "Unknown escape character in property value: ";
+const char PROPERTY_AFTER_CHILD[] = "Properties may not be declared after child nodes.";
+const char TOO_DEEP[] = "Nodes are nested deeper than 256 levels.";
+const char NO_KEYWORD[] = "Expected keyword after '@'";
+const char NESTED_BLOCK[] = "Invalid nested '@' Block";
+const char END_WITHOUT_IF[] = "'@END' without matching '@IF'";
+const char UNKNOWN_KEYWORD[] = "Expected 'IF' or 'END'";
+}
+
+CSimplePropTreeParser::FACTORY* CSimplePropTreeParser::s_pFactory = nullptr;
+
+CSimplePropTreeParser::CSimplePropTreeParser(FACTORY& factory) : CSimplePropTreeParser()
+{
+    m_pFactory = &factory;
+}
+
+CSimplePropTreeParser::CSimplePropTreeParser()
+    : m_pFactory(nullptr), m_bPooledStrings(g_pStringBufferPool != nullptr)
+{
+    m_Buffer[0] = 0;
+    m_pName = takeString();
+    m_pError = takeString();
+    m_pWord = takeString();
+}
+
+CSimplePropTreeParser::~CSimplePropTreeParser()
+{
+    for (CArray<CString*>* pList : {&m_Names, &m_Keys, &m_Values})
+        for (CString* pString : *pList)
+            giveString(pString);
+    for (CString* pString : {m_pName, m_pError, m_pWord})
+        giveString(pString);
+}
+
+CSimplePropTreeParser::FACTORY* CSimplePropTreeParser::getFactory()
+{
+    if (!s_pFactory)
+        s_pFactory = new FACTORY(PARSER_INFO);
+    return s_pFactory;
+}
+
+void CSimplePropTreeParser::deleteFactory(void* pFactory)
+{
+    if (pFactory == s_pFactory)
+        s_pFactory = nullptr;
+    delete static_cast<FACTORY*>(pFactory);
+}
+
+oeResult CSimplePropTreeParser::getInterface(oeUInt id, void** ppInterface)
+{
+    if (!ppInterface)
+        return OE_F_INVALID_ARG;
+    if (id == OE_IID_PROPTREE_PARSER)
+        *ppInterface = static_cast<IPropTreeParser*>(this);
+    else if (id == OE_IID_OBJECT)
+        *ppInterface = static_cast<IObject*>(this);
+    else
+        return OE_F_NO_INTERFACE;
+    return 0;
+}
+
+void CSimplePropTreeParser::release()
+{
+    if (m_pFactory)
+        m_pFactory->releaseObject(this);
+    else
+        delete this;
+}
+
+oeResult CSimplePropTreeParser::setHandler(IXMLHandler* pHandler)
+{
+    m_pHandler = pHandler;
+    return 0;
+}
+
+oeResult CSimplePropTreeParser::setPreprocessorSymbols(oeConstStr szSymbols)
+{
+    try
+    {
+        m_Symbols.resize(0);
+        char szToken[256];
+        oeConstStr p = szSymbols;
+        while (GetToken(sizeof szToken, p, szToken, ",;", "\t ", &p))
+        {
+            if (!*szToken)
+                continue;
+            for (char* q = szToken; *q; ++q)
+                *q = ToUpper(*q);
+            m_Symbols += szToken;
+            m_Symbols += ";";
+        }
+    }
+    catch (...)
+    {
+        m_Symbols.resize(0);
+        return OE_F_OUT_OF_MEMORY;
+    }
+    return 0;
+}
+
+CString* CSimplePropTreeParser::takeString()
+{
+    return m_bPooledStrings && g_pStringBufferPool ? g_pStringBufferPool->allocate() : new CString();
+}
+
+void CSimplePropTreeParser::giveString(CString* pString)
+{
+    if (m_bPooledStrings)
+        ReleaseStringBuffer(pString);
+    else
+        delete pString;
+}
+
+CString& CSimplePropTreeParser::nameAt(oeUInt depth)
+{
+    while (m_Names.size() <= depth)
+        m_Names.pushBack(takeString());
+    return *m_Names[static_cast<oeInt>(depth)];
+}
+
+void CSimplePropTreeParser::prepareProperty(oeUInt index)
+{
+    while (m_Keys.size() <= index)
+    {
+        m_Keys.pushBack(takeString());
+        m_Values.pushBack(takeString());
+    }
+    m_Values[static_cast<oeInt>(index)]->resize(0);
+}
+
+// Reading
+
+// The stream's next byte; false at the end of the input, which is an error
+// when more is required.
+bool CSimplePropTreeParser::readRaw(char& c, bool bRequired)
+{
+    if (m_Pos == m_End)
+    {
+        oeUInt count = 0;
+        const oeResult result = m_pStream->read(m_Buffer, READ_BUFFER_SIZE, &count);
+        if (OE_FAILED(result) || count > READ_BUFFER_SIZE)
+            failEnd();
+        m_Pos = 0;
+        m_End = count;
+        if (count == 0)
+        {
+            if (bRequired)
+                failEnd();
+            return false;
+        }
+    }
+    c = m_Buffer[m_Pos++];
+    return true;
+}
+
+inline bool CSimplePropTreeParser::next(bool bRequired)
+{
+    // Inside a line nothing but the byte itself matters.
+    if (m_Pos != m_End && !m_bLineStart)
+    {
+        const char c = m_Buffer[m_Pos];
+        if (c != '\n' && c != '\r')
+        {
+            ++m_Pos;
+            m_C = c;
+            return true;
+        }
+    }
+    return nextSlow(bRequired);
+}
+
+bool CSimplePropTreeParser::nextSlow(bool bRequired)
+{
+    for (;;)
+    {
+        // A dropped block must end before the input does.
+        const bool bNeeded = bRequired || m_BlockState == BLOCK_DROPPED;
+        char c = 0;
+        bool bHave = readRaw(c, bNeeded);
+        if (bHave && c == '@' && m_bLineStart)
+        {
+            bHave = directive(c);
+            if (!bHave && bNeeded)
+                failEnd();
+        }
+        if (!bHave)
+        {
+            m_C = 0;
+            m_bEnd = true;
+            return false;
+        }
+        m_bLineStart = c == '\n' || c == '\r';
+        if (c == '\n')
+            ++m_Line;
+        if (m_BlockState == BLOCK_DROPPED)
+            continue;
+        m_C = c;
+        return true;
+    }
+}
+
+// From the character in c on: tabs, carriage returns and blanks skipped, then
+// letters and digits in capitals. Answers whether c holds the character that
+// ended the word (false: the input ended).
+bool CSimplePropTreeParser::readDirectiveWord(char& c, CString& word)
+{
+    word.resize(0);
+    bool bHave = true;
+    while (bHave && IsDirectiveBlank(c))
+        bHave = readRaw(c, false);
+    while (bHave && IsLetterOrDigit(c))
+    {
+        Append(word, ToUpper(c));
+        bHave = readRaw(c, false);
+    }
+    return bHave;
+}
+
+// After an '@' at a line start: "@IF word" or "@END", through the line feed
+// that ends the line, which is left in c. False when the input ended first.
+// The line feed is not counted yet, so an error names the directive's line.
+bool CSimplePropTreeParser::directive(char& c)
+{
+    CString& word = *m_pWord;
+    bool bHave = readRaw(c, false);
+    if (bHave)
+        bHave = readDirectiveWord(c, word);
+    else
+        word.resize(0);
+    if (word.empty())
+        fail(NO_KEYWORD);
+
+    if (word == "IF")
+    {
+        if (m_BlockState != BLOCK_NONE)
+            fail(NESTED_BLOCK);
+        if (bHave)
+            bHave = readDirectiveWord(c, word);
+        else
+            word.resize(0);
+        // A plain substring search: "DEB" is found in "DEBUG;".
+        const bool bKept = !word.empty() && FindString(m_Symbols.c_str(), word.c_str()) >= 0;
+        m_BlockState = bKept ? BLOCK_KEPT : BLOCK_DROPPED;
+    }
+    else if (word == "END")
+    {
+        if (m_BlockState == BLOCK_NONE)
+            fail(END_WITHOUT_IF);
+        m_BlockState = BLOCK_NONE;
+    }
+    else
+        fail(UNKNOWN_KEYWORD);
+
+    while (bHave && c != '\n')
+        bHave = readRaw(c, false);
+    return bHave;
+}
+
+inline void CSimplePropTreeParser::appendRun(CString& text, uint8_t stopMask)
+{
+    // After a line end the next character may start a directive.
+    if (m_bLineStart)
+        return;
+    const char* const pStart = m_Buffer + m_Pos;
+    const char* const pEnd = m_Buffer + m_End;
+    const char* p = pStart;
+    while (p != pEnd && !(ClassOf(*p) & stopMask))
+        ++p;
+    if (p != pStart)
+    {
+        text.insert(text.end(), pStart, p);
+        m_Pos = static_cast<oeUInt>(p - m_Buffer);
+        m_C = p[-1];
+    }
+}
+
+// Errors and answers
+
+void CSimplePropTreeParser::check(oeResult result)
+{
+    if (OE_FAILED(result) || result == 1)
+        throw STOP{result};
+}
+
+void CSimplePropTreeParser::setError(oeConstStr szMessage, oeConstStr szDetail)
+{
+    char szLine[32];
+    std::snprintf(szLine, sizeof szLine, "%u", m_Line);
+    CString& error = *m_pError;
+    error.resize(0);
+    error += "Error around line: ";
+    error += szLine;
+    error += ". ";
+    error += szMessage;
+    if (szDetail)
+        error += szDetail;
+}
+
+void CSimplePropTreeParser::fail(oeConstStr szMessage, oeConstStr szDetail)
+{
+    setError(szMessage, szDetail);
+    throw CException();
+}
+
+void CSimplePropTreeParser::failEnd()
+{
+    fail(UNEXPECTED_END);
+}
+
+// Entry points
+
+oeResult CSimplePropTreeParser::parse(ITextStream* pSource, oeConstStr* pszError)
+{
+    CTraceScope trace("OE::CSimplePropTreeParser::parse");
+    oeResult result = 0;
+    m_pError->resize(0);
+    if (!OE_VERIFY_TEXT(pSource, "pSource"))
+        result = OE_F_FAIL;
+    else
+    {
+        m_pStream = pSource;
+        m_Line = 1;
+        m_BlockState = BLOCK_NONE;
+        m_bLineStart = true;
+        m_bEnd = false;
+        m_C = 0;
+        m_Pos = m_End = 0;
+        m_NumProperties = 0;
+        try
+        {
+            parseDocument();
+        }
+        catch (const CException&)
+        {
+            result = OE_F_FAIL;
+        }
+        catch (const STOP& stop)
+        {
+            result = stop.result;
+        }
+        catch (...)
+        {
+            // Anything else (a handler's exception, a failed allocation) must
+            // not leave the library: it ends the parse like an error of its own.
+            result = OE_F_FAIL;
+            try
+            {
+                setError(UNKNOWN_ERROR);
+            }
+            catch (...)
+            {
+                m_pError->resize(0);
+            }
+        }
+        m_pStream = nullptr;
+    }
+    if (pszError)
+        *pszError = m_pError->c_str();
+    return result;
+}
+
+oeResult CSimplePropTreeParser::parseFile(oeConstStr szFileName, oeConstStr* pszError)
+{
+    // A reused parser must not show the line where its last parse ended.
+    m_Line = 1;
+    oeResult result = 0;
+    try
+    {
+        void* pInterface = nullptr;
+        result = GetComponentInstance("ResourceManager", OE_IID_RESOURCE_MANAGER, &pInterface);
+        if (OE_FAILED(result))
+            setError("Could not load resource manager component.");
+        else
+        {
+            ITextStream* pStream = nullptr;
+            result = static_cast<IResourceManager*>(pInterface)->openTextFile(
+                szFileName, FILE_OPEN_READ | FILE_OPEN_EXISTING, &pStream);
+            if (OE_FAILED(result) || !pStream)
+            {
+                if (OE_SUCCEEDED(result))
+                    result = OE_F_FAIL;
+                setError("Error opening PropTree file.");
+            }
+            else
+            {
+                result = parse(pStream, nullptr);
+                pStream->close();
+            }
+        }
+    }
+    catch (...)
+    {
+        result = OE_F_OUT_OF_MEMORY;
+        m_pError->resize(0);
+    }
+    if (pszError)
+        *pszError = m_pError->c_str();
+    return result;
+}
+
+// The grammar
+
+// Up to the root node's '{'; nothing after the root node is read.
+void CSimplePropTreeParser::parseDocument()
+{
+    CString* const pName = m_pName;
+    pName->resize(0);
+    next(true);
+    for (;;)
+    {
+        const char c = m_C;
+        switch (c)
+        {
+        case '\t':
+        case '\n':
+        case '\r':
+        case ' ':
+            if (pName->empty())
+            {
+                next(true);
+                break;
+            }
+            do
+                next(true);
+            while (IsSpace(m_C));
+            if (m_C != '{')
+                fail(BAD_WHITESPACE, pName->c_str());
+            break;
+        case '"':
+        case '\'':
+        case '<':
+        case '>':
+            fail(BAD_NAME_CHARACTER, pName->c_str());
+        case '/':
+            next(true);
+            if (m_C == '*')
+                skipBlockComment();
+            else if (m_C == '/')
+                // Only the line ends: a name before the comment goes on.
+                skipLine();
+            else
+                fail(BAD_SLASH);
+            break;
+        case '{':
+        {
+            const oeUInt line = pName->empty() ? m_Line : m_NameLine;
+            nameAt(0);
+            std::swap(m_Names[0], m_pName);
+            parseNode(0, line);
+            return;
+        }
+        default:
+            Append(*pName, c);
+            appendRun(*pName, C_TOP_STOP);
+            m_NameLine = m_Line;
+            next(true);
+        }
+    }
+}
+
+// After the node's '{' up to and including the character after its '}'.
+void CSimplePropTreeParser::parseNode(oeUInt depth, oeUInt nameLine)
+{
+    m_NumProperties = 0;
+    m_pName->resize(0);
+    bool bChildren = false;
+    next(true);
+    for (;;)
+    {
+        const char c = m_C;
+        switch (c)
+        {
+        case '\t':
+        case '\n':
+        case '\r':
+        case ' ':
+            // Blanks between name characters are dropped: "my name" is "myname".
+            next(true);
+            break;
+        case '"':
+        case '\'':
+        case '<':
+        case '>':
+            fail(BAD_NAME_CHARACTER, m_pName->c_str());
+        case '/':
+            next(true);
+            if (m_C == '*')
+                skipBlockComment();
+            else if (m_C == '/')
+                // Only the line ends: a name before the comment goes on.
+                skipLine();
+            else
+                Append(*m_pName, '/');
+            break;
+        case '=':
+        {
+            if (bChildren)
+                fail(PROPERTY_AFTER_CHILD);
+            const oeUInt index = m_NumProperties;
+            prepareProperty(index);
+            std::swap(m_Keys[static_cast<oeInt>(index)], m_pName);
+            m_pName->resize(0);
+            readValue(*m_Values[static_cast<oeInt>(index)]);
+            m_NumProperties = index + 1;
+            break;
+        }
+        case '{':
+        {
+            if (!bChildren)
+            {
+                reportStart(depth, nameLine);
+                bChildren = true;
+            }
+            if (depth + 1 >= MAX_DEPTH)
+                fail(TOO_DEEP);
+            const oeUInt line = m_pName->empty() ? m_Line : m_NameLine;
+            nameAt(depth + 1);
+            std::swap(m_Names[static_cast<oeInt>(depth + 1)], m_pName);
+            parseNode(depth + 1, line);
+            if (m_bEnd)
+                failEnd();
+            m_pName->resize(0);
+            break;
+        }
+        case '}':
+            if (!bChildren)
+                reportStart(depth, nameLine);
+            next(false);
+            if (m_pHandler)
+                check(m_pHandler->endElement(nameAt(depth).c_str(), m_Line));
+            return;
+        default:
+            Append(*m_pName, c);
+            appendRun(*m_pName, C_NODE_STOP);
+            m_NameLine = m_Line;
+            next(true);
+        }
+    }
+}
+
+// After '=': a quoted value through the character after its closing quote,
+// or a plain value up to the white space or '}' that ends it.
+void CSimplePropTreeParser::readValue(CString& value)
+{
+    next(true);
+    while (IsSpace(m_C))
+        next(true);
+    if (m_C == '"')
+    {
+        for (;;)
+        {
+            next(true);
+            char c = m_C;
+            if (c == '"')
+                break;
+            if (c == '\\')
+            {
+                next(true);
+                switch (m_C)
+                {
+                case 'n':
+                    c = '\n';
+                    break;
+                case 'r':
+                    c = '\r';
+                    break;
+                case 't':
+                    c = '\t';
+                    break;
+                case '\\':
+                    c = '\\';
+                    break;
+                case '"':
+                    c = '"';
+                    break;
+                case '\n':
+                    // The value goes on on the next line.
+                    continue;
+                default:
+                    fail(BAD_ESCAPE, value.c_str());
+                }
+                Append(value, c);
+                continue;
+            }
+            Append(value, c);
+            appendRun(value, C_QUOTED_STOP);
+        }
+        next(true);
+        return;
+    }
+    for (;;)
+    {
+        const char c = m_C;
+        if (ClassOf(c) & C_SPACE || c == '}')
+            return;
+        if (c == '/')
+        {
+            next(true);
+            if (m_C == '/')
+            {
+                skipLine();
+                return;
+            }
+            if (m_C == '*')
+            {
+                skipBlockComment();
+                continue;
+            }
+            Append(value, '/');
+            continue;
+        }
+        Append(value, c);
+        appendRun(value, C_PLAIN_STOP);
+        next(true);
+    }
+}
+
+// After "/*": through "*/" and the character after it.
+void CSimplePropTreeParser::skipBlockComment()
+{
+    next(true);
+    for (;;)
+    {
+        if (m_C != '*')
+        {
+            next(true);
+            continue;
+        }
+        next(true);
+        if (m_C == '/')
+        {
+            next(true);
+            return;
+        }
+    }
+}
+
+// After "//": up to the line feed, which is left current.
+void CSimplePropTreeParser::skipLine()
+{
+    while (m_C != '\n')
+        next(true);
+}
+
+void CSimplePropTreeParser::reportStart(oeUInt depth, oeUInt nameLine)
+{
+    if (!m_pHandler)
+        return;
+    const oeUInt count = m_NumProperties;
+    m_Pairs.resize(count);
+    for (oeUInt i = 0; i < count; ++i)
+    {
+        KEY_VALUE_PAIR& pair = m_Pairs[static_cast<oeInt>(i)];
+        pair.szKey = m_Keys[static_cast<oeInt>(i)]->c_str();
+        pair.szValue = m_Values[static_cast<oeInt>(i)]->c_str();
+    }
+    check(m_pHandler->startElement(nameAt(depth).c_str(), nameLine, count, count ? m_Pairs.begin() : nullptr));
+}
+}

@@ -1,0 +1,131 @@
+// The property-tree parser: a streaming reader of brace-structured text that
+// reports nodes to an XML handler as it reads, in blocks of 2048 characters,
+// with the "@IF"/"@END" blocks of the line preprocessor taken out in its
+// character reader.
+#pragma once
+
+#include "oeCore/Utils/CArray.h"
+#include "oeCore/Utils/CString.h"
+#include "oeCore/Utils/ComponentFactories.h"
+#include "oeCore/oePropTreeParser.h"
+
+#include <cstdint>
+
+namespace OE
+{
+class CSimplePropTreeParser final : public IPropTreeParser
+{
+public:
+    typedef CPooledComponentFactory<CSimplePropTreeParser, 2> FACTORY;
+    static constexpr oeConstStr SOURCE_FILE = __FILE__;
+    static constexpr oeUInt READ_BUFFER_SIZE = 2048;
+    // Open nodes at most, as for the XML parser.
+    static constexpr oeUInt MAX_DEPTH = 256;
+
+    // The parser's own errors. The error text is set before one is thrown;
+    // the entry points catch it and answer OE_F_FAIL.
+    class CException
+    {
+    };
+
+    // Made by the pooled factory of "SimplePropTreeParser"; release gives it back.
+    explicit CSimplePropTreeParser(FACTORY& factory);
+    // Made directly; release deletes it.
+    CSimplePropTreeParser();
+    ~CSimplePropTreeParser() override;
+    CSimplePropTreeParser(const CSimplePropTreeParser&) = delete;
+    CSimplePropTreeParser& operator=(const CSimplePropTreeParser&) = delete;
+
+    oeResult getInterface(oeUInt id, void** ppInterface) override;
+    void release() override;
+    oeResult setHandler(IXMLHandler* pHandler) override;
+    oeResult setPreprocessorSymbols(oeConstStr szSymbols) override;
+    oeResult parse(ITextStream* pSource, oeConstStr* pszError) override;
+    oeResult parseFile(oeConstStr szFileName, oeConstStr* pszError) override;
+
+    // "PC;DEBUG;" for the symbols pc and debug.
+    oeConstStr getPreprocessorSymbols() const { return m_Symbols.c_str(); }
+
+    // The factory of "SimplePropTreeParser", made on first use; the core
+    // module adopts it with deleteFactory, which also forgets it.
+    static FACTORY* getFactory();
+    static void deleteFactory(void* pFactory);
+
+private:
+    // A handler's answer that ends the parse.
+    struct STOP
+    {
+        oeResult result;
+    };
+
+    // Block states of the preprocessor.
+    enum BLOCK_STATE : uint8_t
+    {
+        BLOCK_NONE = 0,
+        BLOCK_DROPPED = 1,
+        BLOCK_KEPT = 2,
+    };
+
+    CString* takeString();
+    void giveString(CString* pString);
+    CString& nameAt(oeUInt depth);
+    void prepareProperty(oeUInt index);
+
+    // The character reader: the next character into m_C, with directives
+    // processed and dropped blocks left out. False only at the end of the
+    // input when no more is required (m_bEnd is then set).
+    bool next(bool bRequired);
+    bool nextSlow(bool bRequired);
+    bool readRaw(char& c, bool bRequired);
+    bool directive(char& c);
+    bool readDirectiveWord(char& c, CString& word);
+    // Appends the characters after the current one that are outside the stop
+    // classes, straight from the buffer, and makes the last of them current.
+    void appendRun(CString& text, uint8_t stopMask);
+
+    void parseDocument();
+    void parseNode(oeUInt depth, oeUInt nameLine);
+    void readValue(CString& value);
+    void skipBlockComment();
+    void skipLine();
+    void reportStart(oeUInt depth, oeUInt nameLine);
+
+    void check(oeResult result);
+    void setError(oeConstStr szMessage, oeConstStr szDetail = nullptr);
+    [[noreturn]] void fail(oeConstStr szMessage, oeConstStr szDetail = nullptr);
+    [[noreturn]] void failEnd();
+
+    FACTORY* m_pFactory;
+    bool m_bPooledStrings;
+    IXMLHandler* m_pHandler = nullptr;
+    ITextStream* m_pStream = nullptr;
+    // The current character, and whether the input has ended instead.
+    char m_C = 0;
+    bool m_bEnd = false;
+    // Set at the start and after every line feed or carriage return: an '@'
+    // there starts a directive.
+    bool m_bLineStart = true;
+    uint8_t m_BlockState = BLOCK_NONE;
+    oeUInt m_Line = 1;
+    oeUInt m_Pos = 0;
+    oeUInt m_End = 0;
+    // The stream writes its terminator behind the characters it reads.
+    char m_Buffer[READ_BUFFER_SIZE + 1];
+    // The names of the open nodes, one string per depth, kept for reuse.
+    CArray<CString*> m_Names;
+    // The properties of the current node and the pairs handed out.
+    CArray<CString*> m_Keys;
+    CArray<CString*> m_Values;
+    CArray<KEY_VALUE_PAIR> m_Pairs;
+    oeUInt m_NumProperties = 0;
+    // The name being read, swapped into its place when it turns out to be a
+    // property's or a child's; the line of its last character.
+    CString* m_pName;
+    oeUInt m_NameLine = 1;
+    CString* m_pError;
+    CString* m_pWord;
+    CString m_Symbols;
+
+    static FACTORY* s_pFactory;
+};
+}
