@@ -1,5 +1,6 @@
 #include "EntityFixture.h"
 
+#include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityTemplates.h"
 
 #include "../AssertCapture.h"
@@ -183,9 +184,9 @@ TEST_F(EntityTemplates, ManagerAndExportsCreateFindAndDestroy)
     EXPECT_EQ(pInfo->defaultPriority, 5);
     EXPECT_EQ(GetEntityComponentInfo("Sound"), nullptr);
 
-    // Until template files can be read, loading ends after the unload.
-    EXPECT_EQ(LoadEntityTemplates("templates", nullptr), OE_F_NOT_IMPLEMENTED);
-    EXPECT_EQ(LoadEntityTemplatesFile("templates\\crate.template", nullptr), OE_F_NOT_IMPLEMENTED);
+    // Without the resource manager no file is found or read.
+    EXPECT_EQ(LoadEntityTemplates("templates", nullptr), OE_F_UNKNOWN_COMPONENT_INSTANCE);
+    EXPECT_EQ(LoadEntityTemplatesFile("templates\\crate.template", nullptr), OE_F_UNKNOWN_COMPONENT_INSTANCE);
 }
 
 TEST_F(EntityTemplates, FilesAreComparedAsPaths)

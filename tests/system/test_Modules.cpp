@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -67,14 +68,23 @@ bool IsCoreValueType(OE::IScriptValueType* p)
     return false;
 }
 
-// So are the component factories of the core's two modules.
+// So are the component factories of the core's two modules. Those seen are
+// remembered: a module being freed is no longer given by GetCoreModule while
+// its factories leave the registries.
+std::vector<const OE::IComponentFactory*> g_CoreFactories;
+
 bool IsCoreComponentFactory(OE::IComponentFactory* p)
 {
+    if (std::find(g_CoreFactories.begin(), g_CoreFactories.end(), p) != g_CoreFactories.end())
+        return true;
     for (OE::CModule* pModule : {static_cast<OE::CModule*>(OE::GetCoreModule()),
                                  static_cast<OE::CModule*>(OE::GetWin32Module())})
         for (oeUInt i = 0; pModule && i < pModule->getInfo()->numComponentFactories; ++i)
             if (pModule->getComponentFactory(i) == p)
+            {
+                g_CoreFactories.push_back(p);
                 return true;
+            }
     return false;
 }
 
@@ -176,6 +186,7 @@ protected:
         OE::DestroyRegistriesAndModules();
         OE::SetModuleItemAccess(m_PreviousAccess);
         g_ImplFactories.clear();
+        g_CoreFactories.clear();
     }
 
     OE::MODULE_ITEM_ACCESS m_PreviousAccess;

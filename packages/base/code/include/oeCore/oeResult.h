@@ -39,6 +39,7 @@ constexpr oeResult OE_F_INVALID_PROPERTY_NAME = static_cast<oeResult>(0x80000070
 constexpr oeResult OE_F_NO_ACTIVE_SCENE = static_cast<oeResult>(0x800000C8u);
 constexpr oeResult OE_F_UNKNOWN_ENTITY_TEMPLATE = static_cast<oeResult>(0x800000CCu);
 constexpr oeResult OE_F_INVALID_ENTITY_TEMPLATE_NAME = static_cast<oeResult>(0x800000CDu);
+constexpr oeResult OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR = static_cast<oeResult>(0x800000CEu);
 constexpr oeResult OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000CFu);
 constexpr oeResult OE_F_ENTITY_COMPONENT_TEMPLATE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000D0u);
 constexpr oeResult OE_F_ENTITY_TEMPLATE_PARENT_ALREADY_PROCESSED = static_cast<oeResult>(0x800000D1u);

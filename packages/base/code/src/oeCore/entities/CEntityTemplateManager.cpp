@@ -4,6 +4,8 @@
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CTemplatesInFileResult.h"
 #include "oeCore/entities/GuardedCall.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeResourceManager.h"
 #include "oeCore/oeTrace.h"
 
 namespace OE
@@ -162,13 +164,20 @@ oeResult CEntityTemplateManager::destroyTemplates()
     return 0;
 }
 
-// Waits for the resource manager's file search.
 oeResult CEntityTemplateManager::loadTemplates(oeConstStr szLocation, oeConstStr szSymbols)
 {
     CTraceScope trace("OE::CEntityTemplateManager::loadTemplates");
-    (void)szLocation;
-    (void)szSymbols;
-    return OE_F_NOT_IMPLEMENTED;
+    void* pInterface = nullptr;
+    const oeResult result = GetComponentInstance("ResourceManager", OE_IID_RESOURCE_MANAGER, &pInterface);
+    if (OE_FAILED(result))
+        return result;
+    IResourceManager* const pResources = static_cast<IResourceManager*>(pInterface);
+    uint16_t hFind = 0;
+    for (oeConstStr szFile = pResources->findFile(true, "*.template", szLocation, nullptr, &hFind); szFile;
+         szFile = pResources->findNextFile(hFind))
+        loadTemplateFile(szFile, szSymbols);
+    pResources->endFindFile(hFind);
+    return 0;
 }
 
 oeResult CEntityTemplateManager::loadTemplateFile(oeConstStr szFile, oeConstStr szSymbols)
@@ -177,15 +186,7 @@ oeResult CEntityTemplateManager::loadTemplateFile(oeConstStr szFile, oeConstStr 
     const oeResult result = unloadTemplateFile(szFile);
     if (OE_FAILED(result))
         return result;
-    return runTemplateFileLoader(szFile, szSymbols);
-}
-
-// Waits for the template file readers and the parsers they use.
-oeResult CEntityTemplateManager::runTemplateFileLoader(oeConstStr szFile, oeConstStr szSymbols)
-{
-    (void)szFile;
-    (void)szSymbols;
-    return OE_F_NOT_IMPLEMENTED;
+    return m_Loader.loadTemplates(szFile, szSymbols);
 }
 
 oeResult CEntityTemplateManager::unloadTemplateFile(oeConstStr szFile)

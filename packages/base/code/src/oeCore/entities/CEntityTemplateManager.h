@@ -8,6 +8,7 @@
 #include "oeCore/Utils/CString.h"
 #include "oeCore/entities/CCompiledEntityTemplate.h"
 #include "oeCore/entities/CEntityTemplate.h"
+#include "oeCore/entities/CEntityTemplateLoader.h"
 
 #include <cstdint>
 
@@ -26,7 +27,7 @@ public:
     // Marks the manager, when there is one, modified.
     static void markModified();
 
-    CEntityTemplateManager() = default;
+    CEntityTemplateManager() : m_Loader(*this) {}
     ~CEntityTemplateManager();
     CEntityTemplateManager(const CEntityTemplateManager&) = delete;
     CEntityTemplateManager& operator=(const CEntityTemplateManager&) = delete;
@@ -36,7 +37,10 @@ public:
     oeResult createTemplate(oeConstStr szName, oeConstStr szFile, oeUInt sourceLine, CEntityTemplate** ppTemplate);
     oeResult destroyTemplate(oeConstStr szName);
     oeResult destroyTemplates();
+    // Every "*.template" file under the folder (relative: in each active
+    // package), one after the other; their results are not kept.
     oeResult loadTemplates(oeConstStr szLocation, oeConstStr szSymbols);
+    // The file's templates replace those it gave before.
     oeResult loadTemplateFile(oeConstStr szFile, oeConstStr szSymbols);
     oeResult unloadTemplateFile(oeConstStr szFile);
     // A new result the caller releases.
@@ -68,14 +72,12 @@ private:
     oeConstStr shareFileName(oeConstStr szFile);
     void destroyTemplateAt(oeInt index);
     void dropCompiledTemplates();
-    // The template file loader's step: until template files can be read, it
-    // answers OE_F_NOT_IMPLEMENTED.
-    oeResult runTemplateFileLoader(oeConstStr szFile, oeConstStr szSymbols);
 
     TEMPLATES m_Templates;
     COMPILED_TEMPLATES m_CompiledTemplates;
     FILE_NAMES m_FileNames;
     uint8_t m_Modified = 1;
+    CEntityTemplateLoader m_Loader;
 };
 
 // Null until the scene system starts, and again once it has shut down.

@@ -1,6 +1,7 @@
 #include "oeCore/system/SystemSeams.h"
 
 #include "oeCore/events/CEvent_DestroySystem.h"
+#include "oeCore/entities/EntityTemplateSystem.h"
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/foundation/MemoryManager.h"
 #include "oeCore/foundation/Profiles.h"
@@ -119,7 +120,8 @@ void Seam_CreateEventManager()
 oeResult Seam_InitializeScenes()
 {
     NoteSeam("InitializeScenes");
-    return 0;
+    // Of the scene system, the entity names and the templates stand so far.
+    return InitializeEntityTemplates();
 }
 
 oeResult Seam_CreateCoreComponentInstances()
@@ -215,6 +217,7 @@ void Seam_DeleteStudioScenes()
 void Seam_ShutdownScenes()
 {
     NoteSeam("ShutdownScenes");
+    ShutdownEntityTemplates();
 }
 
 void Seam_DestroyEventManager()

@@ -41,6 +41,7 @@ void Seam_AddComponentTypeMaps(IEnvironment& environment);
 // The event manager: OE::CEventManager::create, result ignored.
 void Seam_CreateEventManager();
 // The scene list: OE::InitializeScenes; its failure stops start-up.
+// The entity name manager and the template manager are made here.
 oeResult Seam_InitializeScenes();
 // The components: "CoreScripting", "FileManager" (and its instance name), "ResourceManager", "Diagnostics"; the first failure stops start-up.
 // The file manager and the resource manager are made here; the other two join as they are built.
@@ -76,6 +77,7 @@ void Seam_CloseEnvironmentBundles();
 // The studio scenes: delete them, free their list, clear the active studio scene.
 void Seam_DeleteStudioScenes();
 // The scene list: ShutdownScenes.
+// The template manager and the entity name manager end here.
 void Seam_ShutdownScenes();
 // The event manager: destroy it.
 void Seam_DestroyEventManager();

@@ -1,0 +1,112 @@
+#include "oeCore/entities/CXMLEntityTemplateLoader.h"
+
+#include "oeCore/Utils/TextCompare.h"
+#include "oeCore/Utils/TextUtils.h"
+#include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/entities/EntityLog.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeEntityStates.h"
+#include "oeCore/oeTrace.h"
+
+namespace OE
+{
+CXMLEntityTemplateLoader::~CXMLEntityTemplateLoader()
+{
+    if (m_pParser)
+        m_pParser->release();
+}
+
+oeResult CXMLEntityTemplateLoader::loadTemplates(oeConstStr szFile, ITextStream* pStream, oeConstStr)
+{
+    CTraceScope trace("OE::CXMLEntityTemplateLoader::loadTemplates");
+    if (!m_pParser)
+    {
+        void* pParser = nullptr;
+        const oeResult result = CreateComponent("SimpleXMLParser", OE_IID_XML_PARSER, &pParser);
+        if (OE_FAILED(result))
+            return result;
+        m_pParser = static_cast<IXMLParser*>(pParser);
+    }
+    m_pParser->setHandler(this);
+    m_State = OUTSIDE;
+    m_szFile = szFile;
+    oeConstStr szError = nullptr;
+    const oeResult result = m_pParser->parse(pStream, &szError);
+    if (OE_FAILED(result))
+        LogTexts(result, 1, __FILE__, __LINE__, {"Error loading entity template file:", szFile, szError});
+    m_szFile = nullptr;
+    return result;
+}
+
+oeResult CXMLEntityTemplateLoader::startElement(oeConstStr szName, oeUInt line, oeUInt count,
+                                                const KEY_VALUE_PAIR* pAttributes)
+{
+    switch (m_State)
+    {
+    case OUTSIDE:
+        if (StrICmp(szName, "Templates") == 0)
+            m_State = IN_TEMPLATES;
+        return 0;
+    case IN_TEMPLATES:
+        // Whatever its name, a child of "Templates" is a template.
+        m_State = IN_TEMPLATE;
+        return loadTemplate(line, count, pAttributes);
+    default:
+        return OE_F_NOT_IMPLEMENTED;
+    }
+}
+
+oeResult CXMLEntityTemplateLoader::endElement(oeConstStr, oeUInt)
+{
+    if (m_State == IN_TEMPLATE)
+        m_State = IN_TEMPLATES;
+    else if (m_State == IN_TEMPLATES)
+        m_State = OUTSIDE;
+    return 0;
+}
+
+oeResult CXMLEntityTemplateLoader::loadTemplate(oeUInt line, oeUInt count, const KEY_VALUE_PAIR* pAttributes)
+{
+    oeConstStr szName = nullptr;
+    oeConstStr szParents = nullptr;
+    oeConstStr szDescription = nullptr;
+    oeConstStr szCompleteEntity = nullptr;
+    oeConstStr szPriority = nullptr;
+    oeConstStr szLayer = nullptr;
+    const struct
+    {
+        oeConstStr szKey;
+        oeConstStr* pszValue;
+    } known[] = {
+        {"_name", &szName},
+        {"_parents", &szParents},
+        {"_description", &szDescription},
+        {"_completeEntity", &szCompleteEntity},
+        {"_priority", &szPriority},
+        {"_layer", &szLayer},
+    };
+    for (oeUInt i = 0; i < count; ++i)
+        for (const auto& entry : known)
+            // An attribute given twice keeps its first value.
+            if (!*entry.pszValue && StrICmp(pAttributes[i].szKey, entry.szKey) == 0)
+            {
+                *entry.pszValue = pAttributes[i].szValue;
+                break;
+            }
+
+    CEntityTemplate* pTemplate = nullptr;
+    const oeResult result = m_Manager.createTemplate(szName, m_szFile, line, &pTemplate);
+    if (OE_FAILED(result))
+        return result;
+    pTemplate->setDescription(szDescription ? szDescription : "");
+    pTemplate->setCompleteEntity(szCompleteEntity ? StringToBool(szCompleteEntity) : 1);
+    pTemplate->setPriority(szPriority ? static_cast<int16_t>(TextToInt32(szPriority)) : NULL_ENTITY_PRIORITY);
+    pTemplate->setLayer(szLayer);
+    // Blanks stay part of the names: "A, B" names " B", which no template may be called.
+    char szParent[256];
+    oeConstStr p = szParents;
+    while (GetToken(sizeof szParent, p, szParent, ",", "\t\n", &p))
+        pTemplate->addParent(szParent);
+    return 0;
+}
+}
