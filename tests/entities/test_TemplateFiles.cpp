@@ -1,0 +1,434 @@
+#include "EntityFixture.h"
+
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeEntityTemplates.h"
+#include "oeCore/oeResourceManager.h"
+#include "oeCore/proptree/CSimplePropTreeParser.h"
+#include "oeCore/xml/CSimpleXMLParser.h"
+
+#include "../LogCapture.h"
+#include "../xml/XMLRecorder.h"
+
+#include <map>
+#include <memory>
+
+namespace
+{
+const char PROPTREE_END[] =
+    "An exception occurred parsing property tree. Most likely an unexpected end of input stream.";
+
+// A "ResourceManager" over texts held by name; a search finds every name.
+class CTextFiles final : public OE::IResourceManager
+{
+public:
+    oeResult getInterface(oeUInt id, void** ppInterface) override
+    {
+        if (id != OE_IID_RESOURCE_MANAGER && id != OE_IID_OBJECT)
+            return OE_F_NO_INTERFACE;
+        *ppInterface = static_cast<OE::IResourceManager*>(this);
+        return 0;
+    }
+    void release() override {}
+    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult openTextFile(oeConstStr szName, oeUInt mode, OE::ITextStream** ppStream) override
+    {
+        m_Opened.push_back(std::string(szName) + " " + std::to_string(mode));
+        const auto found = m_Files.find(szName);
+        if (found == m_Files.end())
+            return static_cast<oeResult>(0x80000033u);
+        m_Streams.push_back(std::make_unique<OETest::CStringTextStream>(found->second));
+        *ppStream = m_Streams.back().get();
+        return 0;
+    }
+    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeConstStr findFile(bool bRecursive, oeConstStr szCriteria, oeConstStr szFolder, oeConstStr,
+                        uint16_t* phFind) override
+    {
+        m_Search = std::string(bRecursive ? "recursive " : "") + szCriteria + " in " + szFolder;
+        m_Next = m_Files.begin();
+        *phFind = 3;
+        return findNextFile(3);
+    }
+    oeConstStr findNextFile(uint16_t) override { return m_Next == m_Files.end() ? nullptr : (m_Next++)->first.c_str(); }
+    void endFindFile(uint16_t hFind) override { m_Ended.push_back(hFind); }
+    oeResult addProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
+    oeResult removeProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
+    oeResult addMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
+    oeResult removeMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
+    oeResult loadResource(oeConstStr, void*, void*, void**) override { return OE_F_FAIL; }
+    oeResult unloadResource(void*) override { return OE_F_FAIL; }
+    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
+    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
+    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
+    oeUInt getNumArchives() override { return 0; }
+    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
+
+    std::map<std::string, std::string> m_Files;
+    std::vector<std::unique_ptr<OETest::CStringTextStream>> m_Streams;
+    std::vector<std::string> m_Opened;
+    std::string m_Search;
+    std::vector<uint16_t> m_Ended;
+
+private:
+    std::map<std::string, std::string>::const_iterator m_Next;
+};
+
+// A template's content as one line of text, to compare whole templates.
+std::string Describe(const OE::IEntityTemplate* pTemplate)
+{
+    if (!pTemplate)
+        return "(none)";
+    auto text = [](oeConstStr sz) { return std::string(sz ? sz : "(null)"); };
+    std::string out = text(pTemplate->getName()) + " @" + std::to_string(pTemplate->getSourceLine()) + " \"" +
+                      pTemplate->getDescription() + "\" p" + std::to_string(pTemplate->getPriority()) + " c" +
+                      std::to_string(pTemplate->getCompleteEntity()) + " layer " + text(pTemplate->getLayer());
+    out += " parents";
+    for (oeUInt i = 0; i < pTemplate->getNumParents(); ++i)
+        out += " " + text(pTemplate->getParent(i));
+    out += " tags";
+    for (uint16_t i = 0; i < pTemplate->getNumTags(); ++i)
+        out += " " + text(pTemplate->getTag(i));
+    for (oeUInt i = 0; i < pTemplate->getNumComponents(); ++i)
+    {
+        const OE::IEntityTemplateComponent* pComponent = pTemplate->getComponentFromIndex(i);
+        out += " | " + text(pComponent->getName()) + ":" + text(pComponent->getType());
+        for (uint16_t p = 0; p < pComponent->getNumProperties(); ++p)
+        {
+            oeConstStr szName = nullptr;
+            oeConstStr szValue = nullptr;
+            pComponent->getPropertyFromIndex(p, &szName, &szValue);
+            out += " " + text(szName) + "=" + text(szValue);
+        }
+    }
+    for (uint16_t c = 0; c < pTemplate->getNumMetaPropertyComponents(); ++c)
+    {
+        oeConstStr szComponent = nullptr;
+        uint16_t count = 0;
+        pTemplate->getMetaPropertyComponentFromIndex(c, &szComponent, &count);
+        out += " | meta " + text(szComponent) + ":";
+        for (uint16_t p = 0; p < count; ++p)
+        {
+            oeConstStr szName = nullptr;
+            oeConstStr szValue = nullptr;
+            pTemplate->getMetaPropertyFromIndex(szComponent, p, &szName, &szValue);
+            out += " " + text(szName) + "=" + text(szValue);
+        }
+    }
+    return out;
+}
+
+class TemplateFiles : public OETest::EntityFramework
+{
+protected:
+    void SetUp() override
+    {
+        EntityFramework::SetUp();
+        ASSERT_EQ(AddComponentInstance("ResourceManager", &m_Files), 0);
+    }
+    void TearDown() override
+    {
+        RemoveComponentInstance("ResourceManager");
+        EntityFramework::TearDown();
+    }
+
+    oeResult load(const std::string& file, const std::string& text, oeConstStr szSymbols = nullptr)
+    {
+        m_Files.m_Files[file] = text;
+        return manager().loadTemplateFile(file.c_str(), szSymbols);
+    }
+
+    std::string describe(oeConstStr szName) const { return Describe(manager().findTemplate(szName)); }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (oeUInt i = 0; i < manager().getNumTemplates(); ++i)
+            out.push_back(manager().getTemplateFromIndex(i)->getName());
+        return out;
+    }
+
+    CTextFiles m_Files;
+};
+
+typedef std::vector<std::string> NAMES;
+}
+
+TEST_F(TemplateFiles, PropertyTreeTemplatesFillEveryField)
+{
+    const char* const szText =
+        "// Props of the first level.\n"
+        "EntityTemplates\n"
+        "{\n"
+        "    EntityTemplate\n"
+        "    {\n"
+        "        _name = Props/Crate\n"
+        "        _description = \"A wooden crate.\"\n"
+        "        _priority = 70000\n"
+        "        _completeEntity = no\n"
+        "        _layer = Props\n"
+        "        _tags = \"wood, box,\"\n"
+        "        _components = \"mesh : Mesh,\n light:Light\"\n"
+        "        _parents = \"Base, Props/Box\"\n"
+        "        mesh.colour = red\n"
+        "        mesh.mass = 5\n"
+        "        MESH.colour = blue\n"
+        "        sound.volume = 3\n"
+        "        sound.fade.in = 2\n"
+        "        _selector = Crates\n"
+        "        _mesh.shadow = 1\n"
+        "        _a.b.c = x\n"
+        "        ignored = 1\n"
+        "        _NAME = Twice\n"
+        "    }\n"
+        "    EntityTemplate { _name = Base }\n"
+        "}\n";
+    OETest::CLogCapture log;
+    ASSERT_EQ(load("templates\\props.template", szText), 0);
+    EXPECT_EQ(log.count(), 0u) << log.lines()[0].second;
+    EXPECT_EQ(names(), (NAMES{"Base", "Props/Crate"}));
+    // The priority is cut to 16 bits; the first of a repeated key counts.
+    EXPECT_EQ(describe("props/crate"),
+              "Props/Crate @4 \"A wooden crate.\" p4464 c0 layer Props parents Base Props/Box tags box wood"
+              " | light:Light | mesh:Mesh colour=red mass=5 | sound:(null) fade.in=2 volume=3"
+              " | meta : selector=Crates | meta a.b: c=x | meta mesh: shadow=1");
+    EXPECT_EQ(describe("Base"), "Base @26 \"\" p-32768 c1 layer (null) parents tags");
+    EXPECT_STREQ(manager().findTemplate("Base")->getFileName(), "templates\\props.template");
+    EXPECT_EQ(m_Files.m_Opened, NAMES{"templates\\props.template 5"});
+    EXPECT_TRUE(m_Files.m_Streams[0]->m_bClosed);
+}
+
+TEST_F(TemplateFiles, XMLTemplatesHaveParentsButNoComponents)
+{
+    const char* const szText =
+        "\n\r\n  \t<?xml version=\"1.0\"?>\n"
+        "<Root>\n"
+        "  <Ignored _name=\"Outside\"/>\n"
+        "  <templates>\n"
+        "    <Template _name=\"Ship\" _parents=\"Base,Props/Box, Spaced\" _description=\"A ship.\"\n"
+        "              _completeEntity=\"false\" _priority=\"-5\" _layer=\"Ships\" _tags=\"no\" mesh.colour=\"red\"/>\n"
+        "    <Anything _NAME=\"Base\" _priority=\"65537\"></Anything>\n"
+        "  </templates>\n"
+        "  <Template _name=\"After\"/>\n"
+        "</Root>\n";
+    ASSERT_EQ(load("ships.template", szText), 0);
+    EXPECT_EQ(names(), (NAMES{"Base", "Ship"}));
+    // " Spaced" breaks the name rule and is left out.
+    EXPECT_EQ(describe("Ship"), "Ship @7 \"A ship.\" p-5 c0 layer Ships parents Base Props/Box tags");
+    EXPECT_EQ(describe("Base"), "Base @9 \"\" p1 c1 layer (null) parents tags");
+}
+
+// What a file begins with decides its syntax; white space does not count.
+TEST_F(TemplateFiles, TheFirstCharacterChoosesTheSyntax)
+{
+    const struct
+    {
+        const char* szText;
+        oeResult result;
+        NAMES names;
+    } cases[] = {
+        {"\n\n   <Templates><T _name=\"X\"/></Templates>", 0, {"X"}},
+        {"\t\r\n// a comment\nEntityTemplates { EntityTemplate { _name = Y } }", 0, {"Y"}},
+        {"/* a comment */ EntityTemplates { EntityTemplate { _name = Z } }", 0, {"Z"}},
+        {"", OE_F_FAIL, {}},
+        {" \r\n\t ", OE_F_FAIL, {}},
+        // Property-tree text that starts like XML is read as XML.
+        {"<EntityTemplates { EntityTemplate { _name = W } }", OE_F_FAIL, {}},
+    };
+    for (const auto& c : cases)
+    {
+        OETest::CLogCapture log;
+        EXPECT_EQ(load("a.template", c.szText), c.result) << c.szText;
+        EXPECT_EQ(names(), c.names) << c.szText;
+        EXPECT_EQ(log.has(OE::LOG_CHANNEL_ERROR, "[2147483649:] Unable to load template file: a.template"),
+                  c.result != 0)
+            << c.szText;
+    }
+}
+
+// Inside "EntityTemplates" other nodes are passed over, whatever they hold;
+// what follows them still loads.
+TEST_F(TemplateFiles, AnUnknownNodeIsPassedOverWithoutLoss)
+{
+    const char* const szText =
+        "Level {\n"
+        "  EntityTemplates {\n"
+        "    Notes { text = \"kept apart\" More { Deeper { } } }\n"
+        "    EntityTemplate { _name = A }\n"
+        "    Group { Inner { } EntityTemplate { _name = B } }\n"
+        "    EntityTemplate { _name = C }\n"
+        "  }\n"
+        "  EntityTemplate { _name = Outside }\n"
+        "  EntityTemplates { EntityTemplate { _name = D } }\n"
+        "}\n";
+    ASSERT_EQ(load("a.template", szText), 0);
+    EXPECT_EQ(names(), (NAMES{"A", "B", "C", "D"}));
+}
+
+TEST_F(TemplateFiles, ConditionalBlocksFollowTheSymbols)
+{
+    const std::string text =
+        "EntityTemplates {\n"
+        "@IF PC\n"
+        "  EntityTemplate { _name = PcOnly }\n"
+        "@END\n"
+        "  EntityTemplate {\n"
+        "    _name = Lamp\n"
+        "@IF DEBUG\n"
+        "    light.colour = red\n"
+        "@END\n"
+        "  }\n"
+        "}\n";
+    ASSERT_EQ(load("a.template", text, "pc;debug"), 0);
+    EXPECT_EQ(names(), (NAMES{"Lamp", "PcOnly"}));
+    EXPECT_EQ(describe("Lamp"), "Lamp @5 \"\" p-32768 c1 layer (null) parents tags | light:(null) colour=red");
+    ASSERT_EQ(load("a.template", text, nullptr), 0);
+    EXPECT_EQ(names(), NAMES{"Lamp"});
+    EXPECT_EQ(describe("Lamp"), "Lamp @5 \"\" p-32768 c1 layer (null) parents tags");
+}
+
+// A failure ends the file; the templates made before it stay, and the log
+// names the file with the parser's error text.
+TEST_F(TemplateFiles, AFailureEndsTheFileAndIsLogged)
+{
+    const struct
+    {
+        const char* szText;
+        oeResult result;
+        NAMES names;
+        std::vector<OETest::LOG_LINE> lines;
+    } cases[] = {
+        {"EntityTemplates {\n EntityTemplate { _name = A }\n EntityTemplate { _description = x }\n}",
+         OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR,
+         {"A"},
+         {{"_error", "[2147483854:OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR] No entity template name specified."},
+          {"_error", "[2147483854:OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR] Error loading entity template file:a.template"},
+          {"_error", "[2147483854:OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR] Unable to load template file: a.template"}}},
+        {"EntityTemplates { EntityTemplate { _name = A _components = \"m:Mesh, broken\" } }",
+         OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR,
+         {"A"},
+         {{"_error", "[2147483649:] Invalid component string in template: A"},
+          {"_error", "[2147483854:OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR] Error loading entity template file:a.template"},
+          {"_error", "[2147483854:OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR] Unable to load template file: a.template"}}},
+        {"EntityTemplates { EntityTemplate { _name = A } EntityTemplate { _name = a } EntityTemplate { _name = B } }",
+         OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS,
+         {"A"},
+         {{"_error", "[2147483855:OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS] Error loading entity template file:a.template"},
+          {"_error", "[2147483855:OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS] Unable to load template file: a.template"}}},
+        // A template holds no nodes.
+        {"EntityTemplates { EntityTemplate { _name = A Child { } } EntityTemplate { _name = B } }",
+         OE_F_FAIL,
+         {"A"},
+         {{"_error", "[2147483649:] Error loading entity template file:a.template"},
+          {"_error", "[2147483649:] Unable to load template file: a.template"}}},
+        {"EntityTemplates { EntityTemplate { _name = A _parents = \"Base, 2nd\" } }",
+         OE_F_INVALID_ENTITY_TEMPLATE_NAME,
+         {"A"},
+         {{"_error", "[2147483853:OE_F_INVALID_ENTITY_TEMPLATE_NAME] Error loading entity template file:a.template"},
+          {"_error", "[2147483853:OE_F_INVALID_ENTITY_TEMPLATE_NAME] Unable to load template file: a.template"}}},
+        {"EntityTemplates {\n EntityTemplate { _name = A }\n EntityTemplate { _name = \"B\\q\" }\n}",
+         OE_F_FAIL,
+         {"A"},
+         {{"_error", "[2147483649:] Error loading entity template file:a.templateError around line: 3. Unknown "
+                     "escape character in property value: B"},
+          {"_error", "[2147483649:] Unable to load template file: a.template"}}},
+        {"EntityTemplates {\n EntityTemplate { _name = A }\n",
+         OE_F_FAIL,
+         {"A"},
+         {{"_error", std::string("[2147483649:] Error loading entity template file:a.templateError around line: 3. ") +
+                         PROPTREE_END},
+          {"_error", "[2147483649:] Unable to load template file: a.template"}}},
+        // XML: a template holds no elements.
+        {"<Templates><T _name=\"A\"/><T _name=\"B\"><Child/></T><T _name=\"C\"/></Templates>",
+         OE_F_NOT_IMPLEMENTED,
+         {"A", "B"},
+         {{"_error", "[2147483651:] Error loading entity template file:a.template"},
+          {"_error", "[2147483651:] Unable to load template file: a.template"}}},
+        {"<Templates><T _name=\"A\"/><T _parents=\"A\"/></Templates>",
+         OE_F_INVALID_ARG,
+         {"A"},
+         {{"_error", "[2147483652:] Error loading entity template file:a.template"},
+          {"_error", "[2147483652:] Unable to load template file: a.template"}}},
+        {"<Templates>\n<T _name=\"A\"/>\n</templates>",
+         OE_F_FAIL,
+         {"A"},
+         {{"_error", "[2147483649:] Error loading entity template file:a.templateError around line: 3. Start tag "
+                     "name: Templates does not match close tag name: templates"},
+          {"_error", "[2147483649:] Unable to load template file: a.template"}}},
+    };
+    for (const auto& c : cases)
+    {
+        OETest::CLogCapture log;
+        EXPECT_EQ(load("a.template", c.szText), c.result) << c.szText;
+        EXPECT_EQ(names(), c.names) << c.szText;
+        EXPECT_EQ(log.lines(), c.lines) << c.szText;
+    }
+
+    OETest::CLogCapture log;
+    EXPECT_EQ(manager().loadTemplateFile("missing.template", nullptr), static_cast<oeResult>(0x80000033u));
+    EXPECT_EQ(log.lines(), (std::vector<OETest::LOG_LINE>{
+                               {"_error", "[2147483699:OE_F_FILE_NOT_FOUND] Unable to open template file: missing.template"}}));
+}
+
+// A property that cannot be set is a warning; the template still loads.
+TEST_F(TemplateFiles, PropertyProblemsAreWarnings)
+{
+    OETest::CLogCapture log;
+    ASSERT_EQ(load("a.template",
+                   "EntityTemplates { EntityTemplate { _name = A\n"
+                   "  bad-name.x = 1  2d.x = 2  _.x = 3  mesh.colour = red } }"),
+              0);
+    EXPECT_EQ(describe("A"), "A @1 \"\" p-32768 c1 layer (null) parents tags | mesh:(null) colour=red | meta : x=3");
+    EXPECT_EQ(log.on("_warning"),
+              (NAMES{"[2147483869:OE_F_INVALID_ENTITY_COMPONENT_NAME] Error setting template property: 2d.x = 2",
+                     "[2147483869:OE_F_INVALID_ENTITY_COMPONENT_NAME] Error setting template property: bad-name.x = 1"}));
+}
+
+// Loading a file again replaces its templates; others stay.
+TEST_F(TemplateFiles, ReloadingAFileReplacesItsTemplates)
+{
+    ASSERT_EQ(load("b.template", "EntityTemplates { EntityTemplate { _name = Other } }"), 0);
+    ASSERT_EQ(load("a.template", "EntityTemplates { EntityTemplate { _name = A } EntityTemplate { _name = B } }"), 0);
+    EXPECT_EQ(names(), (NAMES{"A", "B", "Other"}));
+    ASSERT_EQ(load("a.template", "<Templates><T _name=\"B\" _description=\"new\"/></Templates>"), 0);
+    EXPECT_EQ(names(), (NAMES{"B", "Other"}));
+    EXPECT_EQ(describe("B"), "B @1 \"new\" p-32768 c1 layer (null) parents tags");
+    // Even a file that cannot be opened loses its templates first.
+    m_Files.m_Files.erase("a.template");
+    EXPECT_LT(manager().loadTemplateFile("a.template", nullptr), 0);
+    EXPECT_EQ(names(), NAMES{"Other"});
+}
+
+// The search of a folder loads every template file it finds, each with the
+// symbols; a file that fails does not stop the others.
+TEST_F(TemplateFiles, AFolderSearchLoadsEveryFile)
+{
+    m_Files.m_Files["t\\a.template"] = "EntityTemplates {\n@IF X\n EntityTemplate { _name = A }\n@END\n}";
+    m_Files.m_Files["t\\b.template"] = "broken";
+    m_Files.m_Files["t\\c.template"] = "<Templates><T _name=\"C\"/></Templates>";
+    OETest::CLogCapture log;
+    EXPECT_EQ(LoadEntityTemplates("templates", "x"), 0);
+    EXPECT_EQ(m_Files.m_Search, "recursive *.template in templates");
+    EXPECT_EQ(m_Files.m_Ended, std::vector<uint16_t>{3});
+    EXPECT_EQ(names(), (NAMES{"A", "C"}));
+    EXPECT_TRUE(log.has("_error", "[2147483649:] Unable to load template file: t\\b.template"));
+    EXPECT_EQ(GetEntityTemplate("A")->getFileName(), std::string("t\\a.template"));
+}
+
+// Each syntax makes its parser once and keeps it until the manager goes.
+TEST_F(TemplateFiles, TheParsersAreMadeOnceAndReleasedWithTheManager)
+{
+    OE::CSimpleXMLParser::FACTORY* const pXML = OE::CSimpleXMLParser::getFactory();
+    OE::CSimplePropTreeParser::FACTORY* const pTree = OE::CSimplePropTreeParser::getFactory();
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(load("a.template", "EntityTemplates { EntityTemplate { _name = A } }"), 0);
+        ASSERT_EQ(load("b.template", "<Templates><T _name=\"B\"/></Templates>"), 0);
+    }
+    EXPECT_EQ(pXML->getLiveCount(), 1u);
+    EXPECT_EQ(pTree->getLiveCount(), 1u);
+    OE::CEntityTemplateManager::destroy();
+    EXPECT_EQ(pXML->getLiveCount(), 0u);
+    EXPECT_EQ(pTree->getLiveCount(), 0u);
+    ASSERT_EQ(OE::CEntityTemplateManager::create(), 0);
+}
