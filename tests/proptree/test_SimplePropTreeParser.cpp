@@ -77,6 +77,7 @@ TEST(SimplePropTreeParser, ReportsNodesWithTheirProperties)
         {"R { my name = 1 a/b = 2 }", {"start R @1 myname=1 a/b=2", "end R @1"}},
         // A child's line is where its name's last character was read.
         {"R {\n  Child\n\n  {\n  }\n}", {"start R @1", "start Child @2", "end Child @6", "end R @6"}},
+        {"R {\n a/\n {\n }\n}", {"start R @1", "start a/ @2", "end a/ @5", "end R @5"}},
         // A line comment after a name ends only the line: the node goes on.
         {"Root// the root\n{\n Child // note\n { c = 2 }\n}",
          {"start Root @1", "start Child @3 c=2", "end Child @5", "end Root @5"}},

@@ -410,6 +410,7 @@ oeResult CSimplePropTreeParser::parse(ITextStream* pSource, oeConstStr* pszError
     {
         m_pStream = pSource;
         m_Line = 1;
+        m_NameLine = 1;
         m_BlockState = BLOCK_NONE;
         m_bLineStart = true;
         m_bEnd = false;
@@ -573,6 +574,8 @@ void CSimplePropTreeParser::parseNode(oeUInt depth, oeUInt nameLine)
         case '>':
             fail(BAD_NAME_CHARACTER, m_pName->c_str());
         case '/':
+        {
+            const oeUInt line = m_Line;
             next(true);
             if (m_C == '*')
                 skipBlockComment();
@@ -580,8 +583,12 @@ void CSimplePropTreeParser::parseNode(oeUInt depth, oeUInt nameLine)
                 // Only the line ends: a name before the comment goes on.
                 skipLine();
             else
+            {
                 Append(*m_pName, '/');
+                m_NameLine = line;
+            }
             break;
+        }
         case '=':
         {
             if (bChildren)

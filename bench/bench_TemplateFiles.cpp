@@ -1,0 +1,267 @@
+// Loading a generated template file of 1,000 templates through the template
+// manager, against parsing the same text alone into callbacks that only count
+// what they see. Pairs: BM_TemplateFileLoad_PropTree / BM_TemplateFileParse_PropTree
+// (three typed components with a property text each) and BM_TemplateFileLoad_XML /
+// BM_TemplateFileParse_XML (XML templates hold no components: the six attributes).
+// The text comes from memory, so neither side waits for the disk.
+#include "oeCore/entities/CEntityNameManager.h"
+#include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeResourceManager.h"
+#include "oeCore/proptree/CSimplePropTreeParser.h"
+#include "oeCore/system/ModuleRegistry.h"
+#include "oeCore/xml/CSimpleXMLParser.h"
+
+#include "BenchSummary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+const int TEMPLATES = 1000;
+const char FILE_NAME[] = "templates\\generated.template";
+
+std::string PropTreeFile()
+{
+    std::string text = "// Generated.\nEntityTemplates\n{\n";
+    char szTemplate[512];
+    for (int i = 0; i < TEMPLATES; ++i)
+    {
+        std::snprintf(szTemplate, sizeof szTemplate,
+                      "    EntityTemplate\n    {\n"
+                      "        _name = Props/Template%04d\n"
+                      "        _description = \"Generated template %d.\"\n"
+                      "        _parents = \"Base\"\n"
+                      "        _priority = %d\n"
+                      "        _layer = Props\n"
+                      "        _components = \"mesh:Mesh, light:Light, sound:Sound\"\n"
+                      "        mesh.colour = red\n"
+                      "        light.range = %d\n"
+                      "        sound.volume = 0.5\n"
+                      "    }\n",
+                      i, i, i % 100, i % 50);
+        text += szTemplate;
+    }
+    return text + "}\n";
+}
+
+std::string XMLFile()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<Templates>\n";
+    char szTemplate[512];
+    for (int i = 0; i < TEMPLATES; ++i)
+    {
+        std::snprintf(szTemplate, sizeof szTemplate,
+                      "    <Template _name=\"Props/Template%04d\" _description=\"Generated template %d.\" "
+                      "_parents=\"Base\" _priority=\"%d\" _layer=\"Props\" _completeEntity=\"1\"/>\n",
+                      i, i, i % 100);
+        text += szTemplate;
+    }
+    return text + "</Templates>\n";
+}
+
+// The text of a file, handed out as a text stream hands out a file's.
+class CMemoryText final : public OE::ITextStream
+{
+public:
+    explicit CMemoryText(const std::string& text) : m_Text(text) {}
+    oeResult setPos(oeInt offset, oeUInt) override
+    {
+        m_Pos = static_cast<size_t>(offset);
+        return 0;
+    }
+    oeResult getPos(oeUInt* pPos) override
+    {
+        *pPos = static_cast<oeUInt>(m_Pos);
+        return OE_F_NOT_IMPLEMENTED;
+    }
+    oeResult getSize(oeUInt* pSize) override
+    {
+        *pSize = static_cast<oeUInt>(m_Text.size());
+        return OE_S_SIZE_MAY_BE_SMALLER;
+    }
+    void close() override {}
+    oeResult read(char* szDestination, oeUInt maxCount, oeUInt* pCount) override
+    {
+        const size_t count = std::min<size_t>(maxCount, m_Text.size() - m_Pos);
+        std::memcpy(szDestination, m_Text.data() + m_Pos, count);
+        szDestination[count] = 0;
+        m_Pos += count;
+        *pCount = static_cast<oeUInt>(count);
+        return count ? 0 : OE_S_EOS;
+    }
+    oeResult readLine(char*, oeUInt, oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult writeString(oeConstStr) override { return OE_F_NOT_IMPLEMENTED; }
+
+private:
+    const std::string& m_Text;
+    size_t m_Pos = 0;
+};
+
+// A "ResourceManager" that opens the one text.
+class COneFile final : public OE::IResourceManager
+{
+public:
+    explicit COneFile(const std::string& text) : m_Stream(text) {}
+    oeResult getInterface(oeUInt id, void** ppInterface) override
+    {
+        if (id != OE_IID_RESOURCE_MANAGER && id != OE_IID_OBJECT)
+            return OE_F_NO_INTERFACE;
+        *ppInterface = static_cast<OE::IResourceManager*>(this);
+        return 0;
+    }
+    void release() override {}
+    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult openTextFile(oeConstStr, oeUInt, OE::ITextStream** ppStream) override
+    {
+        m_Stream.setPos(0, OE::FILE_POS_START);
+        *ppStream = &m_Stream;
+        return 0;
+    }
+    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeConstStr findFile(bool, oeConstStr, oeConstStr, oeConstStr, uint16_t*) override { return nullptr; }
+    oeConstStr findNextFile(uint16_t) override { return nullptr; }
+    void endFindFile(uint16_t) override {}
+    oeResult addProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
+    oeResult removeProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
+    oeResult addMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
+    oeResult removeMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
+    oeResult loadResource(oeConstStr, void*, void*, void**) override { return OE_F_FAIL; }
+    oeResult unloadResource(void*) override { return OE_F_FAIL; }
+    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
+    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
+    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
+    oeUInt getNumArchives() override { return 0; }
+    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
+
+private:
+    CMemoryText m_Stream;
+};
+
+// The registries with the core module (whose factories make the parsers),
+// the name manager, the template manager and the file, for one benchmark.
+class CTemplateLoading
+{
+public:
+    explicit CTemplateLoading(const std::string& text) : m_File(text)
+    {
+        OE::CreateRegistries();
+        OE::ConstructCoreModule();
+        OE::FillCoreModule();
+        OE::RegisterCoreModule();
+        AddComponentInstance("ResourceManager", &m_File);
+        OE::g_pEntityNameManager = new OE::CEntityNameManager();
+        OE::CEntityTemplateManager::create();
+    }
+    ~CTemplateLoading()
+    {
+        OE::CEntityTemplateManager::destroy();
+        delete OE::g_pEntityNameManager;
+        OE::g_pEntityNameManager = nullptr;
+        RemoveComponentInstance("ResourceManager");
+        OE::DestroyRegistriesAndModules();
+    }
+    CTemplateLoading(const CTemplateLoading&) = delete;
+    CTemplateLoading& operator=(const CTemplateLoading&) = delete;
+
+private:
+    COneFile m_File;
+};
+
+// The peer's handler: nothing but counts.
+class CCountingHandler final : public OE::IXMLHandler
+{
+public:
+    oeResult startElement(oeConstStr, oeUInt, oeUInt count, const OE::KEY_VALUE_PAIR*) override
+    {
+        ++m_Elements;
+        m_Attributes += count;
+        return 0;
+    }
+    oeResult endElement(oeConstStr, oeUInt) override { return 0; }
+    oeResult characters(oeConstStr) override { return 0; }
+    oeResult whitespace(oeConstStr) override { return 0; }
+
+    oeUInt m_Elements = 0;
+    oeUInt m_Attributes = 0;
+};
+
+// Every iteration replaces the file's 1,000 templates: the load unloads first.
+void Load(benchmark::State& state, const std::string& text)
+{
+    CTemplateLoading loading(text);
+    for (auto _ : state)
+    {
+        if (OE_FAILED(OE::g_pEntityTemplateManager->loadTemplateFile(FILE_NAME, nullptr)))
+            state.SkipWithError("the file did not load");
+        benchmark::DoNotOptimize(OE::g_pEntityTemplateManager->getNumTemplates());
+    }
+    if (OE::g_pEntityTemplateManager->getNumTemplates() != TEMPLATES)
+        state.SkipWithError("not every template loaded");
+    state.SetItemsProcessed(state.iterations() * TEMPLATES);
+}
+
+template<class PARSER>
+void Parse(benchmark::State& state, const std::string& text)
+{
+    PARSER parser;
+    CCountingHandler handler;
+    parser.setHandler(&handler);
+    for (auto _ : state)
+    {
+        CMemoryText stream(text);
+        if (OE_FAILED(parser.parse(&stream, nullptr)))
+            state.SkipWithError("the file did not parse");
+        benchmark::DoNotOptimize(handler.m_Elements);
+    }
+    state.SetItemsProcessed(state.iterations() * TEMPLATES);
+}
+
+const std::string& PropTreeText()
+{
+    static const std::string text = PropTreeFile();
+    return text;
+}
+
+const std::string& XMLText()
+{
+    static const std::string text = XMLFile();
+    return text;
+}
+
+void BM_TemplateFileLoad_PropTree(benchmark::State& state)
+{
+    Load(state, PropTreeText());
+}
+
+void BM_TemplateFileParse_PropTree(benchmark::State& state)
+{
+    Parse<OE::CSimplePropTreeParser>(state, PropTreeText());
+}
+
+void BM_TemplateFileLoad_XML(benchmark::State& state)
+{
+    Load(state, XMLText());
+}
+
+void BM_TemplateFileParse_XML(benchmark::State& state)
+{
+    Parse<OE::CSimpleXMLParser>(state, XMLText());
+}
+}
+
+BENCHMARK(BM_TemplateFileLoad_PropTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplateFileParse_PropTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplateFileLoad_XML)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplateFileParse_XML)->Unit(benchmark::kMillisecond);
+
+OE_BENCH_SUMMARY("template file: load 1,000 property-tree templates", "BM_TemplateFileLoad_PropTree",
+                 "BM_TemplateFileParse_PropTree", 2.0);
+OE_BENCH_SUMMARY("template file: load 1,000 XML templates", "BM_TemplateFileLoad_XML", "BM_TemplateFileParse_XML",
+                 2.0);
