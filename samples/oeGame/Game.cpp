@@ -1,9 +1,10 @@
-// The sample game: a runtime application that moves the frame clock and the
-// timers each frame and logs them, asks the system to stop after
-// "Game.numFrames" frames, and hears the system's destroy-system event on the
-// way out.
+// The sample game: a runtime application that loads the entity templates of
+// its package and logs them, moves the frame clock and the timers each frame
+// and logs them, asks the system to stop after "Game.numFrames" frames, and
+// hears the system's destroy-system event on the way out.
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeConfig.h"
+#include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeEnvironment.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeLog.h"
@@ -15,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -53,6 +56,57 @@ void LogPackages()
     }
 }
 
+// The names of a template's parents, components, tags or meta-properties, one
+// line for the log.
+std::string DescribeTemplate(const OE::IEntityTemplate& entityTemplate)
+{
+    const char* szFile = entityTemplate.getFileName() ? entityTemplate.getFileName() : "";
+    for (const char* p = szFile; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            szFile = p + 1;
+    std::string line = std::string("Game: template ") + entityTemplate.getName() + " (" + szFile + ", line " +
+                       std::to_string(entityTemplate.getSourceLine()) + "):";
+    line += " parents";
+    for (oeUInt i = 0; i < entityTemplate.getNumParents(); ++i)
+        line += std::string(" ") + entityTemplate.getParent(i);
+    const char* szSelector = nullptr;
+    if (OE_SUCCEEDED(entityTemplate.getMetaProperty("", "selector", &szSelector)))
+        line += std::string("; selector ") + szSelector;
+    line += "; components";
+    for (oeUInt i = 0; i < entityTemplate.getNumComponents(); ++i)
+    {
+        const OE::IEntityTemplateComponent* pComponent = entityTemplate.getComponentFromIndex(i);
+        line += std::string(" ") + pComponent->getName() + ":" + (pComponent->getType() ? pComponent->getType() : "-");
+        for (uint16_t p = 0; p < pComponent->getNumProperties(); ++p)
+        {
+            const char* szName = nullptr;
+            const char* szValue = nullptr;
+            if (OE_SUCCEEDED(pComponent->getPropertyFromIndex(p, &szName, &szValue)))
+                line += std::string(p ? "," : "(") + szName + "=" + szValue;
+        }
+        if (pComponent->getNumProperties())
+            line += ")";
+    }
+    line += "; tags";
+    for (uint16_t i = 0; i < entityTemplate.getNumTags(); ++i)
+        line += std::string(" ") + entityTemplate.getTag(i);
+    return line;
+}
+
+// Every template file of the game's package, with the symbols of the
+// configuration that choose their "@IF" blocks.
+void LoadTemplates()
+{
+    LoadEntityTemplates("templates", GetSystemConfigVal("Core.PreProcessorSymbols"));
+    const oeUInt count = GetNumEntityTemplates();
+    char szLine[64];
+    std::snprintf(szLine, sizeof szLine, "Game: %u templates loaded", count);
+    LogString(OE::LOG_CHANNEL_INFO, szLine);
+    for (oeUInt i = 0; i < count; ++i)
+        if (const OE::IEntityTemplate* pTemplate = GetEntityTemplateFromIndex(i))
+            LogString(OE::LOG_CHANNEL_INFO, DescribeTemplate(*pTemplate).c_str());
+}
+
 class CGameApplication final : public OE::IRuntimeApplication,
                                public OE::INetworkApplication,
                                public OE::IEventHandler
@@ -67,6 +121,7 @@ public:
         for (const char* szName : LOGGED_SETTINGS)
             LogSetting(szName);
         LogPackages();
+        LoadTemplates();
         // The game's own clock, which the frames move on.
         const oeResult result = CreateTimer("Game", nullptr, &m_pTimer);
         if (OE_FAILED(result))
