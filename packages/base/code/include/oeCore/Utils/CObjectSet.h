@@ -42,6 +42,23 @@ public:
     }
 
     oeInt insertPointer(T* pObject) { return m_Pointers.insert(pObject); }
+    // Where an object of the key is (bFound) or would go: with insertPointerAt,
+    // one bisection checks a new key and places its object.
+    template<class KEY>
+    oeInt findInsertPos(const KEY& key, bool& bFound) const
+    {
+        bFound = false;
+        if (m_Pointers.empty())
+            return 0;
+        const oeInt index = m_Pointers.findInsertPos(key);
+        bFound = static_cast<oeUInt>(index) < m_Pointers.size() && Order::compare(key, m_Pointers[index]) == 0;
+        return index;
+    }
+    // The place must be the one findInsertPos gave, with nothing inserted since.
+    void insertPointerAt(oeInt index, T* pObject)
+    {
+        m_Pointers.CArray<T*>::insert(m_Pointers.begin() + index, pObject);
+    }
     oeInt insert(const T& record) { return insertPointer(newObject(record)); }
 
     template<class KEY>

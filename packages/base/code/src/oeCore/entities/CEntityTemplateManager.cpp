@@ -8,6 +8,8 @@
 #include "oeCore/oeResourceManager.h"
 #include "oeCore/oeTrace.h"
 
+#include <cstring>
+
 namespace OE
 {
 CEntityTemplateManager* g_pEntityTemplateManager = nullptr;
@@ -83,9 +85,22 @@ CEntityTemplateManager::~CEntityTemplateManager()
         destroyTemplateAt(static_cast<oeInt>(m_Templates.size()) - 1);
 }
 
+const CEntityTemplateManager::FILE_NAME* CEntityTemplateManager::findFileName(oeConstStr szFile) const
+{
+    // The same text is the same path; only another spelling needs the comparison of paths.
+    if (!m_pLastFileName || std::strcmp(m_pLastFileName->path.c_str(), szFile) != 0)
+    {
+        const FILE_NAME* const pName = m_FileNames.find(szFile);
+        if (!pName)
+            return nullptr;
+        m_pLastFileName = pName;
+    }
+    return m_pLastFileName;
+}
+
 oeConstStr CEntityTemplateManager::shareFileName(oeConstStr szFile)
 {
-    const FILE_NAME* pName = m_FileNames.find(szFile);
+    const FILE_NAME* pName = findFileName(szFile);
     if (!pName)
     {
         FILE_NAME* const pNew = m_FileNames.newObject();
@@ -110,7 +125,9 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
     CTraceScope trace("OE::CEntityTemplateManager::createTemplate");
     if (!szName)
         return OE_F_INVALID_ARG;
-    if (m_Templates.search(szName) >= 0)
+    bool bExists = false;
+    const oeInt at = m_Templates.findInsertPos(szName, bExists);
+    if (bExists)
         return OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         oeConstStr szHandle = nullptr;
@@ -121,7 +138,7 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
         CEntityTemplate* const pTemplate = m_Templates.newObject(szHandle, szShared, sourceLine);
         try
         {
-            m_Templates.insertPointer(pTemplate);
+            m_Templates.insertPointerAt(at, pTemplate);
         }
         catch (...)
         {
@@ -194,12 +211,13 @@ oeResult CEntityTemplateManager::unloadTemplateFile(oeConstStr szFile)
     CTraceScope trace("OE::CEntityTemplateManager::unloadTemplateFile");
     if (!szFile)
         return OE_F_INVALID_ARG;
+    // Every template holds the manager's one copy of its file's path.
+    const FILE_NAME* const pName = findFileName(szFile);
+    if (!pName)
+        return 0;
     for (oeInt i = static_cast<oeInt>(m_Templates.size()) - 1; i >= 0; --i)
-    {
-        const oeConstStr szTemplateFile = m_Templates[i]->getFileName();
-        if (szTemplateFile && ComparePaths(szTemplateFile, szFile) == 0)
+        if (m_Templates[i]->getFileName() == pName->path.c_str())
             destroyTemplateAt(i);
-    }
     return 0;
 }
 

@@ -70,12 +70,17 @@ private:
 
     // The manager's copy of the path, made once.
     oeConstStr shareFileName(oeConstStr szFile);
+    // The copy that compares equal to the path, or null when no template came
+    // from it.
+    const FILE_NAME* findFileName(oeConstStr szFile) const;
     void destroyTemplateAt(oeInt index);
     void dropCompiledTemplates();
 
     TEMPLATES m_Templates;
     COMPILED_TEMPLATES m_CompiledTemplates;
     FILE_NAMES m_FileNames;
+    // The last one found: a file's templates ask for it one after the other.
+    mutable const FILE_NAME* m_pLastFileName = nullptr;
     uint8_t m_Modified = 1;
     CEntityTemplateLoader m_Loader;
 };

@@ -20,6 +20,15 @@ inline int Upper(char c)
     return std::toupper(static_cast<unsigned char>(c));
 }
 
+// strchr without the call: the sets are a few characters, c is never NUL.
+inline bool InSet(oeConstStr szSet, char c)
+{
+    for (; *szSet; ++szSet)
+        if (*szSet == c)
+            return true;
+    return false;
+}
+
 inline bool IsLetter(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) != 0;
@@ -171,9 +180,9 @@ bool GetToken(oeUInt size, oeConstStr szText, char* szToken, oeConstStr szDelimi
     while (stored < size - 1 && *p)
     {
         const char c = *p++;
-        if (std::strchr(szDelimiters, c))
+        if (InSet(szDelimiters, c))
             break;
-        if (szSkip && std::strchr(szSkip, c))
+        if (szSkip && InSet(szSkip, c))
             continue;
         szToken[stored++] = c;
     }
