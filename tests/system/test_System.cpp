@@ -5,6 +5,7 @@
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeDirectories.h"
+#include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeLog.h"
@@ -209,6 +210,10 @@ TEST_F(System, CreatesUpdatesAndDestroysAgainAndAgain)
         EXPECT_NE(OE::g_pStringBufferPool, nullptr);
         EXPECT_NE(GetModule("oeCore"), nullptr);
         EXPECT_NE(GetModule("oeCore_Win32"), nullptr);
+        // The template manager lives with the system, empty at each start.
+        EXPECT_EQ(GetNumEntityTemplates(), 0u);
+        EXPECT_EQ(CreateEntityTemplate("Props/Crate", nullptr), 0);
+        EXPECT_NE(GetEntityTemplate("props/crate"), nullptr);
 
         EXPECT_EQ(UpdateSystem(), 0);  // no application
         EXPECT_EQ(UpdateSystem(), 0);
@@ -222,6 +227,7 @@ TEST_F(System, CreatesUpdatesAndDestroysAgainAndAgain)
         EXPECT_EQ(GetStringHandle("Alpha"), OE_INVALID_HSTRING);  // the table is gone
         EXPECT_EQ(OE::g_pStringBufferPool, nullptr);
         EXPECT_EQ(GetModule("oeCore"), nullptr);
+        EXPECT_EQ(GetEntityTemplate("Props/Crate"), nullptr);
 
         // The log file holds the build type and the folders, and was closed.
         const std::string log = LogFileText();
