@@ -6,6 +6,7 @@
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeResourceManager.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/xml/CSimpleXMLParser.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -13,6 +14,9 @@
 
 namespace OE
 {
+static_assert(CSimplePropTreeParser::MAX_DEPTH == CSimpleXMLParser::MAX_DEPTH,
+              "a scene nests as deep in either syntax; the error text names the limit");
+
 namespace
 {
 const COMPONENT_FACTORY_INFO PARSER_INFO = {"SimplePropTreeParser", "Simple PropTree Parser.",
