@@ -19,8 +19,15 @@ inline int StrNICmp(const char* a, const char* b, size_t count)
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b ? b : "");
     for (; count != 0; --count, ++p, ++q)
     {
+        // Names share long prefixes spelt alike: equal bytes need no folding.
+        if (*p == *q)
+        {
+            if (*p == 0)
+                return 0;
+            continue;
+        }
         const int d = FoldToLower(*p) - FoldToLower(*q);
-        if (d != 0 || *p == 0)
+        if (d != 0)
             return d;
     }
     return 0;

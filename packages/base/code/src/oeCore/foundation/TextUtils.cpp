@@ -20,14 +20,21 @@ inline int Upper(char c)
     return std::toupper(static_cast<unsigned char>(c));
 }
 
-// strchr without the call: the sets are a few characters, c is never NUL.
-inline bool InSet(oeConstStr szSet, char c)
+// A set of bytes, one bit each, for scans that test every character.
+struct BYTE_SET
 {
-    for (; *szSet; ++szSet)
-        if (*szSet == c)
-            return true;
-    return false;
-}
+    uint64_t bits[4] = {};
+
+    void add(oeConstStr szSet)
+    {
+        for (; szSet && *szSet; ++szSet)
+            bits[static_cast<unsigned char>(*szSet) >> 6] |= uint64_t(1) << (static_cast<unsigned char>(*szSet) & 63);
+    }
+    bool has(char c) const
+    {
+        return (bits[static_cast<unsigned char>(c) >> 6] >> (static_cast<unsigned char>(c) & 63)) & 1;
+    }
+};
 
 inline bool IsLetter(char c)
 {
@@ -175,14 +182,18 @@ bool GetToken(oeUInt size, oeConstStr szText, char* szToken, oeConstStr szDelimi
         *szToken = 0;
         return false;
     }
+    BYTE_SET delimiters;
+    delimiters.add(szDelimiters);
+    BYTE_SET skipped;
+    skipped.add(szSkip);
     oeUInt stored = 0;
     const char* p = szText;
     while (stored < size - 1 && *p)
     {
         const char c = *p++;
-        if (InSet(szDelimiters, c))
+        if (delimiters.has(c))
             break;
-        if (szSkip && InSet(szSkip, c))
+        if (skipped.has(c))
             continue;
         szToken[stored++] = c;
     }
