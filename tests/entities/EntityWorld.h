@@ -233,6 +233,8 @@ struct FAKE_SCENE
     std::vector<OE::CEntityComponent*> componentDestroyList;
     std::vector<OE::CEntity*> network;
     std::vector<std::string> removedReferenceScenes;
+    // "<updater> <component>" for each component taken out of an updater.
+    std::vector<std::string> updaterRemovals;
     oeInt networkMode = 0;
     oeUInt nextNetworkID = 0;
     oeResult addEntityResult = 0;
@@ -359,6 +361,10 @@ public:
     {
         SceneOf(pScene).componentDestroyList.push_back(pComponent);
         return 0;
+    }
+    void removeFromSceneUpdater(OE::IScene* pScene, oeConstStr szUpdater, OE::IEntityComponent* pComponent) override
+    {
+        SceneOf(pScene).updaterRemovals.push_back(std::string(szUpdater) + " " + OwnerName(pComponent));
     }
     OE::SCENE_TAG* findEntityTag(OE::IScene* pScene, oeConstStr szTag) override
     {

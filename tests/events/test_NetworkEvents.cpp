@@ -433,8 +433,8 @@ TEST_F(NetworkEvents, WhatIsNotAnEventMessageIsLeftOrPassedOn)
     EXPECT_FALSE(bHandled);
     EXPECT_EQ(receive({0, 99, 0, 0}, 7, &bHandled), 0);
     EXPECT_FALSE(bHandled);
-    // The string identifiers are not there yet.
-    EXPECT_EQ(receive({0, OE::NMTYPE_NETWORK_STRING_IDS, 0, 0, 0, 0, 1}, 7, &bHandled), OE_F_NOT_IMPLEMENTED);
+    // String identifiers go to their receiver with the message's size.
+    EXPECT_EQ(receive({0, OE::NMTYPE_NETWORK_STRING_IDS, 0, 0, 0, 0}, 7, &bHandled), OE_F_SERIALIZE_READ_TOO_LARGE);
     EXPECT_TRUE(bHandled);
 
     OETest::CAssertCapture asserts;

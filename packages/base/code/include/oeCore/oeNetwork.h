@@ -11,6 +11,8 @@
 
 namespace OE
 {
+struct ISerializeBuffer;
+
 class INetworkAddress
 {
 public:
@@ -82,6 +84,17 @@ struct NETWORK_EVENT_MESSAGE
     oeUInt scope;
 };
 static_assert(sizeof(NETWORK_EVENT_MESSAGE) == 16, "the head of an event message is 16 bytes");
+
+// No network string identifier: the text travels as itself.
+constexpr oeUInt INVALID_NETWORK_STRING_ID = 0xFFFFFFFFu;
+
+// A string-identifier message (NMTYPE_NETWORK_STRING_IDS): the 4-byte head,
+// the number of entries (2 bytes), the mode (1 byte: 0 the whole table, 1 one
+// new entry), then each entry: its identifier (4 bytes), the length n of its
+// text (2 bytes), the n characters and a 0 byte.
+constexpr oeUInt NETWORK_STRING_IDS_HEAD_SIZE = 7;
+constexpr uint8_t NETWORK_STRING_IDS_WHOLE_TABLE = 0;
+constexpr uint8_t NETWORK_STRING_IDS_ONE_ENTRY = 1;
 }
 
 // For the transport: every received system message. sender is the transport's
@@ -97,3 +110,29 @@ OE_C_API void TrackNetworkEvent(oeUInt eventTypeId, oeUInt messageSize, bool bSe
 OE_C_API void LogSystemNetworkStatistics();
 // Does nothing.
 OE_C_API void LogSystemNetworkMessage();
+
+// Network string identifiers: texts that travel often, replaced on the wire by
+// identifiers every machine taking part knows. The network plug-in makes the
+// table and frees it; on a server (or without a network) new identifiers are
+// made and each is announced to every peer. Used on the frame's thread; no lock.
+OE_C_API void InitNetworkStrings();
+// Frees every text and the table; the next identifier keeps counting.
+OE_C_API void ClearNetworkStrings();
+// The text's identifier, made and announced when new. INVALID_NETWORK_STRING_ID
+// for a null text, a text of more than 65535 characters, no table, a full table
+// (65535 texts), or on a client or peer-to-peer machine that has a "Network" component.
+OE_C_API oeUInt CreateNetworkStringID(oeConstStr szValue);
+// Forgets the text; nothing is sent.
+OE_C_API void DestroyNetworkStringID(oeConstStr szValue);
+// The identifier (texts compare ignoring case), or INVALID_NETWORK_STRING_ID.
+OE_C_API oeUInt GetNetworkStringID(oeConstStr szValue);
+// The table's own text, or null.
+OE_C_API oeConstStr GetNetworkString(oeUInt id);
+// The table in text order, on "_debug".
+OE_C_API void LogNetworkStringIDs();
+// Appends the whole-table message's size (4 bytes) and the message.
+OE_C_API oeResult SerializeNetworkStringIDs(OE::ISerializeBuffer* pBuffer);
+// Reads what SerializeNetworkStringIDs wrote and merges it into the table.
+OE_C_API oeResult DeserializeNetworkStringIDs(OE::ISerializeBuffer* pBuffer);
+// Sends the whole table to one peer.
+OE_C_API oeResult SendSyncNetworkStringIDs(OE::INetworkAddress* pTo);

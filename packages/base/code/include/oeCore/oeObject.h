@@ -26,6 +26,7 @@ constexpr oeUInt OE_IID_UNDO_MANAGER = 25;
 constexpr oeUInt OE_IID_NETWORK = 26;
 constexpr oeUInt OE_IID_DIAGNOSTICS = 29;
 constexpr oeUInt OE_IID_FILE_MANAGER = 30;
+constexpr oeUInt OE_IID_NETWORK_PROPERTY_SET = 31;
 constexpr oeUInt OE_IID_PROPTREE_PARSER = 33;
 constexpr oeUInt OE_IID_RESOURCE_MANAGER = 34;
 constexpr oeUInt OE_IID_CORE_SCRIPTING = 36;

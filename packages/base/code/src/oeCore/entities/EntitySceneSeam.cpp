@@ -46,6 +46,8 @@ oeResult IEntitySceneSeam::deferEntityComponentDestroy(IScene*, CEntityComponent
     return OE_F_NOT_IMPLEMENTED;
 }
 
+void IEntitySceneSeam::removeFromSceneUpdater(IScene*, oeConstStr, IEntityComponent*) {}
+
 SCENE_TAG* IEntitySceneSeam::findEntityTag(IScene*, oeConstStr)
 {
     return nullptr;

@@ -13,6 +13,7 @@ namespace OE
 {
 class CEntity;
 class CEntityComponent;
+class IEntityComponent;
 class IEntityComponentState;
 class IReferenceScene;
 class IScene;
@@ -53,6 +54,9 @@ public:
     // ends it with CEntityComponent::destroyDeferred (or, when it drops the
     // list undestroyed, CEntityComponent::abandonDeferred).
     virtual oeResult deferEntityComponentDestroy(IScene* pScene, CEntityComponent* pComponent);
+    // Takes the component out of the scene's updater of that name
+    // (ISceneUpdater::removeComponent) when the scene has one.
+    virtual void removeFromSceneUpdater(IScene* pScene, oeConstStr szUpdater, IEntityComponent* pComponent);
 
     // Tags: the scene's entry for a tag (ignoring case), or null; a new entry
     // (OE_F_INVALID_ENTITY_TAG_NAME for a name the rule refuses); dropping an

@@ -1,6 +1,7 @@
 #include "oeCore/events/EventLinkSeam.h"
 
 #include "oeCore/entities/CEntityEventLinks.h"
+#include "oeCore/entities/SyncEntityStateUtils.h"
 #include "oeCore/events/CEventManager.h"
 
 namespace OE
@@ -32,6 +33,11 @@ oeResult IEventLinkSeam::raiseEntityComponentEvent(IEntityComponent* pComponent,
 {
     CEventManager* const pManager = CEventManager::getInstance();
     return pManager ? pManager->raiseEntityComponentEvent(pEvent, pComponent, flags, pOptions) : OE_F_FAIL;
+}
+
+oeResult IEventLinkSeam::writeEntityState(ISerializeBuffer* pBuffer, IEntityState* pState)
+{
+    return WriteEntityState(pBuffer, pState);
 }
 
 IEventLinkSeam& EventLinks()

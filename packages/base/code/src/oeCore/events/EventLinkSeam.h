@@ -1,7 +1,8 @@
 // Seam: what the events and the event manager need of entities, components,
-// scenes and entity states before those exist. Every default answers "none";
-// the entities, scenes and network issues each fill their part (or install a
-// seam of their own); tests install fakes.
+// scenes and entity states before those exist. Every default answers "none"
+// but the entity state payload, which the core writes itself; the entities
+// and scenes issues each fill their part (or install a seam of their own);
+// tests install fakes.
 #pragma once
 
 #include "oeCore/oeEntityNames.h"
@@ -60,6 +61,8 @@ public:
 
     // The active scene, or null.
     virtual IScene* getActiveScene() { return nullptr; }
+    // Whether the active scene is loading (IScene::isLoading); false without one.
+    virtual bool isActiveSceneLoading() { return false; }
     // The named entity of the active scene, acquired; OE_F_NO_ACTIVE_SCENE
     // without one, the lookup's failure when it has no such entity.
     virtual oeResult acquireActiveSceneEntity(oeConstStr szName, IEntity** ppEntity)
@@ -100,13 +103,8 @@ public:
         return 0;
     }
 
-    // The entity state payload of the entity sync event (OE::WriteEntityState).
-    virtual oeResult writeEntityState(ISerializeBuffer* pBuffer, IEntityState* pState)
-    {
-        (void)pBuffer;
-        (void)pState;
-        return OE_F_FAIL;
-    }
+    // The entity state payload of the entity sync event: OE::WriteEntityState.
+    virtual oeResult writeEntityState(ISerializeBuffer* pBuffer, IEntityState* pState);
 };
 
 // The seam in use: the one installed, else the defaults.

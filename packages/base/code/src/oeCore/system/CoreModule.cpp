@@ -1,5 +1,6 @@
 #include "oeCore/system/ModuleRegistry.h"
 
+#include "oeCore/entities/CNetworkPropertySet.h"
 #include "oeCore/proptree/CSimplePropTreeParser.h"
 #include "oeCore/resources/CResourceManager.h"
 #include "oeCore/studio/CUndoManager.h"
@@ -227,7 +228,13 @@ void FillCoreComponentFactories(CCoreModule& module)
     module.adopt(CUndoManager::getFactory(), &CUndoManager::deleteFactory);
 }
 
-void FillCoreEntityComponentImplFactories(CCoreModule&) {}
+void FillCoreEntityComponentImplFactories(CCoreModule& module)
+{
+    // "NetworkPropertySet" is the third of the list: "SceneUpdater" and
+    // "LuaSceneState" join above this line, in that order, as they are built.
+    module.addEntityComponentImplFactory(CNetworkPropertySet::getFactory());
+    module.adopt(CNetworkPropertySet::getFactory(), &CNetworkPropertySet::deleteFactory);
+}
 
 void FillCoreResultNames(CModule& module)
 {
