@@ -12,6 +12,7 @@
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeNetwork.h"
+#include "oeCore/oeNetworkPropertySet.h"
 #include "oeCore/oeObject.h"
 #include "oeCore/oeResourceManager.h"
 #include "oeCore/oeScriptValue.h"
@@ -54,6 +55,18 @@ TEST(InterfaceSlots, TheBaseObjectTakesTwoSlotsAndNoDestructor)
     EXPECT_EQ(Slot(&OE::INetwork::getPeer), 5);
     EXPECT_EQ(Slot(&OE::INetwork::broadcast), 6);
     EXPECT_EQ(Slot(&OE::INetworkAddress::equals), 0);
+}
+
+TEST(InterfaceSlots, NetworkPropertySet)
+{
+    EXPECT_EQ(Slot(&OE::INetworkPropertySet::setActive), 0);
+    EXPECT_EQ(Slot(&OE::INetworkPropertySet::getActive), 1);
+    EXPECT_EQ(Slot(&OE::INetworkPropertySet::setSyncRate), 2);
+    EXPECT_EQ(Slot(&OE::INetworkPropertySet::getSyncRate), 3);
+    EXPECT_EQ(Slot(&OE::INetworkPropertySet::setSmoothing), 4);
+    EXPECT_EQ(Slot(&OE::INetworkPropertySet::getSmoothing), 5);
+    EXPECT_EQ(Slot(&OE::INetworkPropertySet::setUpdateSync), 6);
+    EXPECT_EQ(Slot(&OE::INetworkPropertySet::getUpdateSync), 7);
 }
 
 TEST(InterfaceSlots, ApplicationObjects)

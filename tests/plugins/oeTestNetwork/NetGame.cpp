@@ -7,9 +7,15 @@
 //
 // The client greets the server with a Greeting event (a type of this
 // library's module) and a note (a simple event); the server answers the
-// sender alone with the next Greeting and every peer with a note. Each side
-// logs what arrived and from whom, stops once it has heard both (the server
-// also waits for its peer to leave), and logs its traffic statistics when
+// sender alone with the next Greeting and every peer with a note. The server
+// then makes the string identifiers of "Fighter" and "NetworkPropertySet"
+// (each announced to every peer), sends the sender its whole table and an
+// EntitySync event carrying the state of an entity "Ship" of template
+// Fighter with a network property set. The client, once it has that, logs the
+// identifiers it learnt, is refused one of its own, and answers with the state
+// of "Scout", written with the identifiers it learnt. Each side logs what
+// arrived and from whom, stops once it has heard all three (the server also
+// waits for its peer to leave), and logs its traffic statistics when
 // released. A side that waits longer than "NetGame.maxFrames" frames fails.
 #include "TestNetwork.h"
 
@@ -21,11 +27,14 @@
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
+#include "oeCore/oeEntityStates.h"
+#include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeNetwork.h"
 #include "oeCore/oePlugins.h"
+#include "oeCore/oeScriptable.h"
 #include "oeCore/oeSystem.h"
 
 #include <cstdio>
@@ -121,6 +130,55 @@ OE::CString Setting(const char* szName, const char* szDefault)
     return OE::CString(szValue && *szValue ? szValue : szDefault);
 }
 
+// A typed value of the network property set's property, stored with its text.
+void StoreValue(OE::IEntityComponentState* pState, oeConstStr szName, oeConstStr szText)
+{
+    const OE::ENTITY_COMPONENT_INFO* const pInfo = GetEntityComponentInfo("NetworkPropertySet");
+    const int16_t index = OE::FindPropertyIndex(szName, pInfo ? pInfo->pScriptingInfo : nullptr);
+    if (index < 0)
+        return;
+    OE::PROPERTY_VALUE value = {};
+    value.index = static_cast<uint16_t>(index);
+    if (OE_SUCCEEDED(OE::SetScriptValueFromString(&value.value, pInfo->pScriptingInfo->properties[index].szType,
+                                                  szText)))
+        pState->setProperty(szName, szText, &value);
+    OE::FreeScriptValue(&value.value);
+}
+
+// An EntitySync event carrying an entity of template Fighter with a network
+// property set, raised for the listed peer, or for the server without one.
+void SendEntityState(oeConstStr szName, oeUInt networkID, int16_t priority, OE::INetworkAddress* pTo)
+{
+    OE::IEvent* pEvent = nullptr;
+    void* pSync = nullptr;
+    if (OE_FAILED(CreateSystemEvent(OE::EVENT_TYPE_ENTITY_SYNC, &pEvent)) || !pEvent ||
+        OE_FAILED(pEvent->getInterface(OE_IID_ENTITY_SYNC_EVENT, &pSync)))
+    {
+        Say("NetGame: no EntitySync event to send");
+        return;
+    }
+    OE::IEntityState* const pState = static_cast<OE::IEntitySyncEvent*>(pSync)->getEntityState();
+    OE::IEntityComponentState* pSettings = nullptr;
+    if (pState && OE_SUCCEEDED(pState->init(szName, "Fighter", priority, OE::ENTITY_FLAG_NETWORKED)) &&
+        OE_SUCCEEDED(pState->createEntityComponentState("net", "NetworkPropertySet", &pSettings)))
+    {
+        pState->setNetworkID(networkID);
+        pSettings->setPriority(-2);
+        pSettings->setFlags(0x04);
+        StoreValue(pSettings, "syncRate", "0.25");
+        StoreValue(pSettings, "active", "false");
+        const OE::NETWORK_EVENT_OPTIONS options = {&pTo, 1, 2, 1};
+        RaiseEvent(pEvent, pTo ? OE::EVENT_SEND_TO_PEERS : OE::EVENT_SEND_TO_SERVER, pTo ? &options : nullptr);
+    }
+    else
+    {
+        Say("NetGame: no entity state to send");
+    }
+    void* pObject = nullptr;
+    if (OE_SUCCEEDED(pEvent->getInterface(OE_IID_OBJECT, &pObject)))
+        static_cast<OE::IObject*>(pObject)->release();
+}
+
 class CNetGame final : public OE::IRuntimeApplication, public OE::INetworkApplication, public OE::IEventHandler
 {
 public:
@@ -144,6 +202,8 @@ public:
             result = RegisterForEvent(GREETING_TYPE, this, 0);
         if (OE_SUCCEEDED(result))
             result = RegisterForEvent(NOTE_TYPE, this, 0);
+        if (OE_SUCCEEDED(result))
+            result = RegisterForEvent(OE::EVENT_TYPE_ENTITY_SYNC, this, 0);
         return result;
     }
     void activate() override {}
@@ -156,7 +216,7 @@ public:
         // The core takes up the "Network" component at the end of the first frame.
         if (!isServer() && m_Frame == 2)
             greetServer();
-        if (m_bHeardGreeting && m_bHeardNote && (!isServer() || m_pTransport->getNumPeersLeft() > 0))
+        if (m_bHeardGreeting && m_bHeardNote && m_bHeardState && (!isServer() || m_pTransport->getNumPeersLeft() > 0))
         {
             Say(OE::CString(role()) + " done after " + Number(static_cast<unsigned>(m_Frame)) + " frames");
             return OE_S_EXIT_SYSTEM;
@@ -196,6 +256,13 @@ public:
             m_bHeardGreeting = true;
             if (isServer() && pSender)
                 answer(*pSender, number);
+        }
+        else if (eventTypeId == OE::EVENT_TYPE_ENTITY_SYNC)
+        {
+            Say(OE::CString(role()) + " heard EntitySync" + from);
+            m_bHeardState = true;
+            if (!isServer() && pSender)
+                answerState();
         }
         else if (eventTypeId == NOTE_TYPE)
         {
@@ -276,6 +343,23 @@ private:
         OE::CSimpleEvent note(NOTE_TYPE);
         note.setValue(("welcome, peer " + Number(sender)).c_str());
         RaiseEvent(&note, OE::EVENT_SEND_TO_PEERS, nullptr);
+
+        // Each new identifier is announced to every peer; the sender also gets the whole table.
+        const oeUInt fighter = CreateNetworkStringID("Fighter");
+        const oeUInt settings = CreateNetworkStringID("NetworkPropertySet");
+        Say("NetGame: server made string ids Fighter=" + Number(fighter) + " NetworkPropertySet=" + Number(settings));
+        SendSyncNetworkStringIDs(pPeer);
+        SendEntityState("Ship", 42, 5, pPeer);
+    }
+
+    // What the client learnt from the server's table, and its own entity state.
+    void answerState()
+    {
+        Say("NetGame: client knows Fighter=" + Number(GetNetworkStringID("Fighter")) +
+            " NetworkPropertySet=" + Number(GetNetworkStringID("networkpropertyset")));
+        if (CreateNetworkStringID("Scout") == OE::INVALID_NETWORK_STRING_ID)
+            Say("NetGame: client may not make string ids");
+        SendEntityState("Scout", 7, 3, nullptr);
     }
 
     CNetGameModule m_Module;
@@ -285,6 +369,7 @@ private:
     int m_Frame = 0;
     bool m_bHeardGreeting = false;
     bool m_bHeardNote = false;
+    bool m_bHeardState = false;
 };
 
 CNetGame g_Game;

@@ -1,7 +1,8 @@
 // Starts two Kitehawks with the network application: a listen server on
 // port 0, and once its log names the port it got, a client given that port.
 // Both must end by themselves with exit code 0, and their logs must show the
-// events that crossed the loopback connection both ways.
+// events, the string identifiers and the entity states (as each receiving
+// transport read them) that crossed the loopback connection.
 //
 //   oeNetworkPair <Kitehawk> <work folder>
 #include "oePlatform/Event.h"
@@ -192,13 +193,27 @@ int main(int argc, char** argv)
                  {"TestNetwork: init", "NetGame: listening on port", "TestNetwork: peer 1 joined",
                   "NetGame: server heard Greeting 1 from peer 1",
                   "NetGame: server heard note \"hello from the client\" from peer 1", "TestNetwork: peer 1 left",
-                  "NetGame: server done after", "Greeting|20|20|1|1", "NetGame: released", "TestNetwork: shutdown"},
+                  "NetGame: server done after", "EntitySync|54|55|1|1", "Greeting|20|20|1|1", "NetGame: released", "TestNetwork: shutdown"},
+                 failures, "the server's");
+    // Whether the client's state or its leaving comes first is the sockets' business.
+    HoldsInOrder(serverText,
+                 {"NetGame: server heard Greeting 1 from peer 1",
+                  "NetGame: server made string ids Fighter=0 NetworkPropertySet=1",
+                  "TestNetwork: entity state from peer 1: Scout #7 of Fighter (id 0), priority 3, flags 0x10, "
+                  "1 component: NetworkPropertySet (id 1), priority -2, flags 0x4, active=0 syncRate=0.25",
+                  "NetGame: server heard EntitySync from peer 1", "NetGame: server done after"},
                  failures, "the server's");
     HoldsInOrder(clientText,
                  {"TestNetwork: init", "NetGame: connected to 127.0.0.1:" + std::to_string(port),
                   "NetGame: client heard Greeting 2 from peer 1",
-                  "NetGame: client heard note \"welcome, peer 1\" from peer 1", "NetGame: client done after",
-                  "Greeting|20|20|1|1", "NetGame: released", "TestNetwork: shutdown"},
+                  "NetGame: client heard note \"welcome, peer 1\" from peer 1",
+                  "TestNetwork: string ids from peer 1: 1 new", "TestNetwork: string ids from peer 1: 1 new",
+                  "TestNetwork: string ids from peer 1: a table of 2",
+                  "TestNetwork: entity state from peer 1: Ship #42 of Fighter (id 0), priority 5, flags 0x10, "
+                  "1 component: NetworkPropertySet (id 1), priority -2, flags 0x4, active=0 syncRate=0.25",
+                  "NetGame: client heard EntitySync from peer 1", "NetGame: client knows Fighter=0 NetworkPropertySet=1",
+                  "CreateNetworkStringID called in unsupported network mode.", "NetGame: client may not make string ids",
+                  "NetGame: client done after", "EntitySync|54|55|1|1", "Greeting|20|20|1|1", "NetGame: released", "TestNetwork: shutdown"},
                  failures, "the client's");
 
     if (failures.empty())

@@ -5,9 +5,23 @@
 // message travels as its 32-bit length and its bytes. Nothing runs on a
 // thread of its own: whoever runs the frame pumps it, so every received
 // message reaches the core on that thread.
+//
+// As the network plug-in it makes the network string table and frees it. It
+// reads the entity state of every EntitySync message it receives before the
+// core does, as a receiving game would (the core writes that payload but has
+// no reader), resolving string identifiers through its own table, and logs
+// what it read; string-identifier messages are logged by their count and mode.
 #include "TestNetwork.h"
 
+#include "oeCore/Utils/CSerializeBuffer.h"
+#include "oeCore/Utils/CString.h"
 #include "oeCore/oeApplication.h"
+#include "oeCore/oeEntityComponentFactory.h"
+#include "oeCore/oeEntityTemplates.h"
+#include "oeCore/oeEvents.h"
+#include "oeCore/oeModule.h"
+#include "oeCore/oeScriptValue.h"
+#include "oeCore/oeScriptable.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeNetwork.h"
@@ -19,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -36,6 +51,123 @@ void Say(const char* szFormat, unsigned a, unsigned b = 0)
     char szLine[160];
     std::snprintf(szLine, sizeof szLine, szFormat, a, b);
     LogString(OE::LOG_CHANNEL_INFO, szLine);
+}
+
+// A text as its 32-bit length and characters.
+std::string ReadText(OE::CSerializeBuffer& payload)
+{
+    OE::CString text;
+    OE::ReadSerializedString(payload, text);
+    return text.c_str();
+}
+
+// A text that travels as a string identifier, or as itself when it has none;
+// false for an identifier the table does not know.
+bool ReadNameOrID(OE::CSerializeBuffer& payload, std::string& name, std::string& how)
+{
+    const oeUInt id = payload.readUInt32();
+    if (id == OE::INVALID_NETWORK_STRING_ID)
+    {
+        name = ReadText(payload);
+        how = " (named)";
+        return true;
+    }
+    const oeConstStr szName = GetNetworkString(id);
+    name = szName ? szName : "";
+    how = " (id " + std::to_string(id) + ")";
+    return szName != nullptr;
+}
+
+// One component record: its type, priority and flags, then each value read
+// by its type as the property of that index.
+bool ReadComponentState(OE::CSerializeBuffer& payload, std::string& text)
+{
+    std::string type, how;
+    if (!ReadNameOrID(payload, type, how))
+        return false;
+    int8_t priority = 0;
+    uint8_t flags = 0;
+    uint16_t count = 0;
+    payload.read(&priority, 1);
+    payload.read(&flags, 1);
+    payload.read(&count, 2);
+    char szHead[64];
+    std::snprintf(szHead, sizeof szHead, ", priority %d, flags 0x%x,", priority, flags);
+    text += type + how + szHead;
+    const OE::ENTITY_COMPONENT_INFO* const pInfo = GetEntityComponentInfo(type.c_str());
+    const OE::SCRIPTING_INFO* const pScripting = pInfo ? pInfo->pScriptingInfo : nullptr;
+    for (uint16_t i = 0; i < count && !payload.state(); ++i)
+    {
+        uint16_t index = 0;
+        payload.read(&index, 2);
+        if (!pScripting || index >= pScripting->numProperties)
+            return false;
+        const OE::PROPERTY_INFO& property = pScripting->properties[index];
+        OE::IScriptValueType* const pType = GetScriptValueType(property.szType);
+        OE::SCRIPT_VALUE value = {};
+        if (!pType || OE_FAILED(pType->deserialize(&value, &payload)))
+            return false;
+        oeConstStr szValue = nullptr;
+        pType->toString(&szValue, &value);
+        text += std::string(" ") + property.szName + "=" + (szValue ? szValue : "");
+        pType->freeValue(&value);
+    }
+    return !payload.state();
+}
+
+// The entity state an EntitySync message carries after its 16-byte head.
+bool ReadEntityState(const std::vector<uint8_t>& message, std::string& text)
+{
+    OE::CSerializeBuffer payload;
+    payload.attach(const_cast<uint8_t*>(message.data()) + sizeof(OE::NETWORK_EVENT_MESSAGE),
+                   static_cast<oeUInt>(message.size() - sizeof(OE::NETWORK_EVENT_MESSAGE)));
+    const std::string name = ReadText(payload);
+    const oeUInt networkID = payload.readUInt32();
+    std::string templateName, how;
+    if (!ReadNameOrID(payload, templateName, how))
+        return false;
+    int16_t priority = 0;
+    uint8_t flags = 0;
+    uint16_t count = 0;
+    payload.read(&priority, 2);
+    payload.read(&flags, 1);
+    payload.read(&count, 2);
+    char szHead[96];
+    std::snprintf(szHead, sizeof szHead, ", priority %d, flags 0x%x, %u component%s", priority, flags, count,
+                  count == 1 ? "" : "s");
+    text = name + " #" + std::to_string(networkID) + " of " + templateName + how + szHead;
+    for (uint16_t i = 0; i < count && !payload.state(); ++i)
+    {
+        text += i ? "; " : ": ";
+        if (!ReadComponentState(payload, text))
+            return false;
+    }
+    // Sent to the application, the payload ends the message: no names follow it.
+    return !payload.state() && payload.getBytesLeft() == 0;
+}
+
+// What the transport logs of a message before the core has it.
+void Inspect(const std::vector<uint8_t>& message, oeUInt sender)
+{
+    if (message.size() >= OE::NETWORK_STRING_IDS_HEAD_SIZE && message[1] == OE::NMTYPE_NETWORK_STRING_IDS)
+    {
+        const unsigned count = message[4] | (message[5] << 8);
+        Say(message[6] == OE::NETWORK_STRING_IDS_WHOLE_TABLE ? "TestNetwork: string ids from peer %u: a table of %u"
+                                                             : "TestNetwork: string ids from peer %u: %u new",
+            sender, count);
+        return;
+    }
+    OE::NETWORK_EVENT_MESSAGE head;
+    if (message.size() < sizeof head || message[1] != OE::NMTYPE_EVENT)
+        return;
+    std::memcpy(&head, message.data(), sizeof head);
+    if (head.eventTypeId != OE::EVENT_TYPE_ENTITY_SYNC)
+        return;
+    std::string text;
+    const bool bRead = ReadEntityState(message, text);
+    const std::string line = "TestNetwork: entity state from peer " + std::to_string(sender) +
+                             (bRead ? ": " : " does not read, after: ") + text;
+    LogString(OE::LOG_CHANNEL_INFO, line.c_str());
 }
 
 // One connection: its number is the sender value the core gets with each of its messages.
@@ -261,6 +393,7 @@ public:
         for (const MESSAGES& messages : arrived)
             for (const std::vector<uint8_t>& message : messages.list)
             {
+                Inspect(message, messages.sender);
                 bool bHandled = false;
                 HandleSystemNetworkMessage(messages.sender, message.data(), static_cast<oeUInt>(message.size()),
                                            &bHandled);
@@ -324,6 +457,7 @@ OE_PLUGIN_EXPORT int OrielDLL_GetOrielVersion()
 
 OE_PLUGIN_EXPORT oeResult OrielDLL_Init()
 {
+    InitNetworkStrings();
     g_pNetwork = new CTestNetwork();
     const oeResult result = g_pNetwork->isReady() ? AddComponentInstance("Network", g_pNetwork) : OE_F_FAIL;
     g_bPublished = OE_SUCCEEDED(result);
@@ -339,5 +473,6 @@ OE_PLUGIN_EXPORT void OrielDLL_Shutdown()
     g_bPublished = false;
     delete g_pNetwork;
     g_pNetwork = nullptr;
+    ClearNetworkStrings();
     LogString(OE::LOG_CHANNEL_INFO, "TestNetwork: shutdown");
 }

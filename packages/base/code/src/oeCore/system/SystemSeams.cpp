@@ -1,7 +1,8 @@
 #include "oeCore/system/SystemSeams.h"
 
-#include "oeCore/events/CEvent_DestroySystem.h"
+#include "oeCore/entities/EntityPools.h"
 #include "oeCore/entities/EntityTemplateSystem.h"
+#include "oeCore/events/CEvent_DestroySystem.h"
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/foundation/MemoryManager.h"
 #include "oeCore/foundation/Profiles.h"
@@ -120,8 +121,12 @@ void Seam_CreateEventManager()
 oeResult Seam_InitializeScenes()
 {
     NoteSeam("InitializeScenes");
-    // Of the scene system, the entity names and the templates stand so far.
-    return InitializeEntityTemplates();
+    // Of the scene system, the entity names, the templates, the entity pools
+    // and the state pools stand so far.
+    oeResult result = InitializeEntityTemplates();
+    if (OE_SUCCEEDED(result))
+        result = StartEntityPools();
+    return result;
 }
 
 oeResult Seam_CreateCoreComponentInstances()
@@ -217,6 +222,7 @@ void Seam_DeleteStudioScenes()
 void Seam_ShutdownScenes()
 {
     NoteSeam("ShutdownScenes");
+    EndEntityPools();
     ShutdownEntityTemplates();
 }
 

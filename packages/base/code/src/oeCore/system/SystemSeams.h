@@ -41,7 +41,8 @@ void Seam_AddComponentTypeMaps(IEnvironment& environment);
 // The event manager: OE::CEventManager::create, result ignored.
 void Seam_CreateEventManager();
 // The scene list: OE::InitializeScenes; its failure stops start-up.
-// The entity name manager and the template manager are made here.
+// The entity name manager, the template manager, the entity pools and the
+// state pools are made here.
 oeResult Seam_InitializeScenes();
 // The components: "CoreScripting", "FileManager" (and its instance name), "ResourceManager", "Diagnostics"; the first failure stops start-up.
 // The file manager and the resource manager are made here; the other two join as they are built.
@@ -77,7 +78,8 @@ void Seam_CloseEnvironmentBundles();
 // The studio scenes: delete them, free their list, clear the active studio scene.
 void Seam_DeleteStudioScenes();
 // The scene list: ShutdownScenes.
-// The template manager and the entity name manager end here.
+// The state pools, the entity pools, the template manager and the entity
+// name manager end here.
 void Seam_ShutdownScenes();
 // The event manager: destroy it.
 void Seam_DestroyEventManager();

@@ -1,0 +1,15 @@
+// The pools the scene system starts beside the name and template managers
+// (EntityTemplateSystem.h): entities and entity components, and the states of
+// scenes, entities and entity components.
+#pragma once
+
+#include "oeCore/oeTypes.h"
+
+namespace OE
+{
+// Each when missing; OE_F_OUT_OF_MEMORY when one cannot be had.
+oeResult StartEntityPools();
+// The states first, then the entities and components. The value types must
+// still exist.
+void EndEntityPools();
+}
