@@ -11,6 +11,7 @@
 #include "oeCore/oeNetwork.h"
 #include "oeCore/oeScriptable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +53,108 @@ BYTES Written(OE::CSerializeBuffer& buffer)
 {
     return BYTES(buffer.getBegin(), buffer.getBegin() + buffer.getEndPos());
 }
+
+// A component state of another implementation: it forwards to a real one,
+// but cannot give the value at failIndex.
+class CForeignComponentState final : public OE::IEntityComponentState
+{
+public:
+    CForeignComponentState(OE::IEntityComponentState& real, oeInt failIndex) : m_Real(real), m_FailIndex(failIndex) {}
+    oeConstStr getName() const override { return m_Real.getName(); }
+    oeResult setName(oeConstStr sz) override { return m_Real.setName(sz); }
+    oeConstStr getType() const override { return m_Real.getType(); }
+    oeResult setType(oeConstStr sz) override { return m_Real.setType(sz); }
+    int8_t getPriority() const override { return m_Real.getPriority(); }
+    void setPriority(int8_t p) override { m_Real.setPriority(p); }
+    void setFlags(uint8_t f) override { m_Real.setFlags(f); }
+    uint8_t getFlags() const override { return m_Real.getFlags(); }
+    oeResult init(oeConstStr n, oeConstStr t, int8_t p, uint8_t f) override { return m_Real.init(n, t, p, f); }
+    void getInfo(oeConstStr* n, oeConstStr* t, int8_t* p, uint8_t* f) const override { m_Real.getInfo(n, t, p, f); }
+    oeUInt getNumProperties() const override { return m_Real.getNumProperties(); }
+    oeConstStr getProperty(oeConstStr n, OE::PROPERTY_VALUE* v) const override { return m_Real.getProperty(n, v); }
+    oeConstStr getPropertyFromIndex(uint16_t i, oeConstStr* n, OE::PROPERTY_VALUE* v) const override
+    {
+        return i == m_FailIndex ? nullptr : m_Real.getPropertyFromIndex(i, n, v);
+    }
+    oeResult setProperty(oeConstStr n, oeConstStr t, const OE::PROPERTY_VALUE* v) override
+    {
+        return m_Real.setProperty(n, t, v);
+    }
+    oeResult resetProperty(oeConstStr n) override { return m_Real.resetProperty(n); }
+    oeResult resetPropertyFromIndex(uint16_t i) override { return m_Real.resetPropertyFromIndex(i); }
+    void resetProperties() override { m_Real.resetProperties(); }
+    void clear() override { m_Real.clear(); }
+    OE::IEntityComponentState* clone() const override { return nullptr; }
+    const OE::IEntityState* getEntityState() const override { return nullptr; }
+    OE::IEntityState* getEntityState() override { return nullptr; }
+    void release() override {}
+
+private:
+    OE::IEntityComponentState& m_Real;
+    oeInt m_FailIndex;
+};
+
+// An entity state of another implementation, with one component state: it
+// is not the core's (no OE_IID_ENTITY_STATE), so its values come as copies.
+class CForeignState final : public OE::IEntityState
+{
+public:
+    CForeignState(OE::IEntityState& real, OE::IEntityComponentState& component) : m_Real(real), m_Component(component)
+    {
+    }
+    oeConstStr getName() const override { return m_Real.getName(); }
+    oeResult setName(oeConstStr sz) override { return m_Real.setName(sz); }
+    oeConstStr getTemplate() const override { return m_Real.getTemplate(); }
+    oeResult setTemplate(oeConstStr sz) override { return m_Real.setTemplate(sz); }
+    void setPriority(int16_t p) override { m_Real.setPriority(p); }
+    int16_t getPriority() const override { return m_Real.getPriority(); }
+    void setFlags(uint8_t f) override { m_Real.setFlags(f); }
+    uint8_t getFlags() const override { return m_Real.getFlags(); }
+    void setNetworkID(oeUInt id) override { m_Real.setNetworkID(id); }
+    oeUInt getNetworkID() const override { return m_Real.getNetworkID(); }
+    oeResult setLayer(oeConstStr sz) override { return m_Real.setLayer(sz); }
+    oeConstStr getLayer() const override { return m_Real.getLayer(); }
+    oeResult init(oeConstStr n, oeConstStr t, int16_t p, uint8_t f) override { return m_Real.init(n, t, p, f); }
+    void getInfo(oeConstStr* n, oeConstStr* t, int16_t* p, uint8_t* f) const override { m_Real.getInfo(n, t, p, f); }
+    oeUInt getNumEntityComponentStates() const override { return 1; }
+    const OE::IEntityComponentState* getEntityComponentState(oeConstStr) const override { return &m_Component; }
+    OE::IEntityComponentState* getEntityComponentState(oeConstStr) override { return &m_Component; }
+    const OE::IEntityComponentState* getEntityComponentStateFromIndex(uint16_t i) const override
+    {
+        return i == 0 ? &m_Component : nullptr;
+    }
+    OE::IEntityComponentState* getEntityComponentStateFromIndex(uint16_t i) override
+    {
+        return i == 0 ? &m_Component : nullptr;
+    }
+    oeResult createEntityComponentState(oeConstStr, oeConstStr, OE::IEntityComponentState**) override
+    {
+        return OE_F_NOT_IMPLEMENTED;
+    }
+    oeResult destroyEntityComponentState(oeConstStr) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult destroyEntityComponentStateFromIndex(uint16_t) override { return OE_F_NOT_IMPLEMENTED; }
+    OE::IEntityState* clone(OE::IEntityState*) const override { return nullptr; }
+    void destroyEntityComponentStates() override {}
+    oeResult addTag(oeConstStr sz) override { return m_Real.addTag(sz); }
+    oeResult removeTag(oeConstStr sz) override { return m_Real.removeTag(sz); }
+    bool hasTag(oeConstStr sz) const override { return m_Real.hasTag(sz); }
+    const OE::ENTITY_TAG* getTagList() const override { return m_Real.getTagList(); }
+    void clear() override { m_Real.clear(); }
+    oeConstStr getReferenceScene() const override { return m_Real.getReferenceScene(); }
+    void setReferenceScene(oeConstStr sz) override { m_Real.setReferenceScene(sz); }
+    const OE::ISceneState* getSceneState() const override { return nullptr; }
+    OE::ISceneState* getSceneState() override { return nullptr; }
+    oeResult getInterface(oeUInt, void** pp) override
+    {
+        *pp = nullptr;
+        return OE_F_NO_INTERFACE;
+    }
+    void release() override {}
+
+private:
+    OE::IEntityState& m_Real;
+    OE::IEntityComponentState& m_Component;
+};
 
 class SyncEntityState : public OETest::EntityFramework
 {
@@ -200,5 +303,35 @@ TEST_F(SyncEntityState, TheEntitySyncEventWritesItsState)
     OE::CSerializeBuffer direct;
     ASSERT_EQ(OE::WriteEntityState(&direct, m_pState), 0);
     EXPECT_EQ(Written(fromEvent), Written(direct));
+}
+}
+
+namespace
+{
+// Another implementation's states give their values as copies, each freed
+// (the sanitizer sees a leaked text); a value it cannot give fails the write.
+TEST_F(SyncEntityState, StatesOfAnotherImplementationAreReadThroughTheirFaces)
+{
+    OE::IEntityComponentState* pEngine = nullptr;
+    ASSERT_EQ(m_pState->createEntityComponentState("engine", "Mesh", &pEngine), 0);
+    store(pEngine, "colour", "STRING", "red");
+    store(pEngine, "mass", "FLOAT", "2.5");
+    OE::CSerializeBuffer own;
+    ASSERT_EQ(OE::WriteEntityState(&own, m_pState), 0);
+
+    CForeignComponentState component(*pEngine, -1);
+    CForeignState foreign(*m_pState, component);
+    OE::CSerializeBuffer copied;
+    EXPECT_EQ(OE::WriteEntityState(&copied, &foreign), 0);
+    EXPECT_EQ(Written(copied), Written(own));
+
+    CForeignComponentState failing(*pEngine, 1);
+    CForeignState broken(*m_pState, failing);
+    OE::CSerializeBuffer cut;
+    EXPECT_EQ(OE::WriteEntityState(&cut, &broken), OE_F_FAIL);
+    const BYTES whole = Written(own);
+    const BYTES written = Written(cut);
+    ASSERT_EQ(written.size(), whole.size() - 6) << "all but the mass";
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), whole.begin())) << "what came before the value stays";
 }
 }

@@ -62,6 +62,12 @@ public:
     IEntityState* getEntityState() override;
     void release() override;
 
+    // The typed value stored at the position in name order, read in place
+    // (cleared, with NULL_PROPERTY_INDEX, for a text alone); null past the end.
+    const PROPERTY_VALUE* getStoredValue(uint16_t index) const
+    {
+        return index < m_Properties.size() ? &m_Properties[index].value : nullptr;
+    }
     // A new unattached copy; allocation failures propagate.
     CEntityComponentState* cloneState() const;
     // Set by the entity state that inserts it or takes it out.

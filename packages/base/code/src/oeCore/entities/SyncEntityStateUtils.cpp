@@ -7,36 +7,65 @@
 #include "oeCore/entities/SyncEntityStateUtils.h"
 
 #include "oeCore/Utils/CSerializeBuffer.h"
+#include "oeCore/entities/CEntityComponentState.h"
+#include "oeCore/entities/CEntityState.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeNetwork.h"
 #include "oeCore/oeScriptValue.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace OE
 {
 namespace
 {
-void WriteUInt16(ISerializeBuffer& buffer, uint16_t value)
+// Fixed fields gathered and handed to the buffer at once: a buffer call
+// costs more than the few bytes of a field.
+class CFields
 {
-    buffer.write(&value, 2);
-}
+public:
+    explicit CFields(ISerializeBuffer& buffer) : m_Buffer(buffer) {}
 
-void WriteUInt32(ISerializeBuffer& buffer, oeUInt value)
-{
-    buffer.write(&value, 4);
-}
+    CFields& u8(uint8_t value) { return bytes(&value, 1); }
+    CFields& u16(uint16_t value) { return bytes(&value, 2); }
+    CFields& u32(oeUInt value) { return bytes(&value, 4); }
+    // The length and the characters (length 0 for no text).
+    CFields& text(oeConstStr szText)
+    {
+        flush();
+        WriteSerializedText(m_Buffer, szText);
+        return *this;
+    }
+    // The text's string identifier, then, when it has none, the text itself.
+    CFields& nameOrID(oeConstStr szText)
+    {
+        const oeUInt id = GetNetworkStringID(szText);
+        u32(id);
+        return id == INVALID_NETWORK_STRING_ID ? text(szText) : *this;
+    }
+    void flush()
+    {
+        if (m_Size)
+            m_Buffer.write(m_Bytes, m_Size);
+        m_Size = 0;
+    }
 
-// The text's string identifier, then, when it has none, the text itself
-// (length 0 for no text).
-void WriteNameOrID(ISerializeBuffer& buffer, oeConstStr szText)
-{
-    const oeUInt id = GetNetworkStringID(szText);
-    WriteUInt32(buffer, id);
-    if (id == INVALID_NETWORK_STRING_ID)
-        WriteSerializedText(buffer, szText);
-}
+private:
+    CFields& bytes(const void* pValue, oeUInt size)
+    {
+        if (m_Size + size > sizeof m_Bytes)
+            flush();
+        std::memcpy(m_Bytes + m_Size, pValue, size);
+        m_Size += size;
+        return *this;
+    }
+
+    ISerializeBuffer& m_Buffer;
+    uint8_t m_Bytes[16];
+    oeUInt m_Size = 0;
+};
 
 // Counts travel in 16 bits; the records written are the ones counted.
 uint16_t Count16(oeUInt count)
@@ -44,33 +73,35 @@ uint16_t Count16(oeUInt count)
     return count > 0xFFFF ? static_cast<uint16_t>(0xFFFF) : static_cast<uint16_t>(count);
 }
 
-oeResult WriteComponentState(ISerializeBuffer& buffer, const IEntityComponentState& state)
+// The core's own component states are read in place (pOwn); any other
+// state gives copies of its values through its interface.
+oeResult WriteComponentState(ISerializeBuffer& buffer, const IEntityComponentState& state,
+                             const CEntityComponentState* pOwn)
 {
     oeConstStr szType = nullptr;
     int8_t priority = 0;
     uint8_t flags = 0;
     state.getInfo(nullptr, &szType, &priority, &flags);
-    WriteNameOrID(buffer, szType);
-    const uint8_t bytes[2] = {static_cast<uint8_t>(priority), flags};
-    buffer.write(bytes, 2);
     const uint16_t count = Count16(state.getNumProperties());
-    WriteUInt16(buffer, count);
+    CFields(buffer).nameOrID(szType).u8(static_cast<uint8_t>(priority)).u8(flags).u16(count).flush();
     for (uint16_t i = 0; i < count; ++i)
     {
-        PROPERTY_VALUE value;
-        if (!state.getPropertyFromIndex(i, nullptr, &value))
+        PROPERTY_VALUE copy;
+        const PROPERTY_VALUE* const pValue =
+            pOwn ? pOwn->getStoredValue(i) : (state.getPropertyFromIndex(i, nullptr, &copy) ? &copy : nullptr);
+        if (!pValue)
             return OE_F_FAIL;
         // A text-only value goes as its index alone, as does one whose type
         // writes nothing (ENTITY, ENTITYCOMPONENT, COMMAND, FILENAME).
-        OE_VERIFY_TEXT(value.index != NULL_PROPERTY_INDEX, "prop_val.index != NULL_PROPERTY_INDEX");
-        IScriptValueType* const pType = value.value.pType;
+        OE_VERIFY_TEXT(pValue->index != NULL_PROPERTY_INDEX, "prop_val.index != NULL_PROPERTY_INDEX");
+        IScriptValueType* const pType = pValue->value.pType;
         OE_VERIFY_TEXT(pType, "prop_val.value.pType");
-        WriteUInt16(buffer, value.index);
-        if (pType)
-        {
-            pType->serialize(&buffer, &value.value.data);
-            pType->freeValue(&value.value);
-        }
+        buffer.write(&pValue->index, 2);
+        if (!pType)
+            continue;
+        pType->serialize(&buffer, &pValue->value.data);
+        if (!pOwn)
+            pType->freeValue(&copy.value);
     }
     return 0;
 }
@@ -80,25 +111,29 @@ oeResult WriteEntityState(ISerializeBuffer* pBuffer, const IEntityState* pState)
 {
     if (!OE_VERIFY_TEXT(pBuffer, "pBuffer") || !OE_VERIFY_TEXT(pState, "pState"))
         return OE_F_INVALID_ARG;
-    ISerializeBuffer& buffer = *pBuffer;
     oeConstStr szName = nullptr;
     oeConstStr szTemplate = nullptr;
     int16_t priority = 0;
     uint8_t flags = 0;
     pState->getInfo(&szName, &szTemplate, &priority, &flags);
-    WriteSerializedText(buffer, szName);
-    WriteUInt32(buffer, pState->getNetworkID());
-    WriteNameOrID(buffer, szTemplate);
-    WriteUInt16(buffer, static_cast<uint16_t>(priority));
-    buffer.write(&flags, 1);
     const uint16_t count = Count16(pState->getNumEntityComponentStates());
-    WriteUInt16(buffer, count);
+    CFields(*pBuffer)
+        .text(szName)
+        .u32(pState->getNetworkID())
+        .nameOrID(szTemplate)
+        .u16(static_cast<uint16_t>(priority))
+        .u8(flags)
+        .u16(count)
+        .flush();
+    // The core's states hold only its own component states.
+    const CEntityState* const pOwn = CEntityState::fromInterface(pState);
     for (uint16_t i = 0; i < count; ++i)
     {
         const IEntityComponentState* const pComponent = pState->getEntityComponentStateFromIndex(i);
         if (!pComponent)
             return OE_F_FAIL;
-        const oeResult result = WriteComponentState(buffer, *pComponent);
+        const oeResult result =
+            WriteComponentState(*pBuffer, *pComponent, pOwn ? pOwn->componentStateAt(i) : nullptr);
         if (OE_FAILED(result))
             return result;
     }
