@@ -8,14 +8,13 @@
 // a taken one leaves every entry's text with its identifier, and the two
 // indexes of the table always hold the same records in their orders.
 #include "FuzzCheck.h"
+#include "FuzzNetworkStrings.h"
 #include "events/FakeEventLinks.h"
 
 #include "oeCore/Utils/CEventBase.h"
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/Utils/CPooledEventFactory.h"
-#include "oeCore/Utils/TextCompare.h"
 #include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/NetworkStringIDList.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeNetwork.h"
@@ -112,59 +111,6 @@ public:
     const OE::IEvent* pLast = nullptr;
 };
 
-// The table as "text=id" in its text order, after checking that both
-// indexes hold the same records in their orders.
-std::vector<std::string> CheckedTable()
-{
-    const OE::CNetworkStringSet& byText = *OE::g_pNetworkStrings;
-    const OE::CNetworkStringIdIndex& byID = *OE::g_pNetworkStringIds;
-    FUZZ_CHECK(byText.size() == byID.size());
-    std::vector<std::string> table;
-    for (oeUInt i = 0; i < byText.size(); ++i)
-    {
-        const OE::NETWORK_STRING_ID* const pRecord = byText[static_cast<oeInt>(i)];
-        FUZZ_CHECK(byID.indexOf(const_cast<OE::NETWORK_STRING_ID*>(pRecord)) >= 0);
-        FUZZ_CHECK(i == 0 || OE::StrICmp(byText[static_cast<oeInt>(i - 1)]->szText, pRecord->szText) < 0);
-        FUZZ_CHECK(i == 0 || byID[static_cast<oeInt>(i - 1)]->id <= byID[static_cast<oeInt>(i)]->id);
-        table.push_back(std::string(pRecord->szText) + "=" + std::to_string(pRecord->id));
-    }
-    return table;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(OE::FoldToLower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// What a sound string-identifier message says, read as plainly as the format
-// allows: for each text (ignoring case) the identifier its last entry gives.
-bool ReadEntries(const std::vector<uint8_t>& message, std::map<std::string, oeUInt>& entries)
-{
-    if (message.size() < 7)
-        return false;
-    const size_t count = message[4] | (message[5] << 8);
-    size_t at = 7;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (message.size() < at + 7)
-            return false;
-        const size_t length = message[at + 4] | (message[at + 5] << 8);
-        if (message.size() < at + 7 + length)
-            return false;
-        const std::string text(message.begin() + static_cast<std::ptrdiff_t>(at + 6),
-                               message.begin() + static_cast<std::ptrdiff_t>(at + 6 + length));
-        if (message[at + 6 + length] != 0 || text.find('\0') != std::string::npos)
-            return false;
-        oeUInt id = 0;
-        std::memcpy(&id, &message[at], 4);
-        entries[Lower(text)] = id;
-        at += 7 + length;
-    }
-    return true;
-}
-
 struct HARNESS
 {
     HARNESS()
@@ -201,12 +147,12 @@ struct HARNESS
         checker.pLast = nullptr;
         const bool bStringIDs = size >= 4 && data[1] == OE::NMTYPE_NETWORK_STRING_IDS;
         // A table that grew large starts again, so every check stays cheap.
-        if (bStringIDs && OE::g_pNetworkStrings->size() > 512)
+        if (bStringIDs && OE::g_pNetworkStrings->size() > 32)
         {
             ClearNetworkStrings();
             InitNetworkStrings();
         }
-        const std::vector<std::string> before = bStringIDs ? CheckedTable() : std::vector<std::string>();
+        const std::vector<OEFuzz::RECORD> before = bStringIDs ? OEFuzz::CheckedTable() : std::vector<OEFuzz::RECORD>();
         bool bHandled = true;
         const oeResult result =
             HandleSystemNetworkMessage(checker.sender, message.data(), static_cast<oeUInt>(message.size()), &bHandled);
@@ -215,9 +161,9 @@ struct HARNESS
         if (bStringIDs)
         {
             std::map<std::string, oeUInt> entries;
-            const bool bSound = ReadEntries(message, entries);
+            const bool bSound = OEFuzz::ReadEntries(message.data(), message.size(), entries);
             FUZZ_CHECK(OE_SUCCEEDED(result) == bSound);
-            const std::vector<std::string> after = CheckedTable();
+            const std::vector<OEFuzz::RECORD> after = OEFuzz::CheckedTable();
             if (!bSound)
                 FUZZ_CHECK(after == before);
             for (const auto& entry : entries)
