@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -50,4 +51,35 @@ TEST(PlatformLock, TryEnterFailsWhileAnotherThreadHoldsIt)
     owner.join();
     EXPECT_TRUE(lock.tryEnter());
     lock.leave();
+}
+
+// Waiters that outlast the spin sleep on the lock; each leave of the last
+// level wakes one, and a re-entered lock stays closed until its outermost leave.
+TEST(PlatformLock, SleepingWaitersAreWokenInTurn)
+{
+    OE::CCriticalSection lock(10);
+    std::atomic<int> started{0};
+    long counter = 0;
+    std::vector<std::thread> threads;
+    lock.enter();
+    lock.enter();
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            ++started;
+            for (int i = 0; i < 1000; ++i)
+            {
+                OE::CScopedLock outer(lock);
+                OE::CScopedLock inner(lock);
+                ++counter;
+            }
+        });
+    while (started < 3)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lock.leave();
+    EXPECT_EQ(counter, 0);
+    lock.leave();
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(counter, 3000);
 }
