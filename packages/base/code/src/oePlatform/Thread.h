@@ -27,6 +27,9 @@ uint32_t CurrentThreadId();
 
 void SleepFor(uint32_t milliseconds);
 
+// Gives the rest of the calling thread's time slice to another ready thread.
+void YieldThread();
+
 // Names the thread for a debugger where the system can; systems may keep
 // fewer characters.
 void SetThreadDebugName(uint32_t threadId, const char* szName);

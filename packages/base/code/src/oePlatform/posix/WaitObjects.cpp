@@ -5,6 +5,7 @@
 #include "oePlatform/Thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -317,6 +318,11 @@ void SleepFor(uint32_t milliseconds)
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR)
     {
     }
+}
+
+void YieldThread()
+{
+    sched_yield();
 }
 
 void SetThreadDebugName(uint32_t threadId, const char* szName)

@@ -99,6 +99,11 @@ void SleepFor(uint32_t milliseconds)
     Sleep(milliseconds);
 }
 
+void YieldThread()
+{
+    SwitchToThread();
+}
+
 namespace
 {
 constexpr DWORD kThreadNameException = 0x406D1388;
