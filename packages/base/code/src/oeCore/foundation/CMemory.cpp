@@ -140,18 +140,6 @@ void LinkAfter(MEM_BLOCK* pBlock, MEM_CHUNK* pAfter, MEM_CHUNK* pChunk)
         pBlock->pChunks = pChunk;
 }
 
-void UnlinkAddress(MEM_BLOCK* pBlock, MEM_CHUNK* pChunk)
-{
-    if (pChunk->pPrev)
-        pChunk->pPrev->pNext = pChunk->pNext;
-    else if (pBlock->pChunks == pChunk)
-        pBlock->pChunks = pChunk->pNext;
-    if (pChunk->pNext)
-        pChunk->pNext->pPrev = pChunk->pPrev;
-    pChunk->pNext = nullptr;
-    pChunk->pPrev = nullptr;
-}
-
 // The size is the distance to the next chunk in address order, or to the
 // block's end.
 void SizeFromNeighbour(const MEM_BLOCK* pBlock, MEM_CHUNK* pChunk)
@@ -203,7 +191,8 @@ void CMemory::setFrameNumberSource(FRAME_NUMBER_SOURCE pSource)
 }
 
 CMemory::CMemory(bool bDebug)
-    : m_AllocationCount(0), m_FrameAllocated(0), m_FrameFreed(0), m_LastFrame(0xFFFFFFFFu), m_bDebug(bDebug)
+    : m_AllocationCount(0), m_FrameAllocated(0), m_FrameFreed(0), m_LastFrame(0xFFFFFFFFu), m_bDebug(bDebug),
+      m_bRoomMayBeMissing(false)
 {
 }
 
@@ -587,6 +576,7 @@ bool CMemory::getChunk(void* p, CHUNK_REF& ref)
 void CMemory::mergeFreed(MEM_BLOCK* pBlock, MEM_CHUNK* pChunk)
 {
     MEM_CHUNK* pFirst = pChunk;
+    MEM_CHUNK* pLast = pChunk;
     MEM_CHUNK* const pPrev = pChunk->pPrev;
     MEM_CHUNK* const pNext = pChunk->pNext;
     if (pPrev && (pPrev->flags & MEM_CHUNK_FREE))
@@ -594,24 +584,31 @@ void CMemory::mergeFreed(MEM_BLOCK* pBlock, MEM_CHUNK* pChunk)
         UnlinkFree(pBlock, pPrev);
         pFirst = pPrev;
     }
-    MEM_CHUNK* const pLastMerged = pNext && (pNext->flags & MEM_CHUNK_FREE) ? pNext : pChunk;
-    if (pLastMerged != pChunk)
+    if (pNext && (pNext->flags & MEM_CHUNK_FREE))
+    {
         UnlinkFree(pBlock, pNext);
+        pLast = pNext;
+    }
 
-    MEM_CHUNK* const pBefore = pFirst->pPrev;
-    // Every header inside the area leaves the address list and loses its
-    // tags, so that a stale pointer into it is never taken for a chunk.
-    MEM_CHUNK* pStop = pLastMerged->pNext;
-    for (MEM_CHUNK* p = pFirst; p != pStop;)
+    // The area keeps its first header in the address list; the headers inside
+    // it leave the list and lose their tags, so that a stale pointer into it
+    // is never taken for a chunk.
+    MEM_CHUNK* const pStop = pLast->pNext;
+    for (MEM_CHUNK* p = pFirst->pNext; p != pStop;)
     {
         MEM_CHUNK* const pFollowing = p->pNext;
-        UnlinkAddress(pBlock, p);
+        p->pNext = nullptr;
+        p->pPrev = nullptr;
         p->pData = nullptr;
         p->flags = MEM_CHUNK_FREE;
         p = pFollowing;
     }
+    MEM_CHUNK* const pBefore = pFirst->pPrev;
     MEM_CHUNK* const pMerged = WriteFreeHeader(reinterpret_cast<unsigned char*>(pFirst), 0);
-    LinkAfter(pBlock, pBefore, pMerged);
+    pMerged->pPrev = pBefore;
+    pMerged->pNext = pStop;
+    if (pStop)
+        pStop->pPrev = pMerged;
     SizeFromNeighbour(pBlock, pMerged);
     PushFree(pBlock, pMerged);
 }
@@ -654,6 +651,8 @@ void CMemory::free(void* p)
         m_FrameFreed += static_cast<oeInt>(size);
     }
 
+    // Only a block that was full has left its class's blocks with room.
+    const bool bWasFull = pBlock->used >= pBlock->size;
     --m_AllocationCount;
     pBlock->used -= size;
     if (!ref.pChunk)
@@ -673,7 +672,7 @@ void CMemory::free(void* p)
     }
 
     MEM_BLOCK_LIST& withRoom = pBlock->pClass->blocksWithRoom;
-    if (withRoom.search(reinterpret_cast<uintptr_t>(pBlock->pMemory)) < 0)
+    if ((bWasFull || m_bRoomMayBeMissing) && withRoom.search(reinterpret_cast<uintptr_t>(pBlock->pMemory)) < 0)
     {
         try
         {
@@ -681,7 +680,8 @@ void CMemory::free(void* p)
         }
         catch (...)
         {
-            // Out of memory: the block's room is found again once another block is freed into.
+            // Out of memory: the block's room is looked for again at every later free.
+            m_bRoomMayBeMissing = true;
         }
     }
 }

@@ -145,5 +145,7 @@ private:
     oeInt m_FrameFreed;
     oeUInt m_LastFrame;
     bool m_bDebug;
+    // Set once a block with room could not rejoin its class's list.
+    bool m_bRoomMayBeMissing;
 };
 }

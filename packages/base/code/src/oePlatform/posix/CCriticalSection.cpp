@@ -40,8 +40,15 @@ LOCK& Lock(unsigned char* storage)
     return *std::launder(reinterpret_cast<LOCK*>(storage));
 }
 
+// Unique among the running threads. With glibc the thread pointer is the
+// thread's pthread_t, read from a register without a call.
 uintptr_t Self()
 {
+#if defined(__GLIBC__) && defined(__x86_64__) && defined(__has_builtin)
+#  if __has_builtin(__builtin_thread_pointer)
+    return reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+#  endif
+#endif
     return static_cast<uintptr_t>(pthread_self());
 }
 
