@@ -107,6 +107,66 @@ TEST_F(Config, StoredTextSurvivesInsertsOfOtherKeys)
     EXPECT_STREQ(szKept, "still here");
 }
 
+// Only the 26 capitals fold: the bytes beside them ('@', '[', '`', '{') and
+// those above 127 stay themselves, at every place of a long name.
+TEST_F(Config, NamesMatchIgnoringCaseOnlyForLetters)
+{
+    const std::string base = "Scope.someLongSettingName_";
+    const struct
+    {
+        std::string stored;
+        std::string asked;
+        bool bFound;
+    } cases[] = {
+        {base + "Abc", base + "aBC", true},
+        {base + "abc", base + "abc ", false},
+        {base + "abc", base + "ab", false},
+        {base + "@", base + "`", false},
+        {base + "[", base + "{", false},
+        {base + "\xC4", base + "\xE4", false},
+        {base + "\xC4z", base + "\xC4Z", true},
+        {"Q", "q", true},
+        {"Q", "R", false},
+    };
+    for (const auto& c : cases)
+    {
+        OE::FreeSystemConfig();
+        SetSystemConfigVal(c.stored.c_str(), "v");
+        EXPECT_EQ(GetSystemConfigVal(c.asked.c_str()) != nullptr, c.bFound) << c.stored << " / " << c.asked;
+    }
+}
+
+// Thousands of keys: each is found under another spelling and keeps its own value.
+TEST_F(Config, ManyKeysEachFoundUnderAnySpelling)
+{
+    char szKey[48];
+    char szValue[16];
+    for (int i = 0; i < 3000; ++i)
+    {
+        OE::FormatString(szKey, "Scope%02d.settingNumber%d", i % 37, i);
+        OE::FormatString(szValue, "%d", i);
+        ASSERT_EQ(SetSystemConfigVal(szKey, szValue), 0);
+    }
+    for (int i = 0; i < 3000; ++i)
+    {
+        OE::FormatString(szKey, "SCOPE%02d.SETTINGNUMBER%d", i % 37, i);
+        OE::FormatString(szValue, "%d", i);
+        ASSERT_EQ(Value(szKey), szValue) << szKey;
+    }
+    EXPECT_EQ(GetSystemConfigVal("Scope00.settingNumber3000"), nullptr);
+    EXPECT_EQ(GetSystemConfigVal("Scope00.settingNumber"), nullptr);
+    // The table stays in name order, one entry a name.
+    std::vector<std::string> names;
+    OE::ForEachSystemConfigVal(
+        [](const OE::SYSTEM_CONFIG_VAL& entry, void* pNames) {
+            static_cast<std::vector<std::string>*>(pNames)->push_back(entry.name.c_str());
+        },
+        &names);
+    ASSERT_EQ(names.size(), 3000u);
+    for (size_t i = 1; i < names.size(); ++i)
+        EXPECT_LT(OE::StrICmp(names[i - 1].c_str(), names[i].c_str()), 0);
+}
+
 TEST_F(Config, NullKeyOrValueIsReportedAndReadAsEmpty)
 {
     OETest::CAssertCapture capture;

@@ -2,6 +2,7 @@
 
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CString.h"
+#include "oeCore/Utils/TextUtils.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeLog.h"
@@ -38,18 +39,21 @@ INSTANCES* g_pComponentInstances = nullptr;
 TYPE_MAPS* g_pComponentTypeMaps = nullptr;
 
 template<size_t N>
-void CutCopy(char (&szTarget)[N], oeConstStr szSource)
+oeConstStr CutCopy(char (&szTarget)[N], oeConstStr szSource)
 {
-    std::snprintf(szTarget, N, "%s", szSource ? szSource : "");
+    return CopyString(szTarget, szSource ? szSource : "");
 }
 
 COMPONENT_INSTANCE* FindInstance(oeConstStr szName)
 {
     if (!g_pComponentInstances)
         return nullptr;
+    // A longer name is looked up by its cut, as it was registered.
     char szCut[MAX_COMPONENT_NAME_LEN + 1];
-    CutCopy(szCut, szName);
-    const oeInt index = g_pComponentInstances->search(static_cast<oeConstStr>(szCut));
+    oeConstStr szKey = szName ? szName : "";
+    if (!std::memchr(szKey, 0, sizeof szCut))
+        szKey = CutCopy(szCut, szKey);
+    const oeInt index = g_pComponentInstances->search(szKey);
     return index >= 0 ? &(*g_pComponentInstances)[index] : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "oeCore/system/Config.h"
 
 #include "oeCore/Utils/CArray.h"
+#include "oeCore/Utils/TextCompare.h"
 #include "oeCore/Utils/TextUtils.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeResult.h"
@@ -24,21 +25,137 @@ oeConstStr EntryName(SYSTEM_CONFIG_VAL* const& pEntry)
 
 typedef CSortedArray<SYSTEM_CONFIG_VAL*, OrderByNameICase<SYSTEM_CONFIG_VAL*, &EntryName>> CONFIG_ENTRIES;
 
+// Eight bytes with the ASCII capitals folded to lower case, as FoldToLower
+// folds them one by one (every other byte, those above 127 included, stays).
+uint64_t FoldWord(uint64_t word)
+{
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t HIGH = 0x8080808080808080ull;
+    const uint64_t low7 = word & ~HIGH;
+    const uint64_t fromA = low7 + (0x80 - 'A') * ONES;
+    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * ONES;
+    const uint64_t capitals = fromA & ~pastZ & ~word & HIGH;
+    return word | (capitals >> 2);
+}
+
+uint64_t ReadWord(const char* p, size_t count)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, p, count);
+    return word;
+}
+
+// The case-folded hash of a name of that length, as the index finds it.
+uint32_t NameHash(oeConstStr szName, size_t length)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+        h = (h ^ FoldWord(ReadWord(szName + i, 8))) * 0xFF51AFD7ED558CCDull;
+    if (i < length)
+        h = (h ^ FoldWord(ReadWord(szName + i, length - i))) * 0xFF51AFD7ED558CCDull;
+    // A product's low bits see only the low bits of what was multiplied: mix the high ones down.
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+}
+
+// Two names of the same length, equal ignoring case.
+bool SameNameNoCase(const char* a, const char* b, size_t length)
+{
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+        if (FoldWord(ReadWord(a + i, 8)) != FoldWord(ReadWord(b + i, 8)))
+            return false;
+    return i == length || FoldWord(ReadWord(a + i, length - i)) == FoldWord(ReadWord(b + i, length - i));
+}
+
 // The entries live on the heap: inserting one moves pointers only, so the
-// value texts handed out for other keys stay where they are.
+// value texts handed out for other keys stay where they are. Reads go through
+// a hash index of the same entries (names ignoring case, unique as the table
+// keeps them), so a read compares one name, not a bisection's worth.
 class CConfigTable
 {
 public:
+    CConfigTable() : m_pIndex(nullptr), m_IndexSize(0) {}
     ~CConfigTable() { clear(); }
+    CConfigTable(const CConfigTable&) = delete;
+    CConfigTable& operator=(const CConfigTable&) = delete;
 
     void clear()
     {
         for (SYSTEM_CONFIG_VAL* pEntry : m_Entries)
             delete pEntry;
         m_Entries.clear();
+        delete[] m_pIndex;
+        m_pIndex = nullptr;
+        m_IndexSize = 0;
     }
 
+    SYSTEM_CONFIG_VAL* find(oeConstStr szName) const
+    {
+        if (!m_pIndex)
+            return nullptr;
+        const size_t length = std::strlen(szName);
+        const uint32_t hash = NameHash(szName, length);
+        const oeUInt mask = m_IndexSize - 1;
+        for (oeUInt i = hash & mask;; i = (i + 1) & mask)
+        {
+            const INDEX_SLOT& slot = m_pIndex[i];
+            if (!slot.pEntry)
+                return nullptr;
+            const CString& name = slot.pEntry->name;
+            if (slot.hash == hash && name.length() == length && SameNameNoCase(szName, name.c_str(), length))
+                return slot.pEntry;
+        }
+    }
+
+    // Takes the entry when it is in; an allocation failure throws and changes nothing.
+    void add(std::unique_ptr<SYSTEM_CONFIG_VAL>& pEntry)
+    {
+        reserveIndex(m_Entries.size() + 1);
+        m_Entries.insert(pEntry.get());
+        place(m_pIndex, m_IndexSize, pEntry.release());
+    }
+
+    // In name order.
     CONFIG_ENTRIES m_Entries;
+
+private:
+    struct INDEX_SLOT
+    {
+        uint32_t hash;
+        SYSTEM_CONFIG_VAL* pEntry;
+    };
+
+    static void place(INDEX_SLOT* pIndex, oeUInt size, SYSTEM_CONFIG_VAL* pEntry)
+    {
+        const uint32_t hash = NameHash(pEntry->name.c_str(), pEntry->name.length());
+        oeUInt i = hash & (size - 1);
+        while (pIndex[i].pEntry)
+            i = (i + 1) & (size - 1);
+        pIndex[i] = INDEX_SLOT{hash, pEntry};
+    }
+
+    // At most half full, so that a missing name ends its probe soon.
+    void reserveIndex(oeUInt count)
+    {
+        if (count <= m_IndexSize / 2)
+            return;
+        oeUInt size = m_IndexSize ? m_IndexSize * 2 : 64;
+        while (size / 2 < count)
+            size *= 2;
+        INDEX_SLOT* const pIndex = new INDEX_SLOT[size]();
+        for (SYSTEM_CONFIG_VAL* pEntry : m_Entries)
+            place(pIndex, size, pEntry);
+        delete[] m_pIndex;
+        m_pIndex = pIndex;
+        m_IndexSize = size;
+    }
+
+    INDEX_SLOT* m_pIndex;
+    oeUInt m_IndexSize;
 };
 
 CConfigTable& Table()
@@ -63,6 +180,8 @@ CCriticalSection& ConfigLock()
 // 15 characters, the closing '.' and the terminator.
 constexpr oeUInt VALUE_PREFIX_LENGTH = 15;
 char g_szValuePrefix[VALUE_PREFIX_LENGTH + 2];
+// Whether the prefix holds a scope; written under the lock with the prefix.
+std::atomic<bool> g_bValuePrefixSet{false};
 
 // Guarded by the configuration lock.
 IConfigPropertyRoute* g_pPropertyRoute = nullptr;
@@ -79,24 +198,32 @@ CString& PropertyText()
 // 63 characters, is the property part.
 constexpr oeUInt NAME_SIZE = 64;
 
-void SplitKey(oeConstStr szName, char (&szInstance)[NAME_SIZE], char (&szProperty)[NAME_SIZE])
+// The property part is the rest of the key itself when it fits, else its cut
+// copy in szCut.
+oeConstStr SplitKey(oeConstStr szName, char (&szInstance)[NAME_SIZE], char (&szCut)[NAME_SIZE])
 {
-    oeConstStr szRest = szName;
-    if (!GetToken(NAME_SIZE, szName, szInstance, ".", nullptr, &szRest))
-        szRest = "";
-    // A name of exactly 63 characters fills the token before its '.' is
-    // consumed; the '.' still ends it. A longer name keeps its cut: what
-    // follows the 63 characters stays in the property part.
-    else if (std::strlen(szInstance) == NAME_SIZE - 1 && *szRest == '.')
-        ++szRest;
-    CopyString(szProperty, szRest);
+    // The token ends at the first '.', which it consumes, or after 63
+    // characters; a '.' right after those 63 still ends it. A longer name
+    // keeps its cut: what follows the 63 characters stays in the property part.
+    oeConstStr p = szName;
+    oeUInt length = 0;
+    while (*p && *p != '.' && length < NAME_SIZE - 1)
+        szInstance[length++] = *p++;
+    szInstance[length] = 0;
+    if (*p == '.')
+        ++p;
+    if (std::memchr(p, 0, NAME_SIZE))
+        return p;
+    CopyString(szCut, p);
+    return szCut;
 }
 
 // The first of the prefix's scopes followed by the key that has a value, else
 // the key itself; null when none has.
 oeConstStr FindScoped(oeConstStr szName)
 {
-    if (!szName)
+    // Without scopes (the usual case) nothing needs the prefix to hold still.
+    if (!szName || !g_bValuePrefixSet.load(std::memory_order_acquire))
         return GetSystemConfigVal(szName);
     // The prefix does not change while its scopes are tried.
     CScopedLock lock(ConfigLock());
@@ -196,8 +323,8 @@ oeConstStr GetSystemConfigVal(oeConstStr szName)
         if (g_pPropertyRoute)
         {
             char szInstance[NAME_SIZE];
-            char szProperty[NAME_SIZE];
-            SplitKey(szName, szInstance, szProperty);
+            char szCut[NAME_SIZE];
+            const oeConstStr szProperty = SplitKey(szName, szInstance, szCut);
             CString& text = PropertyText();
             switch (g_pPropertyRoute->readProperty(szInstance, szProperty, text))
             {
@@ -209,9 +336,8 @@ oeConstStr GetSystemConfigVal(oeConstStr szName)
                 break;
             }
         }
-        const CONFIG_ENTRIES& entries = Table().m_Entries;
-        const oeInt index = entries.search(szName);
-        return index < 0 ? nullptr : entries[index]->value.c_str();
+        const SYSTEM_CONFIG_VAL* const pEntry = Table().find(szName);
+        return pEntry ? pEntry->value.c_str() : nullptr;
     }
     catch (...)
     {
@@ -231,22 +357,20 @@ oeResult SetSystemConfigVal(oeConstStr szName, oeConstStr szValue)
         if (g_pPropertyRoute)
         {
             char szInstance[NAME_SIZE];
-            char szProperty[NAME_SIZE];
-            SplitKey(szName, szInstance, szProperty);
+            char szCut[NAME_SIZE];
+            const oeConstStr szProperty = SplitKey(szName, szInstance, szCut);
             oeResult result = 0;
             if (g_pPropertyRoute->writeProperty(szInstance, szProperty, szValue, result))
                 return result;
         }
-        CONFIG_ENTRIES& entries = Table().m_Entries;
-        const oeInt index = entries.search(szName);
-        if (index >= 0)
+        CConfigTable& table = Table();
+        if (SYSTEM_CONFIG_VAL* const pExisting = table.find(szName))
         {
-            entries[index]->value = szValue;
+            pExisting->value = szValue;
             return 0;
         }
         std::unique_ptr<SYSTEM_CONFIG_VAL> pEntry(new SYSTEM_CONFIG_VAL{szName, szValue});
-        entries.insert(pEntry.get());
-        pEntry.release();
+        table.add(pEntry);
         return 0;
     }
     catch (...)
@@ -267,6 +391,7 @@ bool SetSystemConfigValuePrefix(oeConstStr szPrefix)
     if (!szPrefix || !*szPrefix)
     {
         g_szValuePrefix[0] = 0;
+        g_bValuePrefixSet.store(false, std::memory_order_release);
         return true;
     }
     CopyStringN(VALUE_PREFIX_LENGTH, g_szValuePrefix, szPrefix);
@@ -276,6 +401,7 @@ bool SetSystemConfigValuePrefix(oeConstStr szPrefix)
         g_szValuePrefix[length] = '.';
         g_szValuePrefix[length + 1] = 0;
     }
+    g_bValuePrefixSet.store(true, std::memory_order_release);
     return std::strlen(szPrefix) <= VALUE_PREFIX_LENGTH;
 }
 
