@@ -110,8 +110,17 @@ public:
     // keeps, such as an updater's own): its handle is asked for once.
     explicit CProfileScope(oeConstStr szBlock) : CProfileScope(ProfileScopeDetail::BlockHandle(szBlock)) {}
     // A handle the caller got from GetProfileStringHandle and keeps.
-    explicit CProfileScope(oeUInt hName) : m_Id(CreateProfile(hName)) { BeginProfile(m_Id); }
-    ~CProfileScope() { EndProfile(m_Id); }
+    // A name that is not measured costs no call at all.
+    explicit CProfileScope(oeUInt hName) : m_Id(hName == PROFILE_NO_HANDLE ? PROFILE_NO_ID : CreateProfile(hName))
+    {
+        if (m_Id >= 0)
+            BeginProfile(m_Id);
+    }
+    ~CProfileScope()
+    {
+        if (m_Id >= 0)
+            EndProfile(m_Id);
+    }
 
     CProfileScope(const CProfileScope&) = delete;
     CProfileScope& operator=(const CProfileScope&) = delete;
