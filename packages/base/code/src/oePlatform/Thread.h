@@ -30,6 +30,16 @@ void SleepFor(uint32_t milliseconds);
 // Gives the rest of the calling thread's time slice to another ready thread.
 void YieldThread();
 
+// One step of a busy wait: tells the processor that this thread spins.
+inline void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // Names the thread for a debugger where the system can; systems may keep
 // fewer characters.
 void SetThreadDebugName(uint32_t threadId, const char* szName);

@@ -29,13 +29,6 @@ public:
 private:
     static constexpr unsigned SPIN_COUNT = 10;
 
-    static void pause()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-
     __attribute__((noinline)) void waitAndEnter()
     {
         unsigned spins = 0;
@@ -47,7 +40,7 @@ private:
                 if (spins < SPIN_COUNT)
                 {
                     ++spins;
-                    pause();
+                    Platform::SpinPause();
                 }
                 else
                     Platform::YieldThread();

@@ -3,6 +3,7 @@
 // spin when it is not, then a sleep on the word (futex) until the holder wakes
 // one waiter. Uncontended, entering costs one atomic operation and leaving one.
 #include "oePlatform/CCriticalSection.h"
+#include "oePlatform/Thread.h"
 
 #include <linux/futex.h>
 #include <pthread.h>
@@ -52,15 +53,6 @@ uintptr_t Self()
     return static_cast<uintptr_t>(pthread_self());
 }
 
-void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 void SleepWhile(std::atomic<uint32_t>& word, uint32_t value)
 {
     // Returns at once when the word no longer holds the value; spurious wake-ups are looked at again by the caller.
@@ -80,7 +72,7 @@ void TakeContended(LOCK& lock, unsigned spinCount)
         if (seen == FREE &&
             lock.word.compare_exchange_weak(seen, TAKEN, std::memory_order_acquire, std::memory_order_relaxed))
             return;
-        Pause();
+        Platform::SpinPause();
         seen = lock.word.load(std::memory_order_relaxed);
     }
     // From here on the word says that someone may sleep, so the holder's leave wakes one.
