@@ -323,7 +323,7 @@ TEST_F(System, RunsTheStepsInOrder)
         "ReadEnvironmentFile", "CreateMemoryManagerLock", "CreateTimerList", "CreateScriptValueTextPools",
         "InitCommandParser", "CreateCommandParserPool", "CreateCompletionListPool", "StartRunTimeClock",
         "InitThreads", "InitProfiles", "AddComponentTypeMaps", "(config file)", "(config file)", "(config file)",
-        "(log file)", "CreateEventManager", "InitializeScenes", "CreateCoreComponentInstances",
+        "(log file)", "CreateEventManager", "InitializeScenes", "CreateSceneLoaderPools", "CreateCoreComponentInstances",
         "RegisterRemoteControlModule", "OpenEnvironmentBundles"};
     EXPECT_EQ(g_Events, create);
 
@@ -339,10 +339,10 @@ TEST_F(System, RunsTheStepsInOrder)
     g_Events.clear();
     EXPECT_EQ(DestroySystem(), 0);
     const std::vector<std::string> destroy = {
-        "CloseEnvironmentBundles", "DeleteStudioScenes", "ShutdownScenes", "runtime release", "DestroyEventManager",
-        "ReleaseCoreComponentInstances", "UnregisterRemoteControlModule", "ShutdownProfiles", "FreeThreadNames",
-        "FreeCompletionListPool", "FreeCommandParserPool", "FreeTimers", "ShutdownCommandParser",
-        "FreeScriptValueTextPools", "DestroyDefaultMemory", "ShutdownRunTimeClock"};
+        "CloseEnvironmentBundles", "DeleteStudioScenes", "ShutdownScenes", "DeleteSceneLoaderPools",
+        "runtime release", "DestroyEventManager", "ReleaseCoreComponentInstances", "UnregisterRemoteControlModule",
+        "ShutdownProfiles", "FreeThreadNames", "FreeCompletionListPool", "FreeCommandParserPool", "FreeTimers",
+        "ShutdownCommandParser", "FreeScriptValueTextPools", "DestroyDefaultMemory", "ShutdownRunTimeClock"};
     EXPECT_EQ(g_Events, destroy);
 }
 
@@ -487,7 +487,7 @@ TEST_F(System, DrivesTheApplicationObjects)
     DestroySystem();
     // Released once, in its place after the scenes.
     EXPECT_EQ(std::count(g_Events.begin(), g_Events.end(), "runtime release"), 1);
-    EXPECT_EQ(EventsFrom("ShutdownScenes").at(1), "runtime release");
+    EXPECT_EQ(EventsFrom("ShutdownScenes").at(2), "runtime release");
     EXPECT_EQ(GetRuntimeApp(), nullptr);
     EXPECT_EQ(GetStudioApp(), nullptr);
 

@@ -241,3 +241,7 @@ protected:
 
 // A new component state from its pool, or null before the scene system starts.
 OE_C_API OE::IEntityComponentState* CreateEntityComponentState();
+// A new scene state and a new entity state from their pools; null (reported)
+// before the scene system starts.
+OE_C_API OE::ISceneState* CreateSceneState();
+OE_C_API OE::IEntityState* CreateEntityState();

@@ -74,6 +74,15 @@ constexpr oeResult OE_F_INVALID_REFERENCE_SCENE_ID = static_cast<oeResult>(0x800
 constexpr oeResult OE_F_UNKNOWN_TEMPLATE_META_PROPERTY = static_cast<oeResult>(0x800000FDu);
 constexpr oeResult OE_F_NOT_SUPPORTED_BY_NETWORK_MODE = static_cast<oeResult>(0x80000100u);
 
+// Named results of scenes and the scene list.
+constexpr oeResult OE_F_SCENE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000CAu);
+constexpr oeResult OE_F_SCENE_CLEARING = static_cast<oeResult>(0x800000F2u);
+constexpr oeResult OE_F_SCENE_SAVING = static_cast<oeResult>(0x800000F3u);
+constexpr oeResult OE_F_SCENE_UPDATING = static_cast<oeResult>(0x800000F4u);
+constexpr oeResult OE_F_INVALID_ENTITY_NETWORK_ID = static_cast<oeResult>(0x800000FFu);
+constexpr oeResult OE_F_SCENE_COMPONENT_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x80000102u);
+constexpr oeResult OE_F_UNKNOWN_SCENE_COMPONENT = static_cast<oeResult>(0x80000103u);
+
 namespace OE
 {
 // One named code. A module keeps its records sorted by the code taken as

@@ -58,6 +58,12 @@ OE_C_API oeUInt GetGraphicsThreadID();
 OE_C_API void SetDynamicGeometryThreadID(oeUInt threadId);
 OE_C_API oeUInt GetDynamicGeometryThreadID();
 
+// Whether graphics code may assert that it runs on the graphics thread; true
+// at load. Scenes switch it off while they tear down, load or drain their
+// creation queue. Setting answers the previous value.
+OE_C_API bool SetAllowGraphicsThreadAssert(bool bAllow);
+OE_C_API bool GetAllowGraphicsThreadAssert();
+
 // Names the thread for a debugger and records the name (31 characters kept);
 // a thread keeps the first name recorded for it. Between InitThreads and
 // ShutdownThreads only; outside that time it names for the debugger alone.

@@ -136,6 +136,14 @@ public:
     }
     bool contains(const T& value) const { return std::find(m_pBegin, m_pEnd, value) != m_pEnd; }
 
+    // Exchanges the contents, storage and all.
+    void swap(CArray& other) noexcept
+    {
+        std::swap(m_pBegin, other.m_pBegin);
+        std::swap(m_pEnd, other.m_pEnd);
+        std::swap(m_pCapacityEnd, other.m_pCapacityEnd);
+    }
+
     // Destroys the elements from the last to the first and frees the storage.
     void clear()
     {

@@ -647,6 +647,21 @@ void CEntity::freeToPool()
         g_pEntityPool->free(this);
 }
 
+void CEntity::detachFromScene()
+{
+    m_pScene = nullptr;
+    for (oeInt i = static_cast<oeInt>(m_PendingComponents.size()) - 1; i >= 0; --i)
+    {
+        CEntityComponent* const pComponent = m_PendingComponents[i];
+        if (pComponent->getRefCount() != 0 || pComponent->getImpl())
+            continue;
+        m_PendingComponents.eraseAt(i);
+        pComponent->m_State |= CEntityComponent::STATE_DESTROYED;
+        if (g_pEntityComponentPool)
+            g_pEntityComponentPool->free(pComponent);
+    }
+}
+
 oeResult CEntity::addTag(oeConstStr szTag)
 {
     CTraceScope trace("OE::CEntity::addTag");

@@ -144,6 +144,10 @@ public:
     // The scene gives up a kept record: pending components and the record go
     // back to their pools whatever their counts.
     void freeToPool();
+    // The scene lets a kept record go while it is still referenced: the
+    // record forgets the scene, and pending records that nobody holds go back
+    // to their pool, so that the last release frees it.
+    void detachFromScene();
 
     // Tags, through the scene's tag entries.
     oeResult addTag(oeConstStr szTag);

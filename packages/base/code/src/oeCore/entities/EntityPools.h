@@ -1,6 +1,6 @@
-// The pools the scene system starts beside the name and template managers
-// (EntityTemplateSystem.h): entities and entity components, and the states of
-// scenes, entities and entity components.
+// The pools the scene list starts beside the name and template managers:
+// entities and entity components, and the states of scenes, entities and
+// entity components.
 #pragma once
 
 #include "oeCore/oeTypes.h"

@@ -3,12 +3,14 @@
 #include "oeCore/entities/CEntity.h"
 #include "oeCore/entities/CEntityComponentState.h"
 #include "oeCore/entities/GuardedCall.h"
+#include "oeCore/scenes/CSceneEntityLinks.h"
 
 namespace OE
 {
 namespace
 {
-IEntitySceneSeam g_DefaultScenes;
+// Every entity with a scene has a CScene.
+CSceneEntityLinks g_DefaultScenes;
 IEntitySceneSeam* g_pEntitySceneSeam = nullptr;
 }
 

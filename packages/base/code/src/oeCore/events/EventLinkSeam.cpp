@@ -1,16 +1,15 @@
 #include "oeCore/events/EventLinkSeam.h"
 
-#include "oeCore/entities/CEntityEventLinks.h"
 #include "oeCore/entities/SyncEntityStateUtils.h"
+#include "oeCore/scenes/CSceneEventLinks.h"
 #include "oeCore/events/CEventManager.h"
 
 namespace OE
 {
 namespace
 {
-// Entities and components are the framework's records; the scene parts
-// answer "none" until the scene system installs its links.
-CEntityEventLinks g_DefaultLinks;
+// Entities and components are the framework's records, scenes the scene list's.
+CSceneEventLinks g_DefaultLinks;
 IEventLinkSeam* g_pEventLinkSeam = nullptr;
 }
 

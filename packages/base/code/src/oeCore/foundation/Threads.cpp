@@ -45,6 +45,7 @@ THREAD_STATE& State()
 std::atomic<oeUInt> g_MainThreadId{0};
 std::atomic<oeUInt> g_GraphicsThreadId{0};
 std::atomic<oeUInt> g_DynamicGeometryThreadId{0};
+std::atomic<bool> g_bAllowGraphicsThreadAssert{true};
 
 void FreeNames(THREAD_NAMES* pNames)
 {
@@ -134,6 +135,16 @@ void SetDynamicGeometryThreadID(oeUInt threadId)
 oeUInt GetDynamicGeometryThreadID()
 {
     return g_DynamicGeometryThreadId.load(std::memory_order_relaxed);
+}
+
+bool SetAllowGraphicsThreadAssert(bool bAllow)
+{
+    return g_bAllowGraphicsThreadAssert.exchange(bAllow, std::memory_order_relaxed);
+}
+
+bool GetAllowGraphicsThreadAssert()
+{
+    return g_bAllowGraphicsThreadAssert.load(std::memory_order_relaxed);
 }
 
 void SetThreadName(oeUInt threadId, oeConstStr szName)

@@ -1,7 +1,5 @@
 #include "oeCore/system/SystemSeams.h"
 
-#include "oeCore/entities/EntityPools.h"
-#include "oeCore/entities/EntityTemplateSystem.h"
 #include "oeCore/events/CEvent_DestroySystem.h"
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/foundation/MemoryManager.h"
@@ -9,8 +7,11 @@
 #include "oeCore/foundation/Timers.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeFileManager.h"
+#include "oeCore/oeMemory.h"
 #include "oeCore/oeResourceManager.h"
+#include "oeCore/oeScene.h"
 #include "oeCore/resources/EnvironmentBundles.h"
+#include "oeCore/scenes/SceneList.h"
 #include "oeCore/system/CEnvironmentFileHandler.h"
 #include "oeCore/oeThread.h"
 #include "oeCore/values/ScriptTextPools.h"
@@ -121,12 +122,12 @@ void Seam_CreateEventManager()
 oeResult Seam_InitializeScenes()
 {
     NoteSeam("InitializeScenes");
-    // Of the scene system, the entity names, the templates, the entity pools
-    // and the state pools stand so far.
-    oeResult result = InitializeEntityTemplates();
-    if (OE_SUCCEEDED(result))
-        result = StartEntityPools();
-    return result;
+    return InitializeScenes();
+}
+
+void Seam_CreateSceneLoaderPools()
+{
+    NoteSeam("CreateSceneLoaderPools");
 }
 
 oeResult Seam_CreateCoreComponentInstances()
@@ -195,6 +196,7 @@ void Seam_DestroyStudioScenes()
 void Seam_DestroyScenes()
 {
     NoteSeam("DestroyScenes");
+    DestroyScenes();
 }
 
 oeResult Seam_RaiseDestroySystemEvent()
@@ -222,8 +224,12 @@ void Seam_DeleteStudioScenes()
 void Seam_ShutdownScenes()
 {
     NoteSeam("ShutdownScenes");
-    EndEntityPools();
-    ShutdownEntityTemplates();
+    ShutdownScenes();
+}
+
+void Seam_DeleteSceneLoaderPools()
+{
+    NoteSeam("DeleteSceneLoaderPools");
 }
 
 void Seam_DestroyEventManager()
@@ -305,5 +311,12 @@ void Seam_ShutdownRunTimeClock()
 {
     NoteSeam("ShutdownRunTimeClock");
     ShutdownRunTime();
+}
+
+// Scenes
+void Seam_ReleaseFreeBlocks()
+{
+    NoteSeam("ReleaseFreeBlocks");
+    ReleaseFreeBlocks();
 }
 }

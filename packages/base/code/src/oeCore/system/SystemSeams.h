@@ -41,9 +41,9 @@ void Seam_AddComponentTypeMaps(IEnvironment& environment);
 // The event manager: OE::CEventManager::create, result ignored.
 void Seam_CreateEventManager();
 // The scene list: OE::InitializeScenes; its failure stops start-up.
-// The entity name manager, the template manager, the entity pools and the
-// state pools are made here.
 oeResult Seam_InitializeScenes();
+// Scene loading (in OE::InitializeScenes): the pools of XML and property-tree scene loaders.
+void Seam_CreateSceneLoaderPools();
 // The components: "CoreScripting", "FileManager" (and its instance name), "ResourceManager", "Diagnostics"; the first failure stops start-up.
 // The file manager and the resource manager are made here; the other two join as they are built.
 oeResult Seam_CreateCoreComponentInstances();
@@ -78,9 +78,9 @@ void Seam_CloseEnvironmentBundles();
 // The studio scenes: delete them, free their list, clear the active studio scene.
 void Seam_DeleteStudioScenes();
 // The scene list: ShutdownScenes.
-// The state pools, the entity pools, the template manager and the entity
-// name manager end here.
 void Seam_ShutdownScenes();
+// Scene loading (in ShutdownScenes): delete the pools of property-tree and XML scene loaders.
+void Seam_DeleteSceneLoaderPools();
 // The event manager: destroy it.
 void Seam_DestroyEventManager();
 // The components: release "CoreScripting", remove the name "FileManager" and release it, release the resource manager and the diagnostics.
@@ -106,4 +106,9 @@ void Seam_FreeScriptValueTextPools();
 void Seam_DestroyDefaultMemory();
 // The run-time clock: its shut-down function, then clear the clock functions.
 void Seam_ShutdownRunTimeClock();
+
+// Scenes
+// The memory manager: give its free blocks back (ReleaseFreeBlocks, under the
+// memory lock) after a creation and a clear.
+void Seam_ReleaseFreeBlocks();
 }

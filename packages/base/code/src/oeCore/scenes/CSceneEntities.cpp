@@ -1,0 +1,584 @@
+// The scene's entities: creation (at once and queued), lookup, default names,
+// destruction at once and deferred, the pre-cached records, tags, and what the
+// entities themselves ask of their scene.
+#include "oeCore/scenes/CScene.h"
+
+#include "oeCore/Utils/TextUtils.h"
+#include "oeCore/entities/CCompiledEntityTemplate.h"
+#include "oeCore/entities/CEntityNameManager.h"
+#include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/entities/Entities.h"
+#include "oeCore/entities/EntityLog.h"
+#include "oeCore/entities/GuardedCall.h"
+#include "oeCore/events/CEventManager.h"
+#include "oeCore/events/CEvent_EntityCreated.h"
+#include "oeCore/events/CEvent_EntityDestroyed.h"
+#include "oeCore/oeEntityStates.h"
+#include "oeCore/oeEvents.h"
+#include "oeCore/oeTrace.h"
+#include "oeCore/scenes/SceneEntityLife.h"
+#include "oeCore/system/SystemSeams.h"
+
+namespace OE
+{
+namespace
+{
+constexpr uint8_t DEAD_RECORD = CEntity::STATE_TO_BE_DESTROYED | CEntity::STATE_DESTROYED;
+
+bool PendingHeld(const CEntity* pEntity)
+{
+    for (const CEntityComponent* pComponent : pEntity->getPendingComponents())
+        if (pComponent->getRefCount() != 0)
+            return true;
+    return false;
+}
+}
+
+CEntity* CScene::findLiveEntity(oeConstStr szName) const
+{
+    if (!szName)
+        return nullptr;
+    const oeInt index = m_EntitiesByName.search(szName);
+    return index >= 0 ? m_EntitiesByName[index] : nullptr;
+}
+
+// Creation.
+
+oeResult CScene::createEntity(const IEntityState* pState, bool bWarmUp, IEntity** ppEntity)
+{
+    CTraceScope trace("OE::CScene::createEntity");
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return createEntityInternal(pState, bWarmUp, ppEntity); });
+}
+
+oeResult CScene::createEntityInternal(const IEntityState* pState, bool bWarmUp, IEntity** ppEntity)
+{
+    if (!pState)
+        return OE_F_INVALID_ARG;
+    if (m_State == SCENE_STATE_CLEARING)
+        return OE_F_SCENE_CLEARING;
+    if (m_State == SCENE_STATE_SAVING)
+        return OE_F_SCENE_SAVING;
+    const oeConstStr szGiven = pState->getName();
+    const bool bNamed = szGiven && *szGiven;
+    if (bNamed && findLiveEntity(szGiven))
+        return OE_F_ENTITY_NAME_ALREADY_EXISTS;
+    const oeConstStr szTemplate = pState->getTemplate();
+    if (!szTemplate || !*szTemplate)
+        return OE_F_INVALID_ENTITY_TEMPLATE_NAME;
+    CCompiledEntityTemplate* const pTemplate =
+        g_pEntityTemplateManager ? g_pEntityTemplateManager->getCompiledEntityTemplate(szTemplate, m_SceneMode,
+                                                                                       m_NetworkMode)
+                                 : nullptr;
+    if (!pTemplate)
+    {
+        LogTexts(OE_F_UNKNOWN_ENTITY_TEMPLATE, 1, __FILE__, __LINE__, {szTemplate});
+        return OE_F_UNKNOWN_ENTITY_TEMPLATE;
+    }
+    char szName[ENTITY_NAME_SIZE];
+    if (bNamed)
+    {
+        if (!IsValidIdentifier(szGiven, ENTITY_NAME_SIZE - 1, nullptr))
+            return OE_F_INVALID_ENTITY_NAME;
+        EntityNames::CopyPart(szName, ENTITY_NAME_SIZE, szGiven, std::strlen(szGiven));
+    }
+    else
+    {
+        const oeResult named = generateDefaultName(szName, szTemplate);
+        if (OE_FAILED(named))
+            return named;
+    }
+
+    CEntity* pEntity = nullptr;
+    const oeInt kept = findTakeOverRecord(szName);
+    if (kept >= 0)
+    {
+        pEntity = m_PreCachedEntities[kept];
+        m_PreCachedEntities.eraseAt(kept);
+    }
+    else
+    {
+        pEntity = CEntity::createInstance();
+        if (!pEntity)
+            return OE_F_FAIL;
+    }
+    oeResult result = pEntity->init(this, szName, pTemplate, pState);
+    if (OE_SUCCEEDED(result) && bWarmUp)
+        result = SceneEntities::WarmUp(pEntity);
+    if (OE_FAILED(result))
+    {
+        SceneEntities::PreDestroyComponents(pEntity);
+        pEntity->destroy(false);
+        return result;
+    }
+
+    oeConstStr szSync = nullptr;
+    if ((pEntity->getFlagsByte() & ENTITY_FLAG_NETWORKED) &&
+        OE_SUCCEEDED(pTemplate->getMetaProperty("", "SyncOnCreate", &szSync)) && StringToBool(szSync))
+        SceneEntities::Sync(pEntity);
+    if (ppEntity)
+    {
+        pEntity->acquire();
+        *ppEntity = pEntity;
+    }
+    {
+        CEvent_EntityCreated event(pEntity);
+        SceneEntities::SendLocalEvent(pEntity, &event);
+        if (CEventManager* const pManager = CEventManager::getInstance())
+            pManager->raiseEntityEvent(&event, pEntity, EVENT_RAISE_LOCAL, nullptr);
+    }
+    Seam_ReleaseFreeBlocks();
+    return 0;
+}
+
+oeResult CScene::createEntity(oeConstStr szName, oeConstStr szTemplate, int16_t priority, uint8_t flags,
+                              bool bWarmUp, uintptr_t reserved, bool bDeferred, IEntity** ppEntity)
+{
+    CTraceScope trace("OE::CScene::createEntity");
+    if (bDeferred)
+    {
+        return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+            queueCreation(szName, szTemplate, priority, flags, bWarmUp, reserved, ppEntity);
+            return 0;
+        });
+    }
+    IEntityState* const pState = createEntityState();
+    if (!pState)
+        return OE_F_FAIL;
+    oeResult result = pState->init(szName, szTemplate, priority, flags);
+    if (OE_SUCCEEDED(result))
+        result = GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return createEntityInternal(pState, bWarmUp, ppEntity); });
+    pState->release();
+    return result;
+}
+
+oeResult CScene::generateDefaultName(char (&szName)[ENTITY_NAME_SIZE], oeConstStr szBase)
+{
+    CTraceScope trace("OE::CScene::generateDefaultName");
+    do
+    {
+        MakeDefaultEntityName(szBase, szName, m_NextDefaultNameID);
+        ++m_NextDefaultNameID;
+    } while (findLiveEntity(szName) || m_PreCachedEntities.search(static_cast<oeConstStr>(szName)) >= 0);
+    return 0;
+}
+
+// Lookup and stand-ins.
+
+// Only a record that is not destroyed: one kept because someone still holds
+// it stays with its holders.
+oeInt CScene::findTakeOverRecord(oeConstStr szName) const
+{
+    oeInt index = m_PreCachedEntities.searchFirst(szName);
+    if (index < 0)
+        return -1;
+    for (; index < static_cast<oeInt>(m_PreCachedEntities.size()) &&
+           StrICmp(szName, m_PreCachedEntities[index]->getNameText()) == 0;
+         ++index)
+        if (!(m_PreCachedEntities[index]->getStateByte() & DEAD_RECORD))
+            return index;
+    return -1;
+}
+
+oeResult CScene::createReferenceEntity(oeConstStr szName, CEntity** ppEntity)
+{
+    const oeInt kept = findTakeOverRecord(szName);
+    CEntity* pEntity = kept >= 0 ? m_PreCachedEntities[kept] : nullptr;
+    if (!pEntity)
+    {
+        pEntity = CEntity::createInstance();
+        if (!pEntity)
+            return OE_F_FAIL;
+        const oeResult result = pEntity->initAsReference(szName, this);
+        if (OE_FAILED(result) || !pEntity->getNameText())
+        {
+            pEntity->destroy(false);
+            return OE_FAILED(result) ? result : OE_F_INVALID_ENTITY_NAME;
+        }
+        m_PreCachedEntities.insert(pEntity);
+    }
+    pEntity->acquire();
+    *ppEntity = pEntity;
+    return 0;
+}
+
+oeResult CScene::acquireEntity(oeConstStr szName, IEntity** ppEntity, bool bCreate)
+{
+    CTraceScope trace("OE::CScene::acquireEntity");
+    if (!OE_VERIFY_TEXT(ppEntity, "ppEntity"))
+        return OE_F_INVALID_ARG;
+    *ppEntity = nullptr;
+    if (CEntity* const pLive = findLiveEntity(szName))
+    {
+        pLive->acquire();
+        *ppEntity = pLive;
+        return 0;
+    }
+    if (!bCreate || !szName)
+        return OE_F_UNKNOWN_ENTITY_NAME;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        CEntity* pEntity = nullptr;
+        const oeResult result = createReferenceEntity(szName, &pEntity);
+        *ppEntity = pEntity;
+        return result;
+    });
+}
+
+IEntity* CScene::getNextEntity(const IEntity* pEntity)
+{
+    if (!pEntity)
+        return m_EntitiesByName.empty() ? nullptr : m_EntitiesByName[0];
+    const oeInt index = m_EntitiesByName.search(pEntity->getName());
+    if (index < 0 || index + 1 >= static_cast<oeInt>(m_EntitiesByName.size()))
+        return nullptr;
+    return m_EntitiesByName[index + 1];
+}
+
+// Destruction.
+
+void CScene::removeFromDestroyLists(CEntity* pEntity)
+{
+    for (ENTITY_DESTROY_LIST& list : m_EntityDestroyLists)
+        for (CEntity*& pListed : list)
+            if (pListed == pEntity)
+                pListed = nullptr;
+}
+
+bool CScene::isInDestroyList(CEntity* pEntity) const
+{
+    for (const ENTITY_DESTROY_LIST& list : m_EntityDestroyLists)
+        if (list.contains(pEntity))
+            return true;
+    return false;
+}
+
+oeResult CScene::destroyEntityInternal(CEntity* pEntity, bool bDeferred)
+{
+    // Built first: its reference keeps the record for the handlers, even
+    // when the destruction would give it back at once.
+    CEvent_EntityDestroyed event(pEntity);
+    const bool bMarked = (pEntity->getStateByte() & CEntity::STATE_TO_BE_DESTROYED) != 0;
+    if (!bDeferred)
+    {
+        // A deferred destruction already ran the components' pre-destroy.
+        if (bMarked)
+            removeFromDestroyLists(pEntity);
+        else
+            SceneEntities::PreDestroyComponents(pEntity);
+        // Out of the name order first, so that its destruction cannot find it again.
+        const oeInt byName = m_EntitiesByName.indexOf(pEntity);
+        if (byName >= 0)
+            m_EntitiesByName.eraseAt(byName);
+        pEntity->destroy(false);
+    }
+    else if (!bMarked)
+    {
+        SceneEntities::SetToBeDestroyed(pEntity);
+        SceneEntities::PreDestroyComponents(pEntity);
+        ENTITY_DESTROY_LIST* const pList =
+            (m_State == SCENE_STATE_UPDATING)
+                ? m_pEntityDestroyList
+                : (m_pEntityDestroyList == &m_EntityDestroyLists[0] ? &m_EntityDestroyLists[1] : &m_EntityDestroyLists[0]);
+        pList->pushBack(pEntity);
+    }
+    if (CEventManager* const pManager = CEventManager::getInstance())
+        pManager->raiseEntityEvent(&event, pEntity, EVENT_RAISE_LOCAL, nullptr);
+    return 0;
+}
+
+oeResult CScene::destroyEntity(oeConstStr szName, bool bDeferred)
+{
+    CTraceScope trace("OE::CScene::destroyEntity");
+    if (!szName)
+        return OE_F_INVALID_ENTITY;
+    if (m_State == SCENE_STATE_SAVING)
+        return OE_F_SCENE_SAVING;
+    CEntity* const pEntity = findLiveEntity(szName);
+    if (!pEntity)
+        return OE_F_UNKNOWN_ENTITY_NAME;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return destroyEntityInternal(pEntity, bDeferred); });
+}
+
+oeResult CScene::destroyEntity(IEntity* pEntity, bool bDeferred)
+{
+    if (!pEntity)
+        return OE_F_INVALID_ENTITY;
+    return destroyEntity(pEntity->getName(), bDeferred);
+}
+
+// Kept records.
+
+void CScene::disposeKeptEntity(CEntity* pEntity)
+{
+    if (pEntity->getRefCount() == 1 && !PendingHeld(pEntity))
+    {
+        pEntity->freeToPool();
+        return;
+    }
+    pEntity->detachFromScene();
+    pEntity->release();
+}
+
+void CScene::releaseDeadPreCachedEntities(bool bAll)
+{
+    oeInt index = static_cast<oeInt>(m_PreCachedEntities.size()) - 1;
+    while (index >= 0)
+    {
+        // Giving a record back may reach code that changes the array.
+        if (index >= static_cast<oeInt>(m_PreCachedEntities.size()))
+        {
+            index = static_cast<oeInt>(m_PreCachedEntities.size()) - 1;
+            continue;
+        }
+        CEntity* const pEntity = m_PreCachedEntities[index];
+        if (bAll || (pEntity->getStateByte() & DEAD_RECORD))
+        {
+            m_PreCachedEntities.eraseAt(index);
+            pEntity->acquire();
+            disposeKeptEntity(pEntity);
+        }
+        --index;
+    }
+}
+
+oeResult CScene::addPreCachedEntity(CEntity* pEntity)
+{
+    m_PreCachedEntities.insert(pEntity);
+    return 0;
+}
+
+void CScene::removePreCachedEntity(CEntity* pEntity)
+{
+    const oeInt index = m_PreCachedEntities.indexOf(pEntity);
+    if (index >= 0)
+        m_PreCachedEntities.eraseAt(index);
+}
+
+// What entities ask of their scene.
+
+oeResult CScene::addEntity(CEntity* pEntity)
+{
+    if (!pEntity->getNameText())
+        return OE_F_INVALID_ENTITY_NAME;
+    if (findLiveEntity(pEntity->getNameText()))
+        return OE_F_ENTITY_NAME_ALREADY_EXISTS;
+    m_EntitiesByName.insert(pEntity);
+    m_EntitiesByPriority.insert(pEntity);
+    return 0;
+}
+
+void CScene::removeEntity(CEntity* pEntity)
+{
+    const oeInt byName = m_EntitiesByName.indexOf(pEntity);
+    if (byName >= 0)
+        m_EntitiesByName.eraseAt(byName);
+    const oeInt byPriority = m_EntitiesByPriority.indexOf(pEntity);
+    if (byPriority >= 0)
+        m_EntitiesByPriority.eraseAt(byPriority);
+}
+
+void CScene::setEntityPriority(CEntity* pEntity, int16_t priority)
+{
+    const oeInt index = m_EntitiesByPriority.indexOf(pEntity);
+    if (index >= 0)
+        m_EntitiesByPriority.eraseAt(index);
+    pEntity->setPriorityValue(priority);
+    if (index >= 0)
+        m_EntitiesByPriority.insert(pEntity);
+}
+
+oeResult CScene::deferEntityComponentDestroy(CEntityComponent* pComponent)
+{
+    // The tear-down ends components at once.
+    if (m_State == SCENE_STATE_CLEARING)
+        return OE_F_SCENE_CLEARING;
+    COMPONENT_DESTROY_LIST* const pList =
+        (m_State == SCENE_STATE_UPDATING)
+            ? m_pComponentDestroyList
+            : (m_pComponentDestroyList == &m_ComponentDestroyLists[0] ? &m_ComponentDestroyLists[1]
+                                                                       : &m_ComponentDestroyLists[0]);
+    pList->pushBack(pComponent);
+    return 0;
+}
+
+// Tags.
+
+oeResult CScene::createEntityTag(oeConstStr szTag, SCENE_TAG** ppTag)
+{
+    CTraceScope trace("OE::CScene::createEntityTag");
+    *ppTag = nullptr;
+    if (!szTag)
+        return OE_F_INVALID_ENTITY_TAG_NAME;
+    if (!OE_VERIFY_TEXT(m_EntityTags.search(szTag) < 0, "m_EntityTags.search(szTag) < 0"))
+        return OE_F_ENTITY_TAG_NAME_ALREADY_EXISTS;
+    if (!g_pEntityNameManager)
+        return OE_F_FAIL;
+    oeConstStr szHandle = nullptr;
+    const oeResult result = g_pEntityNameManager->createEntityTagName(szTag, &szHandle);
+    if (OE_FAILED(result))
+        return result;
+    SCENE_TAG* const pTag = m_EntityTags.newObject(szHandle);
+    m_EntityTags.insertPointer(pTag);
+    *ppTag = pTag;
+    return 0;
+}
+
+void CScene::dropEntityTag(SCENE_TAG* pTag)
+{
+    const oeInt index = m_EntityTags.getPointers().indexOf(pTag);
+    if (index >= 0)
+        m_EntityTags.eraseAt(index);
+}
+
+oeConstStr CScene::getEntityTagNameFromIndex(oeUInt index) const
+{
+    return index < m_EntityTags.size() ? m_EntityTags[static_cast<oeInt>(index)]->name : nullptr;
+}
+
+// What later work builds: answered as not there yet.
+
+oeResult CScene::cloneEntity(IEntity*, oeConstStr, bool, IEntity** ppEntity)
+{
+    if (ppEntity)
+        *ppEntity = nullptr;
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::renameEntity(IEntity*, oeConstStr, IEntity** ppEntity)
+{
+    if (ppEntity)
+        *ppEntity = nullptr;
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::addEntityComponent(oeConstStr, const IEntityComponentState*, IEntityComponent** ppComponent)
+{
+    if (ppComponent)
+        *ppComponent = nullptr;
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::addEntityComponent(oeConstStr, oeConstStr, oeConstStr, int8_t, uint8_t,
+                                    IEntityComponent** ppComponent)
+{
+    if (ppComponent)
+        *ppComponent = nullptr;
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::removeEntityComponent(oeConstStr, oeConstStr, bool)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::removeEntityComponent(oeConstStr, IEntityComponent*, bool)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::acquireEntityComponentFromFullName(oeConstStr, IEntityComponent** ppComponent, bool)
+{
+    if (ppComponent)
+        *ppComponent = nullptr;
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::setEntityProperty(oeConstStr, oeConstStr, oeConstStr, const SCRIPT_VALUE*)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::setEntityProperty(oeConstStr, oeConstStr, oeConstStr, oeConstStr)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::getEntityProperty(oeConstStr, oeConstStr, oeConstStr, SCRIPT_VALUE*)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::resetEntityProperty(oeConstStr, oeConstStr, oeConstStr)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::executeEntityCommand(oeConstStr, oeConstStr, oeConstStr, oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::addEntityTag(oeConstStr, oeConstStr)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::removeEntityTag(oeConstStr, oeConstStr)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::destroyEntitiesWithTag(oeConstStr, bool)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::destroyEntityTag(oeConstStr)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+namespace
+{
+oeResult NoList(ENTITY_LIST* pList)
+{
+    if (pList)
+        *pList = ENTITY_LIST{0, nullptr, nullptr};
+    return OE_F_NOT_IMPLEMENTED;
+}
+}
+
+oeResult CScene::matchEntities(oeConstStr, ENTITY_LIST* pList, oeUInt, uint8_t)
+{
+    return NoList(pList);
+}
+
+oeResult CScene::matchEntitiesFromTemplate(oeConstStr, ENTITY_LIST* pList, oeUInt, uint8_t)
+{
+    return NoList(pList);
+}
+
+oeResult CScene::matchEntitiesFromTag(oeConstStr, ENTITY_LIST* pList, oeUInt, uint8_t)
+{
+    return NoList(pList);
+}
+
+oeResult CScene::warmUpEntities()
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::saveState(uint8_t, ISceneState*)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::saveEntityState(const IEntity*, uint8_t, IEntityState*)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::saveEntityComponentState(const IEntityComponent*, uint8_t, IEntityComponentState*)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::preCacheEntity(const IEntityState*, uint8_t, float)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+
+oeResult CScene::preCacheTemplate(oeConstStr, uint8_t, float)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+}

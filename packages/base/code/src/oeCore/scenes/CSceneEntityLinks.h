@@ -1,0 +1,29 @@
+// The entity-to-scene seam answered by the scene: every entity's scene is a
+// CScene and every layer a CSceneLayer. Reference scenes and the sync of an
+// entity are not here yet and keep the seam's defaults.
+#pragma once
+
+#include "oeCore/entities/EntitySceneSeam.h"
+
+namespace OE
+{
+class CSceneEntityLinks : public IEntitySceneSeam
+{
+public:
+    oeResult addEntity(IScene* pScene, CEntity* pEntity) override;
+    oeResult addEntityToNetwork(IScene* pScene, CEntity* pEntity) override;
+    ISceneLayer* getLayer(IScene* pScene, oeConstStr szName) override;
+    void addEntityToLayer(ISceneLayer* pLayer, CEntity* pEntity) override;
+    void removeEntityFromLayer(ISceneLayer* pLayer, CEntity* pEntity) override;
+    oeResult deferEntityComponentDestroy(IScene* pScene, CEntityComponent* pComponent) override;
+    SCENE_TAG* findEntityTag(IScene* pScene, oeConstStr szTag) override;
+    oeResult createEntityTag(IScene* pScene, oeConstStr szTag, SCENE_TAG** ppTag) override;
+    void dropEntityTag(IScene* pScene, SCENE_TAG* pTag) override;
+    void removeEntityFromNetwork(IScene* pScene, CEntity* pEntity) override;
+    void removeEntity(IScene* pScene, CEntity* pEntity) override;
+    oeResult addPreCachedEntity(IScene* pScene, CEntity* pEntity) override;
+    void removePreCachedEntity(IScene* pScene, CEntity* pEntity) override;
+    void setEntityPriority(IScene* pScene, CEntity* pEntity, int16_t priority) override;
+    oeInt getNetworkMode(IScene* pScene) override;
+};
+}
