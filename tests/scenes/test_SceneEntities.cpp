@@ -1,0 +1,302 @@
+// Entities in a scene: creation and its refusals, default names, stand-ins
+// taken over by a creation, EntityCreated, destruction at once and deferred
+// with its timing, records that outlive their destruction or their scene,
+// and the tear-down.
+#include "SceneWorld.h"
+
+#include "oeCore/events/CEvent_EntityDestroyed.h"
+
+using namespace OETest;
+
+class SceneEntities : public SceneWorld
+{
+protected:
+    void SetUp() override
+    {
+        SceneWorld::SetUp();
+        makeTemplate("Thing", {{"body", "Probe"}, {"skin", "Plain"}});
+        makeTemplate("ships/Ship", {{"hull", "Probe"}});
+    }
+
+    OE::IEntity* createFromState(oeConstStr szName, oeConstStr szTemplate, oeResult* pResult)
+    {
+        OE::IEntityState* const pState = CreateEntityState();
+        EXPECT_EQ(pState->init(szName, szTemplate, OE::NULL_ENTITY_PRIORITY, 0), 0);
+        OE::IEntity* pEntity = nullptr;
+        *pResult = m_pScene->createEntity(pState, false, &pEntity);
+        pState->release();
+        if (pEntity)
+            pEntity->release();
+        return pEntity;
+    }
+};
+
+TEST_F(SceneEntities, CreatesFromAStateAndRefusesWhatItCannot)
+{
+    oeResult result = 0;
+    ASSERT_NE(createFromState("Ship", "Thing", &result), nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(createFromState("SHIP", "Thing", &result), nullptr);
+    EXPECT_EQ(result, OE_F_ENTITY_NAME_ALREADY_EXISTS);
+    EXPECT_EQ(createFromState("two words", "Thing", &result), nullptr);
+    EXPECT_EQ(result, OE_F_INVALID_ENTITY_NAME);
+    EXPECT_EQ(createFromState(std::string(256, 'n').c_str(), "Thing", &result), nullptr);
+    EXPECT_EQ(result, OE_F_INVALID_ENTITY_NAME);
+    EXPECT_EQ(createFromState("Boat", nullptr, &result), nullptr);
+    EXPECT_EQ(result, OE_F_INVALID_ENTITY_TEMPLATE_NAME);
+    {
+        CLogCapture log;
+        EXPECT_EQ(createFromState("Boat", "Missing", &result), nullptr);
+        EXPECT_EQ(result, OE_F_UNKNOWN_ENTITY_TEMPLATE);
+        EXPECT_TRUE(log.contains("_error", "Missing"));
+    }
+    EXPECT_EQ(m_pScene->createEntity(static_cast<const OE::IEntityState*>(nullptr), false, nullptr), OE_F_INVALID_ARG);
+    // Only the first stands, and nothing was left half made.
+    EXPECT_EQ(m_pScene->getNumEntities(), 1u);
+    EXPECT_EQ(usedEntityRecords(), 1u);
+    EXPECT_EQ(CProbe::s_Live, 1);
+}
+
+TEST_F(SceneEntities, NamesEntitiesAfterTheirTemplate)
+{
+    OE::IEntity* const pFirst = create(nullptr, "ships/Ship");
+    OE::IEntity* const pSecond = create("", "ships/Ship");
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_STREQ(pFirst->getName(), "_Ship_0");
+    EXPECT_STREQ(pSecond->getName(), "_Ship_1");
+    EXPECT_EQ(m_pScene->getNextDefaultNameID(), 2u);
+    ASSERT_NE(create("_Ship_2", "ships/Ship"), nullptr);
+    OE::IEntity* const pFourth = create(nullptr, "ships/Ship");
+    EXPECT_STREQ(pFourth->getName(), "_Ship_3");
+    EXPECT_EQ(m_pScene->getNextDefaultNameID(), 4u);
+    // Numbers are not given again after a destruction.
+    ASSERT_EQ(m_pScene->destroyEntity("_Ship_0", false), 0);
+    EXPECT_STREQ(create(nullptr, "ships/Ship")->getName(), "_Ship_4");
+}
+
+TEST_F(SceneEntities, WarmsUpAndAnnouncesACreation)
+{
+    listen(OE::EVENT_TYPE_ENTITY_CREATED);
+    OE::IEntity* pEntity = nullptr;
+    ASSERT_EQ(m_pScene->createEntity("Ship", "Thing", 7, OE::ENTITY_FLAG_COMPILE, true, 0, false, &pEntity), 0);
+    ASSERT_NE(pEntity, nullptr);
+    EXPECT_TRUE(pEntity->isWarmedUp());
+    EXPECT_EQ(pEntity->getPriority(), 7);
+    EXPECT_TRUE(pEntity->getCompile());
+    EXPECT_EQ(pEntity->getScene(), m_pScene);
+    // The components hear it first, then the scene's handlers.
+    EXPECT_EQ(CallsOf(".event11"), std::vector<std::string>{"body"});
+    EXPECT_EQ(CallsOf(".warmUp"), (std::vector<std::string>{"skin", "body"}));
+    EXPECT_EQ(m_Handler.heard, std::vector<std::string>{"11:Ship"});
+    // The caller's reference.
+    EXPECT_EQ(OE::CEntity::fromInterface(pEntity)->getRefCount(), 2u);
+    pEntity->release();
+}
+
+TEST_F(SceneEntities, OrdersEntitiesByPriorityThenName)
+{
+    createWithPriority("b", 0);
+    createWithPriority("A", 0);
+    createWithPriority("low", -3);
+    createWithPriority("top", 9);
+    std::vector<std::string> order;
+    for (oeUInt i = 0; i < m_pScene->getNumEntities(); ++i)
+        order.push_back(m_pScene->getEntityByPriority(i)->getNameText());
+    EXPECT_EQ(order, (std::vector<std::string>{"top", "A", "b", "low"}));
+    // getNextEntity walks the name order.
+    std::vector<std::string> names;
+    for (OE::IEntity* p = m_pScene->getNextEntity(nullptr); p; p = m_pScene->getNextEntity(p))
+        names.push_back(p->getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "low", "top"}));
+}
+
+TEST_F(SceneEntities, AStandInBecomesTheEntityCreatedUnderItsName)
+{
+    OE::IEntity* pHeld = nullptr;
+    EXPECT_EQ(m_pScene->acquireEntity("Ship", &pHeld, false), OE_F_UNKNOWN_ENTITY_NAME);
+    EXPECT_EQ(pHeld, nullptr);
+    ASSERT_EQ(m_pScene->acquireEntity("Ship", &pHeld, true), 0);
+    ASSERT_NE(pHeld, nullptr);
+    EXPECT_FALSE(pHeld->exists());
+    EXPECT_EQ(m_pScene->getNumPreCachedEntities(), 1u);
+    OE::IEntity* pAgain = nullptr;
+    ASSERT_EQ(m_pScene->acquireEntity("ship", &pAgain, true), 0);
+    EXPECT_EQ(pAgain, pHeld);
+    pAgain->release();
+
+    OE::IEntity* const pShip = create("Ship");
+    EXPECT_EQ(pShip, pHeld);
+    EXPECT_TRUE(pHeld->exists());
+    EXPECT_EQ(pHeld->getNumEntityComponents(), 2u);
+    EXPECT_EQ(m_pScene->getNumPreCachedEntities(), 0u);
+    pHeld->release();
+    EXPECT_TRUE(live("Ship"));
+
+    // A stand-in nobody holds goes at once.
+    ASSERT_EQ(m_pScene->acquireEntity("Ghost", &pHeld, true), 0);
+    pHeld->release();
+    EXPECT_EQ(m_pScene->getNumPreCachedEntities(), 0u);
+    EXPECT_EQ(usedEntityRecords(), 1u);
+}
+
+TEST_F(SceneEntities, ADestroyedRecordStaysWithItsHoldersAndIsNotTakenOver)
+{
+    OE::IEntity* const pOld = create("Ship");
+    pOld->acquire();
+    ASSERT_EQ(m_pScene->destroyEntity("Ship", false), 0);
+    EXPECT_FALSE(pOld->exists());
+    OE::IEntity* const pNew = create("Ship");
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_NE(pNew, pOld);
+    EXPECT_TRUE(pNew->exists());
+    EXPECT_FALSE(pOld->exists());
+
+    // Updates and a clear pass; the holder's record stays readable.
+    ASSERT_EQ(m_pScene->update(), 0);
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_STREQ(pOld->getName(), "Ship");
+    ASSERT_EQ(m_pScene->clear(), 0);
+    EXPECT_STREQ(pOld->getName(), "Ship");
+    EXPECT_EQ(pOld->getScene(), nullptr);
+    EXPECT_EQ(usedEntityRecords(), 1u);
+    // Its last release frees it.
+    pOld->release();
+    EXPECT_EQ(usedEntityRecords(), 0u);
+}
+
+TEST_F(SceneEntities, AReferenceOutlivesItsScene)
+{
+    OE::IScene* pLevel = nullptr;
+    ASSERT_EQ(CreateScene("level", &pLevel), 0);
+    OE::IEntity* pKept = nullptr;
+    ASSERT_EQ(pLevel->createEntity("Ship", "Thing", OE::NULL_ENTITY_PRIORITY, 0, false, 0, false, &pKept), 0);
+    OE::IEntity* pStandIn = nullptr;
+    ASSERT_EQ(pLevel->acquireEntity("Later", &pStandIn, true), 0);
+    OE::IEntity* pGone = nullptr;
+    ASSERT_EQ(pLevel->createEntity("Gone", "Thing", OE::NULL_ENTITY_PRIORITY, 0, false, 0, false, &pGone), 0);
+    pGone->release();
+    DestroyScene(pLevel);
+    EXPECT_EQ(CProbe::s_Live, 0);
+    EXPECT_FALSE(pKept->exists());
+    EXPECT_STREQ(pKept->getName(), "Ship");
+    EXPECT_EQ(pKept->getScene(), nullptr);
+    EXPECT_EQ(usedEntityRecords(), 2u);
+    pKept->release();
+    pStandIn->release();
+    EXPECT_EQ(usedEntityRecords(), 0u);
+}
+
+TEST_F(SceneEntities, DeferredDestructionBetweenUpdatesTakesTwoUpdates)
+{
+    listen(OE::EVENT_TYPE_ENTITY_DESTROYED);
+    ASSERT_NE(create("Ship"), nullptr);
+    ASSERT_EQ(m_pScene->destroyEntity("Ship", true), 0);
+    // Announced at once, and marked.
+    EXPECT_EQ(m_Handler.heard, std::vector<std::string>{"12:Ship"});
+    EXPECT_TRUE(m_pScene->findLiveEntity("Ship")->isToBeDestroyed());
+    EXPECT_EQ(CallsOf(".preDestroy"), std::vector<std::string>{"body"});
+    // Asked again: announced again, listed once.
+    ASSERT_EQ(m_pScene->destroyEntity("Ship", true), 0);
+    EXPECT_EQ(m_Handler.heard, (std::vector<std::string>{"12:Ship", "12:Ship"}));
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_TRUE(live("Ship"));
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_FALSE(live("Ship"));
+    EXPECT_EQ(CallsOf(".shutdown"), (std::vector<std::string>{"body", "skin"}));
+    EXPECT_EQ(CallsOf(".preDestroy"), std::vector<std::string>{"body"});
+}
+
+TEST_F(SceneEntities, DeferredDestructionDuringAnUpdateTakesTheNext)
+{
+    ASSERT_NE(create("Ship"), nullptr);
+    CRecordingUpdater destroyer("destroyer", m_Journal);
+    destroyer.action = [](OE::IScene* pScene) {
+        pScene->destroyEntity("Ship", true);
+    };
+    m_pScene->addUpdater(&destroyer, 0);
+    ASSERT_EQ(m_pScene->update(), 0);
+    destroyer.action = nullptr;
+    EXPECT_TRUE(live("Ship"));
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_FALSE(live("Ship"));
+}
+
+TEST_F(SceneEntities, ADeferredThenImmediateDestructionLeavesTheList)
+{
+    OE::IEntity* const pShip = create("Ship");
+    ASSERT_EQ(m_pScene->destroyEntity(pShip, true), 0);
+    EXPECT_TRUE(m_pScene->isInDestroyList(OE::CEntity::fromInterface(pShip)));
+    ASSERT_EQ(m_pScene->destroyEntity(pShip, false), 0);
+    EXPECT_FALSE(live("Ship"));
+    // The components were pre-destroyed once.
+    EXPECT_EQ(CallsOf(".preDestroy"), std::vector<std::string>{"body"});
+    // The updates find nothing of it: the record may be back in its pool.
+    ASSERT_EQ(m_pScene->update(), 0);
+    ASSERT_NE(create("Other"), nullptr);
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_TRUE(live("Other"));
+    EXPECT_EQ(CallsOf(".shutdown"), (std::vector<std::string>{"body", "skin"}));
+}
+
+TEST_F(SceneEntities, EntityDestroyedHoldsTheEntityThroughItsHandlers)
+{
+    listen(OE::EVENT_TYPE_ENTITY_DESTROYED);
+    bool bReadable = false;
+    m_Handler.action = [&](oeUInt, const void* pData, const OE::IEvent*) {
+        OE::IEntity* const pEntity = static_cast<const OE::ENTITY_EVENT_DATA*>(pData)->pEntity;
+        bReadable = pEntity && !pEntity->exists() && std::string(pEntity->getName()) == "Ship";
+    };
+    // An entity without components would go back to its pool at once.
+    makeTemplate("Empty");
+    ASSERT_NE(create("Ship", "Empty"), nullptr);
+    ASSERT_EQ(m_pScene->destroyEntity("Ship", false), 0);
+    EXPECT_TRUE(bReadable);
+    EXPECT_EQ(usedEntityRecords(), 0u);
+
+    EXPECT_EQ(m_pScene->destroyEntity("Ship", false), OE_F_UNKNOWN_ENTITY_NAME);
+    EXPECT_EQ(m_pScene->destroyEntity(static_cast<oeConstStr>(nullptr), false), OE_F_INVALID_ENTITY);
+    EXPECT_EQ(m_pScene->destroyEntity(static_cast<OE::IEntity*>(nullptr), false), OE_F_INVALID_ENTITY);
+}
+
+TEST_F(SceneEntities, AComponentRemovedWithDeferralEndsAtTheSecondUpdate)
+{
+    OE::IEntity* const pShip = create("Ship");
+    ASSERT_EQ(pShip->removeEntityComponent("body", true), 0);
+    EXPECT_EQ(CallsOf(".shutdown"), std::vector<std::string>{});
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_EQ(CallsOf(".shutdown"), std::vector<std::string>{});
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_EQ(CallsOf(".shutdown"), std::vector<std::string>{"body"});
+    EXPECT_EQ(CProbe::s_Live, 0);
+}
+
+TEST_F(SceneEntities, TheTearDownEndsDeferredComponentsAndTellsEntitiesTheSceneGoes)
+{
+    OE::IScene* pLevel = nullptr;
+    ASSERT_EQ(CreateScene("level", &pLevel), 0);
+    OE::IEntity* pShip = nullptr;
+    ASSERT_EQ(pLevel->createEntity("Ship", "Thing", OE::NULL_ENTITY_PRIORITY, 0, false, 0, false, &pShip), 0);
+    ASSERT_EQ(pShip->addTag("red"), 0);
+    ASSERT_EQ(pShip->removeEntityComponent("body", true), 0);
+    pShip->release();
+    ASSERT_NE(create("Boat", "Thing", nullptr, pLevel), nullptr);
+    ASSERT_EQ(pLevel->destroyEntity("Boat", true), 0);
+    listen(OE::EVENT_TYPE_SCENE_DESTROYED, pLevel);
+    DestroyScene(pLevel);
+    // The deferred component was shut down and released, and with it the
+    // reference it held on its entity: nothing is left of the scene's.
+    EXPECT_EQ(CProbe::s_Live, 0);
+    EXPECT_EQ(usedEntityRecords(), 0u);
+    EXPECT_EQ(m_Handler.heard, std::vector<std::string>{"4"});
+    EXPECT_EQ(GetNumScenes(), 1u);
+}
+
+TEST_F(SceneEntities, ActivatesEveryEntityInPriorityOrder)
+{
+    createWithPriority("second", 1);
+    createWithPriority("first", 5);
+    ASSERT_EQ(m_pScene->deactivateScene(), 0);
+    ASSERT_EQ(m_pScene->activateScene(), 0);
+    EXPECT_TRUE(m_pScene->findLiveEntity("second")->isWarmedUp());
+}
