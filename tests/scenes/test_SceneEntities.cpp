@@ -111,6 +111,21 @@ TEST_F(SceneEntities, OrdersEntitiesByPriorityThenName)
     EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "low", "top"}));
 }
 
+TEST_F(SceneEntities, AnEntitysNewPriorityMovesItInTheScenesOrder)
+{
+    createWithPriority("a", 3);
+    OE::IEntity* const pB = createWithPriority("b", 2);
+    pB->setPriority(9);
+    EXPECT_EQ(m_pScene->getEntityByPriority(0), pB);
+    EXPECT_EQ(pB->getPriority(), 9);
+    // A component added by name takes its state from the scene.
+    OE::IEntityComponent* pComponent = nullptr;
+    ASSERT_EQ(pB->addEntityComponent("extra", "Plain", OE::NULL_ENTITY_COMPONENT_PRIORITY, 0, &pComponent), 0);
+    ASSERT_NE(pComponent, nullptr);
+    pComponent->release();
+    EXPECT_EQ(pB->getNumEntityComponents(), 3u);
+}
+
 TEST_F(SceneEntities, AStandInBecomesTheEntityCreatedUnderItsName)
 {
     OE::IEntity* pHeld = nullptr;

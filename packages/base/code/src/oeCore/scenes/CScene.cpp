@@ -25,7 +25,6 @@
 #include "oeCore/oeThread.h"
 #include "oeCore/oeTimer.h"
 #include "oeCore/oeTrace.h"
-#include "oeCore/scenes/SceneEntityLife.h"
 #include "oeCore/system/SystemSeams.h"
 
 #include <cstring>
@@ -232,7 +231,7 @@ void CScene::clearInternal(bool bDestroying)
             // Without a scene to keep it, the record is ours to dispose of.
             if (bDestroying)
                 pEntity->acquire();
-            SceneEntities::PreDestroyComponents(pEntity);
+            pEntity->preDestroyComponents();
             pEntity->destroy(bDestroying);
             if (bDestroying)
                 disposeKeptEntity(pEntity);
@@ -718,7 +717,7 @@ void CScene::forEachEntityByPriority(F&& call)
 oeResult CScene::activateScene()
 {
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
-        forEachEntityByPriority([](CEntity* pEntity) { SceneEntities::ActivateScene(pEntity, true); });
+        forEachEntityByPriority([](CEntity* pEntity) { pEntity->activateScene(); });
         return 0;
     });
 }
@@ -726,7 +725,7 @@ oeResult CScene::activateScene()
 oeResult CScene::deactivateScene()
 {
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
-        forEachEntityByPriority([](CEntity* pEntity) { SceneEntities::ActivateScene(pEntity, false); });
+        forEachEntityByPriority([](CEntity* pEntity) { pEntity->deactivateScene(); });
         return 0;
     });
 }

@@ -16,7 +16,6 @@
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeTrace.h"
-#include "oeCore/scenes/SceneEntityLife.h"
 #include "oeCore/system/SystemSeams.h"
 
 namespace OE
@@ -103,10 +102,10 @@ oeResult CScene::createEntityInternal(const IEntityState* pState, bool bWarmUp, 
     }
     oeResult result = pEntity->init(this, szName, pTemplate, pState);
     if (OE_SUCCEEDED(result) && bWarmUp)
-        result = SceneEntities::WarmUp(pEntity);
+        result = pEntity->warmUp();
     if (OE_FAILED(result))
     {
-        SceneEntities::PreDestroyComponents(pEntity);
+        pEntity->preDestroyComponents();
         pEntity->destroy(false);
         return result;
     }
@@ -114,7 +113,7 @@ oeResult CScene::createEntityInternal(const IEntityState* pState, bool bWarmUp, 
     oeConstStr szSync = nullptr;
     if ((pEntity->getFlagsByte() & ENTITY_FLAG_NETWORKED) &&
         OE_SUCCEEDED(pTemplate->getMetaProperty("", "SyncOnCreate", &szSync)) && StringToBool(szSync))
-        SceneEntities::Sync(pEntity);
+        pEntity->sync();
     if (ppEntity)
     {
         pEntity->acquire();
@@ -122,7 +121,7 @@ oeResult CScene::createEntityInternal(const IEntityState* pState, bool bWarmUp, 
     }
     {
         CEvent_EntityCreated event(pEntity);
-        SceneEntities::SendLocalEvent(pEntity, &event);
+        pEntity->sendEvent(&event, EVENT_RAISE_LOCAL, nullptr);
         if (CEventManager* const pManager = CEventManager::getInstance())
             pManager->raiseEntityEvent(&event, pEntity, EVENT_RAISE_LOCAL, nullptr);
     }
@@ -263,7 +262,7 @@ oeResult CScene::destroyEntityInternal(CEntity* pEntity, bool bDeferred)
         if (bMarked)
             removeFromDestroyLists(pEntity);
         else
-            SceneEntities::PreDestroyComponents(pEntity);
+            pEntity->preDestroyComponents();
         // Out of the name order first, so that its destruction cannot find it again.
         const oeInt byName = m_EntitiesByName.indexOf(pEntity);
         if (byName >= 0)
@@ -272,8 +271,8 @@ oeResult CScene::destroyEntityInternal(CEntity* pEntity, bool bDeferred)
     }
     else if (!bMarked)
     {
-        SceneEntities::SetToBeDestroyed(pEntity);
-        SceneEntities::PreDestroyComponents(pEntity);
+        pEntity->setToBeDestroyedFlag();
+        pEntity->preDestroyComponents();
         ENTITY_DESTROY_LIST* const pList =
             (m_State == SCENE_STATE_UPDATING)
                 ? m_pEntityDestroyList

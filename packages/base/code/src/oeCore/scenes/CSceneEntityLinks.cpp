@@ -1,5 +1,6 @@
 #include "oeCore/scenes/CSceneEntityLinks.h"
 
+#include "oeCore/entities/GuardedCall.h"
 #include "oeCore/scenes/CScene.h"
 
 namespace OE
@@ -85,6 +86,12 @@ void CSceneEntityLinks::removePreCachedEntity(IScene* pScene, CEntity* pEntity)
 void CSceneEntityLinks::setEntityPriority(IScene* pScene, CEntity* pEntity, int16_t priority)
 {
     Scene(pScene).setEntityPriority(pEntity, priority);
+}
+
+IEntityComponentState* CSceneEntityLinks::createEntityComponentState(IScene* pScene)
+{
+    return GuardedCall(static_cast<IEntityComponentState*>(nullptr),
+                       [pScene] { return Scene(pScene).createEntityComponentState(); });
 }
 
 oeInt CSceneEntityLinks::getNetworkMode(IScene* pScene)

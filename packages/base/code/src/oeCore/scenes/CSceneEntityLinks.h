@@ -24,6 +24,7 @@ public:
     oeResult addPreCachedEntity(IScene* pScene, CEntity* pEntity) override;
     void removePreCachedEntity(IScene* pScene, CEntity* pEntity) override;
     void setEntityPriority(IScene* pScene, CEntity* pEntity, int16_t priority) override;
+    IEntityComponentState* createEntityComponentState(IScene* pScene) override;
     oeInt getNetworkMode(IScene* pScene) override;
 };
 }
