@@ -6,6 +6,7 @@
 #include "oeCore/system/SystemSeams.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace OETest;
 
@@ -464,4 +465,27 @@ TEST_F(Scene, KeepsLayersAndTheirEntities)
     ASSERT_EQ(m_pScene->destroyEntity("Boat", false), 0);
     ASSERT_EQ(m_pScene->update(), 0);
     EXPECT_EQ(usedEntityRecords(), 0u);
+}
+
+// The scene's own operations come after the interface's 102, its destructor first.
+TEST_F(Scene, AddsItsOwnOperationsAfterTheInterface)
+{
+    struct MEMBER_POINTER
+    {
+        uintptr_t ptr;
+        ptrdiff_t adjustment;
+    };
+    auto slot = [](auto pMember) {
+        MEMBER_POINTER representation;
+        static_assert(sizeof(pMember) == sizeof(representation), "an Itanium pointer to member function");
+        std::memcpy(&representation, &pMember, sizeof representation);
+        return static_cast<ptrdiff_t>((representation.ptr - 1) / sizeof(void*));
+    };
+    // Two destructor slots under the Itanium ABI.
+    EXPECT_EQ(slot(&OE::CScene::createSceneState), 104);
+    EXPECT_EQ(slot(&OE::CScene::createEntityState), 105);
+    EXPECT_EQ(slot(&OE::CScene::createEntityComponentState), 106);
+    OE::ISceneState* const pState = m_pScene->createSceneState();
+    ASSERT_NE(pState, nullptr);
+    pState->release();
 }

@@ -15,6 +15,7 @@
 #include "oeCore/oeNetworkPropertySet.h"
 #include "oeCore/oeObject.h"
 #include "oeCore/oeResourceManager.h"
+#include "oeCore/oeScene.h"
 #include "oeCore/oeScriptValue.h"
 #include "oeCore/oeScriptable.h"
 #include "oeCore/oeTimer.h"
@@ -235,4 +236,38 @@ TEST(InterfaceSlots, TheEnvironment)
     EXPECT_EQ(Slot(&OE::IEnvironment::addBundle), 39);
     EXPECT_EQ(Slot(&OE::IEnvironment::getBundleMemory), 43);
     EXPECT_EQ(Slot(&OE::IEnvironment::getPackagePath), 46);
+}
+
+// 102 slots of the scene in its order, the two forms of an operation in
+// theirs; the scene's own operations after them.
+TEST(InterfaceSlots, TheScene)
+{
+    using OE::IScene;
+    EXPECT_EQ(Slot(&IScene::getState), 0);
+    EXPECT_EQ(Slot(&IScene::clear), 2);
+    EXPECT_EQ(Slot(&IScene::getNetworkMode), 14);
+    EXPECT_EQ((Slot<IScene, oeResult(OE::ISceneState*, oeUInt, oeConstStr)>(&IScene::load)), 15);
+    EXPECT_EQ((Slot<IScene, oeResult(oeConstStr, oeUInt, oeConstStr)>(&IScene::load)), 16);
+    EXPECT_EQ((Slot<IScene, const OE::IReferenceScene*(oeConstStr) const>(&IScene::getReferenceScene)), 22);
+    EXPECT_EQ((Slot<IScene, OE::IReferenceScene*(oeConstStr)>(&IScene::getReferenceScene)), 23);
+    EXPECT_EQ((Slot<IScene, const OE::ISceneLayer*() const>(&IScene::getActiveLayer)), 34);
+    EXPECT_EQ(Slot(&IScene::destroyLayer), 38);
+    EXPECT_EQ((Slot<IScene, oeResult(const OE::IEntityState*, bool, OE::IEntity**)>(&IScene::createEntity)), 39);
+    typedef oeResult QUEUED_CREATE(oeConstStr, oeConstStr, int16_t, uint8_t, bool, uintptr_t, bool, OE::IEntity**);
+    EXPECT_EQ((Slot<IScene, QUEUED_CREATE>(&IScene::createEntity)), 40);
+    EXPECT_EQ((Slot<IScene, oeResult(oeConstStr, oeConstStr, oeConstStr, oeConstStr)>(&IScene::setEntityProperty)), 51);
+    EXPECT_EQ((Slot<IScene, oeResult(OE::IEntity*, bool)>(&IScene::destroyEntity)), 58);
+    EXPECT_EQ(Slot(&IScene::addUpdater), 63);
+    EXPECT_EQ(Slot(&IScene::update), 71);
+    EXPECT_EQ(Slot(&IScene::getInterface), 82);
+    EXPECT_EQ(Slot(&IScene::raiseEvent), 94);
+    EXPECT_EQ(Slot(&IScene::threadSynchCreateEntities), 97);
+    EXPECT_EQ(Slot(&IScene::deactivateScene), 101);
+
+    EXPECT_EQ(Slot(&OE::ISceneUpdater::getName), 0);
+    EXPECT_EQ(Slot(&OE::ISceneUpdater::update), 10);
+    EXPECT_EQ(Slot(&OE::ISceneUpdater::setEditModeConfig), 12);
+    EXPECT_EQ(Slot(&OE::ISceneLayer::getScene), 0);
+    EXPECT_EQ(Slot(&OE::ISceneLayer::getEntitiesConst), 5);
+    EXPECT_EQ(Slot(&OE::IReferenceScene::getEntitiesConst), 7);
 }
