@@ -1,7 +1,8 @@
 // The sample game: a runtime application that loads the entity templates of
 // its package and logs them, moves the frame clock and the timers each frame
-// and logs them, asks the system to stop after "Game.numFrames" frames, and
-// hears the system's destroy-system event on the way out.
+// and logs them, plays a scene (GameScene.h), asks the system to stop after
+// "Game.numFrames" frames, and hears the system's destroy-system event on the
+// way out.
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeEntityTemplates.h"
@@ -13,6 +14,7 @@
 #include "oeCore/oeTimer.h"
 
 #include "GameEntryPoints.h"
+#include "GameScene.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,7 +129,7 @@ public:
         if (OE_FAILED(result))
             return result;
         m_pTimer->start();
-        return 0;
+        return Game::InitScene();
     }
     void activate() override {}
     void deactivate() override {}
@@ -136,6 +138,7 @@ public:
         ++m_Frame;
         NewFrame(false);
         UpdateTimers(GetLastFrameDelta());
+        Game::UpdateScene(m_Frame);
         char szLine[128];
         std::snprintf(szLine, sizeof szLine, "Game: frame %d of %d, frame number %d, game time %d ms", m_Frame,
                       m_NumFrames, GetCurrentFrameNumber(), m_pTimer ? m_pTimer->getTime() : 0);
@@ -144,6 +147,7 @@ public:
     }
     void release() override
     {
+        Game::ReleaseScene();
         UnregisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, this);
         if (m_pTimer)
             m_pTimer->release();

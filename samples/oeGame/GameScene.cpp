@@ -1,0 +1,299 @@
+#include "GameScene.h"
+
+#include "oeCore/Utils/CEntityComponentImplBase.h"
+#include "oeCore/Utils/CModule.h"
+#include "oeCore/Utils/CString.h"
+#include "oeCore/Utils/ComponentFactories.h"
+#include "oeCore/Utils/ScriptableTable.h"
+#include "oeCore/oeEntity.h"
+#include "oeCore/oeEntityStates.h"
+#include "oeCore/oeEntityTemplates.h"
+#include "oeCore/oeEvents.h"
+#include "oeCore/oeLog.h"
+#include "oeCore/oeModule.h"
+#include "oeCore/oeScene.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace Game
+{
+namespace
+{
+constexpr const char* UPDATER_NAME = "GameMovers";
+
+void LogLine(const char* szLine)
+{
+    LogString(OE::LOG_CHANNEL_INFO, szLine);
+}
+
+// Moves its entity's members each frame; members are entity components
+// whose implementation it updates, each held by a reference.
+class CMoverUpdater final : public OE::ISceneUpdater
+{
+public:
+    oeConstStr getName() const override { return UPDATER_NAME; }
+    bool isActive() const override { return m_bActive; }
+    oeResult setActive(bool bActive) override
+    {
+        m_bActive = bActive;
+        return 0;
+    }
+    bool isModeEnabled(oeInt) const override { return true; }
+    oeInt getPriority() const override { return m_Priority; }
+    oeResult setPriority(oeInt priority) override
+    {
+        m_Priority = priority;
+        return 0;
+    }
+    oeResult addComponent(OE::IEntityComponent* pComponent, const oeUInt* pUserValue) override
+    {
+        if (!pComponent || isMember(pComponent))
+            return OE_F_INVALID_ARG;
+        pComponent->acquire();
+        m_Members.push_back({pUserValue ? *pUserValue : 0, pComponent});
+        return 0;
+    }
+    oeResult removeComponent(OE::IEntityComponent* pComponent) override
+    {
+        for (size_t i = 0; i < m_Members.size(); ++i)
+            if (m_Members[i].pComponent == pComponent)
+            {
+                m_Members.erase(m_Members.begin() + static_cast<std::ptrdiff_t>(i));
+                // A member removed during the walk must not make it skip the next.
+                if (m_bUpdating && i <= m_Current)
+                    --m_Current;
+                pComponent->release();
+                break;
+            }
+        return 0;
+    }
+    bool isMember(const OE::IEntityComponent* pComponent) const override
+    {
+        for (const MEMBER& member : m_Members)
+            if (member.pComponent == pComponent)
+                return true;
+        return false;
+    }
+    oeResult removeAllComponents() override
+    {
+        for (MEMBER& member : m_Members)
+            member.pComponent->release();
+        m_Members.clear();
+        return 0;
+    }
+    oeResult update(OE::IScene*, oeUInt totalTime, oeUInt lastStep) override
+    {
+        OE::UPDATE_INFO info = {0, totalTime, lastStep, this};
+        m_bUpdating = true;
+        for (m_Current = 0; m_Current < m_Members.size(); ++m_Current)
+        {
+            const MEMBER member = m_Members[m_Current];
+            void* pImpl = nullptr;
+            if (!member.pComponent->exists() ||
+                OE_FAILED(member.pComponent->getInterface(OE_IID_ENTITY_COMPONENT_IMPL, &pImpl)))
+                continue;
+            info.userValue = member.userValue;
+            static_cast<OE::IEntityComponentImpl*>(pImpl)->updateEntityComponent(&info);
+        }
+        m_bUpdating = false;
+        return 0;
+    }
+    oeConstStr getEditModeConfig() const override { return ""; }
+    oeResult setEditModeConfig(oeConstStr) override { return 0; }
+
+private:
+    struct MEMBER
+    {
+        oeUInt userValue;
+        OE::IEntityComponent* pComponent;
+    };
+    std::vector<MEMBER> m_Members;
+    size_t m_Current = 0;
+    oeInt m_Priority = 0;
+    bool m_bActive = true;
+    bool m_bUpdating = false;
+};
+
+// An entity component that moves at its speed and tells where it is.
+class CMover final : public OE::CScriptableEntityComponentImpl<CMover>
+{
+public:
+    typedef OE::CPooledFactory<CMover, 8> FACTORY;
+
+    CMover(FACTORY& factory, OE::IEntityComponent* pOwner) : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
+    {
+    }
+
+    static const OE::CScriptingTable<CMover>& scriptingTable()
+    {
+        static const OE::CScriptingTable<CMover> s_Table(
+            "Game::CMover",
+            {OE::Property<&CMover::m_Label>("label", "", OE::PROPERTY_FLAGS_PERSISTENT, "What it is called in the log."),
+             OE::Property<&CMover::m_Position>("position", "0", OE::PROPERTY_FLAGS_PERSISTENT, "Where it is."),
+             OE::Property<&CMover::m_Speed>("speed", "1", OE::PROPERTY_FLAGS_PERSISTENT, "Units a second.")});
+        return s_Table;
+    }
+
+    void release() override { m_Factory.releaseObject(this); }
+    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
+
+    // Joins the scene's movers once its properties are loaded.
+    oeResult postLoadEntityComponent() override
+    {
+        if (OE::ISceneUpdater* const pUpdater = updater())
+            pUpdater->addComponent(getOwner(), nullptr);
+        return 0;
+    }
+    void shutdownEntityComponent() override
+    {
+        describe("stops");
+        if (OE::ISceneUpdater* const pUpdater = updater())
+            pUpdater->removeComponent(getOwner());
+    }
+    oeResult updateEntityComponent(const OE::UPDATE_INFO* pInfo) override
+    {
+        m_Position += m_Speed * static_cast<float>(pInfo->lastStep) / 1000.0f;
+        char szWhere[64];
+        std::snprintf(szWhere, sizeof szWhere, "at %.3f after %u ms", static_cast<double>(m_Position),
+                      pInfo->totalTime);
+        describe(szWhere);
+        return 0;
+    }
+
+private:
+    OE::ISceneUpdater* updater() const
+    {
+        OE::IScene* const pScene = getOwner() ? getOwner()->getScene() : nullptr;
+        return pScene ? pScene->getUpdater(UPDATER_NAME) : nullptr;
+    }
+    // "Game: Scout.engine (main drive) <what>".
+    void describe(const char* szWhat) const
+    {
+        const OE::IEntityComponent* const pOwner = getOwner();
+        const OE::IEntity* const pEntity = pOwner ? pOwner->getEntity() : nullptr;
+        char szLine[512];
+        std::snprintf(szLine, sizeof szLine, "Game: %s.%s (%s) %s", pEntity ? pEntity->getName() : "?",
+                      pOwner ? pOwner->getName() : "?", m_Label.c_str(), szWhat);
+        LogLine(szLine);
+    }
+
+    FACTORY& m_Factory;
+    OE::CString m_Label;
+    float m_Position = 0.0f;
+    float m_Speed = 0.0f;
+};
+
+class CGameModule final : public OE::CModule
+{
+public:
+    CGameModule()
+        : m_MoverFactory(OE::ENTITY_COMPONENT_INFO{"Mover", "Moves along at its speed.", __FILE__,
+                                                   CMover::scriptingTable().getInfo(), 0, 0})
+    {
+        m_Info.id = 0x4A0;
+        m_Info.szName = "Game";
+        m_Info.szDescription = "The sample game's own types.";
+        m_Info.szFilename = __FILE__;
+        m_Info.szPackage = "base";
+        addEntityComponentImplFactory(&m_MoverFactory);
+    }
+
+private:
+    CMover::FACTORY m_MoverFactory;
+};
+
+// Tells which entities come and go, from any scene.
+class CEntityWatch final : public OE::IEventHandler
+{
+public:
+    oeResult handleEvent(oeUInt eventTypeId, const void* pData, const OE::IEvent*) override
+    {
+        const OE::IEntity* const pEntity = static_cast<const OE::ENTITY_EVENT_DATA*>(pData)->pEntity;
+        char szLine[320];
+        std::snprintf(szLine, sizeof szLine, "Game: %s %s", pEntity ? pEntity->getName() : "?",
+                      eventTypeId == OE::EVENT_TYPE_ENTITY_CREATED ? "created" : "to be destroyed");
+        LogLine(szLine);
+        return 0;
+    }
+};
+
+CGameModule* g_pModule = nullptr;
+CMoverUpdater g_Updater;
+CEntityWatch g_Watch;
+
+// A template of one "Mover" component with the given property texts.
+oeResult MakeTemplate(const char* szName, const char* szComponent,
+                      std::initializer_list<std::pair<const char*, const char*>> properties)
+{
+    OE::IEntityTemplate* pTemplate = nullptr;
+    oeResult result = CreateEntityTemplate(szName, &pTemplate);
+    OE::IEntityTemplateComponent* pComponent = nullptr;
+    if (OE_SUCCEEDED(result))
+        result = pTemplate->createComponent(szComponent, &pComponent);
+    if (OE_SUCCEEDED(result))
+        result = pComponent->setType("Mover");
+    for (const auto& property : properties)
+        if (OE_SUCCEEDED(result))
+            result = pComponent->setProperty(property.first, property.second);
+    return result;
+}
+}
+
+oeResult InitScene()
+{
+    g_pModule = new CGameModule();
+    oeResult result = RegisterModule(g_pModule);
+    if (OE_SUCCEEDED(result))
+        result = MakeTemplate("game/Ship", "engine", {{"label", "main drive"}, {"speed", "2"}});
+    if (OE_SUCCEEDED(result))
+        result = MakeTemplate("game/Rock", "drift", {{"label", "slow drift"}, {"speed", "0.5"}});
+    OE::IScene* const pScene = GetActiveScene();
+    if (OE_FAILED(result) || !pScene)
+    {
+        LogLine("Game: no scene to play in");
+        return OE_SUCCEEDED(result) ? OE_F_FAIL : result;
+    }
+    RegisterForEvent(OE::EVENT_TYPE_ENTITY_CREATED, &g_Watch, 0);
+    RegisterForEvent(OE::EVENT_TYPE_ENTITY_DESTROYED, &g_Watch, 0);
+    pScene->addUpdater(&g_Updater, 10);
+    // One named, one named after its template, one asked for later.
+    pScene->createEntity("Scout", "game/Ship", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
+    pScene->createEntity(nullptr, "game/Rock", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
+    pScene->createEntity("Comet", "game/Rock", 5, 0, true, 0, true, nullptr);
+    oeUInt count = 0;
+    for (OE::IEntity* pEntity = pScene->getNextEntity(nullptr); pEntity; pEntity = pScene->getNextEntity(pEntity))
+        ++count;
+    char szLine[128];
+    std::snprintf(szLine, sizeof szLine, "Game: the scene holds %u entities, one more is on its way", count);
+    LogLine(szLine);
+    return 0;
+}
+
+void UpdateScene(int frame)
+{
+    OE::IScene* const pScene = GetActiveScene();
+    if (!pScene)
+        return;
+    pScene->threadSynchCreateEntities();
+    // Gone at the second update from here; it stops moving at once.
+    if (frame == 2)
+        pScene->destroyEntity("Scout", true);
+    pScene->update();
+}
+
+void ReleaseScene()
+{
+    UnregisterForEvent(OE::EVENT_TYPE_ENTITY_CREATED, &g_Watch);
+    UnregisterForEvent(OE::EVENT_TYPE_ENTITY_DESTROYED, &g_Watch);
+    if (OE::IScene* const pScene = GetActiveScene())
+        pScene->removeUpdater(&g_Updater);
+    g_Updater.removeAllComponents();
+    if (g_pModule)
+        UnregisterModule(g_pModule);
+    delete g_pModule;
+    g_pModule = nullptr;
+}
+}
