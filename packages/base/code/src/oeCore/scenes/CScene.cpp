@@ -231,7 +231,9 @@ void CScene::clearInternal(bool bDestroying)
             // Without a scene to keep it, the record is ours to dispose of.
             if (bDestroying)
                 pEntity->acquire();
-            pEntity->preDestroyComponents();
+            // A deferred destruction already ran the components' pre-destroy.
+            if (!(pEntity->getStateByte() & CEntity::STATE_TO_BE_DESTROYED))
+                pEntity->preDestroyComponents();
             pEntity->destroy(bDestroying);
             if (bDestroying)
                 disposeKeptEntity(pEntity);
