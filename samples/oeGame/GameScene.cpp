@@ -14,6 +14,8 @@
 #include "oeCore/oeScene.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -186,6 +188,51 @@ private:
     float m_Speed = 0.0f;
 };
 
+// A part of a prop from the package's template files (its transform, mesh,
+// body, light or picker icon): the sample draws and simulates nothing, so a
+// part only keeps what its template says.
+class CPropPart final : public OE::CScriptableEntityComponentImpl<CPropPart>
+{
+public:
+    typedef OE::CPooledFactory<CPropPart, 8> FACTORY;
+
+    CPropPart(FACTORY& factory, OE::IEntityComponent* pOwner)
+        : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
+    {
+    }
+
+    static const OE::CScriptingTable<CPropPart>& scriptingTable()
+    {
+        static const OE::CScriptingTable<CPropPart> s_Table(
+            "Game::CPropPart",
+            {OE::Property<&CPropPart::m_Position>("position", "0 0 0", OE::PROPERTY_FLAGS_PERSISTENT, "Where it is."),
+             OE::Property<&CPropPart::m_File>("file", "", OE::PROPERTY_FLAGS_PERSISTENT, "Its mesh file."),
+             OE::Property<&CPropPart::m_Mass>("mass", "1", OE::PROPERTY_FLAGS_PERSISTENT, "Its mass in kg."),
+             OE::Property<&CPropPart::m_Range>("range", "0", OE::PROPERTY_FLAGS_PERSISTENT, "How far it lights."),
+             OE::Property<&CPropPart::m_Shadows>("shadows", "0", OE::PROPERTY_FLAGS_PERSISTENT,
+                                                 "Whether its light casts shadows."),
+             OE::Property<&CPropPart::m_Icon>("icon", "", OE::PROPERTY_FLAGS_PERSISTENT, "Its picture in a picker.")});
+        return s_Table;
+    }
+
+    void release() override { m_Factory.releaseObject(this); }
+    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
+
+private:
+    FACTORY& m_Factory;
+    OE::CString m_Position;
+    OE::CString m_File;
+    float m_Mass = 1.0f;
+    float m_Range = 0.0f;
+    bool m_Shadows = false;
+    OE::CString m_Icon;
+};
+
+OE::ENTITY_COMPONENT_INFO PartInfo(const char* szType, const char* szDescription)
+{
+    return OE::ENTITY_COMPONENT_INFO{szType, szDescription, __FILE__, CPropPart::scriptingTable().getInfo(), 0, 0};
+}
+
 class CGameModule final : public OE::CModule
 {
 public:
@@ -199,10 +246,18 @@ public:
         m_Info.szFilename = __FILE__;
         m_Info.szPackage = "base";
         addEntityComponentImplFactory(&m_MoverFactory);
+        for (CPropPart::FACTORY& factory : m_PartFactories)
+            addEntityComponentImplFactory(&factory);
     }
 
 private:
     CMover::FACTORY m_MoverFactory;
+    CPropPart::FACTORY m_PartFactories[5] = {
+        CPropPart::FACTORY(PartInfo("Transform", "Where a prop stands.")),
+        CPropPart::FACTORY(PartInfo("Mesh", "What a prop looks like.")),
+        CPropPart::FACTORY(PartInfo("RigidBody", "How a prop falls.")),
+        CPropPart::FACTORY(PartInfo("PointLight", "The light a prop gives.")),
+        CPropPart::FACTORY(PartInfo("Billboard", "A prop's picture in a picker."))};
 };
 
 // Tells which entities come and go, from any scene.
@@ -240,6 +295,34 @@ oeResult MakeTemplate(const char* szName, const char* szComponent,
             result = pComponent->setProperty(property.first, property.second);
     return result;
 }
+
+// "Game: prop Crate from Game/Crate, priority 10, layer Props, components mesh:Mesh body:RigidBody, tags ..."
+void LogProp(OE::IScene& scene, const char* szTemplate)
+{
+    const char* const szName = std::strchr(szTemplate, '/') + 1;
+    OE::IEntity* pEntity = nullptr;
+    const oeResult result =
+        scene.createEntity(szName, szTemplate, OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, &pEntity);
+    if (OE_FAILED(result) || !pEntity)
+    {
+        char szLine[128];
+        std::snprintf(szLine, sizeof szLine, "Game: no prop from %s (0x%08X)", szTemplate,
+                      static_cast<unsigned>(result));
+        LogLine(szLine);
+        return;
+    }
+    const OE::ISceneLayer* const pLayer = pEntity->getLayer();
+    std::string line = std::string("Game: prop ") + pEntity->getName() + " from " + pEntity->getTemplate() +
+                       ", priority " + std::to_string(pEntity->getPriority()) + ", layer " +
+                       (pLayer ? pLayer->getName() : "none") + ", components";
+    for (uint16_t i = 0; i < pEntity->getNumEntityComponents(); ++i)
+        line += std::string(" ") + pEntity->getEntityComponentName(i) + ":" + pEntity->getEntityComponentType(i);
+    line += ", tags";
+    for (const OE::ENTITY_TAG* pTag = pEntity->getTagList(); pTag; pTag = pTag->next)
+        line += std::string(" ") + pTag->name;
+    LogLine(line.c_str());
+    pEntity->release();
+}
 }
 
 oeResult InitScene()
@@ -263,6 +346,10 @@ oeResult InitScene()
     pScene->createEntity("Scout", "game/Ship", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
     pScene->createEntity(nullptr, "game/Rock", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
     pScene->createEntity("Comet", "game/Rock", 5, 0, true, 0, true, nullptr);
+    // Props from the package's template files, where they were loaded.
+    for (const char* szTemplate : {"Game/Crate", "Game/Lamp"})
+        if (GetEntityTemplate(szTemplate))
+            LogProp(*pScene, szTemplate);
     oeUInt count = 0;
     for (OE::IEntity* pEntity = pScene->getNextEntity(nullptr); pEntity; pEntity = pScene->getNextEntity(pEntity))
         ++count;

@@ -56,7 +56,11 @@ public:
     oeInt getPriority() const override { return 0; }
     oeResult setPriority(oeInt) override { return 0; }
     oeResult addComponent(OE::IEntityComponent*, const oeUInt*) override { return 0; }
-    oeResult removeComponent(OE::IEntityComponent*) override { return 0; }
+    oeResult removeComponent(OE::IEntityComponent* pComponent) override
+    {
+        removed.push_back(pComponent);
+        return 0;
+    }
     bool isMember(const OE::IEntityComponent*) const override { return false; }
     oeResult removeAllComponents() override { return 0; }
     oeResult update(OE::IScene* pScene, oeUInt totalTime, oeUInt lastStep) override
@@ -74,6 +78,7 @@ public:
     void gone() { m_bGone = true; }
 
     std::function<void(OE::IScene*)> action;
+    std::vector<OE::IEntityComponent*> removed;
     mutable int m_NamesAskedWhenGone = 0;
     oeUInt m_LastTotal = 0;
     oeUInt m_LastStep = 0;

@@ -202,6 +202,24 @@ TEST_F(SceneEntities, AReferenceOutlivesItsScene)
     EXPECT_EQ(usedEntityRecords(), 0u);
 }
 
+TEST_F(SceneEntities, ANetworkPropertySetLeavesItsScenesUpdaterWhenItEnds)
+{
+    std::vector<std::string> journal;
+    CRecordingUpdater updater("NetworkProperties", journal);
+    ASSERT_EQ(m_pScene->addUpdater(&updater, 0), 0);
+    ASSERT_EQ(m_pScene->update(), 0);
+    makeTemplate("Synced", {{"net", "NetworkPropertySet"}});
+    OE::IEntity* const pEntity = create("Box", "Synced");
+    ASSERT_NE(pEntity, nullptr);
+    OE::IEntityComponent* pNet = nullptr;
+    ASSERT_EQ(pEntity->acquireEntityComponent("net", &pNet, false), 0);
+    pNet->release();
+    ASSERT_EQ(m_pScene->destroyEntity("Box", false), 0);
+    EXPECT_EQ(updater.removed, std::vector<OE::IEntityComponent*>{pNet});
+    m_pScene->removeUpdater(&updater);
+    ASSERT_EQ(m_pScene->update(), 0);
+}
+
 TEST_F(SceneEntities, DeferredDestructionBetweenUpdatesTakesTwoUpdates)
 {
     listen(OE::EVENT_TYPE_ENTITY_DESTROYED);

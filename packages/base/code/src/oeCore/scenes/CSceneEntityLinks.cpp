@@ -98,4 +98,12 @@ oeInt CSceneEntityLinks::getNetworkMode(IScene* pScene)
 {
     return Scene(pScene).getNetworkMode();
 }
+
+void CSceneEntityLinks::removeFromSceneUpdater(IScene* pScene, oeConstStr szUpdater, IEntityComponent* pComponent)
+{
+    if (!pScene)
+        return;
+    if (ISceneUpdater* const pUpdater = pScene->getUpdater(szUpdater))
+        pUpdater->removeComponent(pComponent);
+}
 }

@@ -26,5 +26,6 @@ public:
     void setEntityPriority(IScene* pScene, CEntity* pEntity, int16_t priority) override;
     IEntityComponentState* createEntityComponentState(IScene* pScene) override;
     oeInt getNetworkMode(IScene* pScene) override;
+    void removeFromSceneUpdater(IScene* pScene, oeConstStr szUpdater, IEntityComponent* pComponent) override;
 };
 }

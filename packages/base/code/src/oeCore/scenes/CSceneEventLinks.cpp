@@ -18,6 +18,12 @@ oeResult CSceneEventLinks::acquireActiveSceneEntity(oeConstStr szName, IEntity**
     return pScene->acquireEntity(szName, ppEntity, false);
 }
 
+bool CSceneEventLinks::isActiveSceneLoading()
+{
+    const IScene* const pScene = GetActiveScene();
+    return pScene && pScene->isLoading();
+}
+
 oeResult CSceneEventLinks::raiseSceneEvent(IScene* pScene, const IEvent* pEvent, uint8_t flags,
                                            const NETWORK_EVENT_OPTIONS* pOptions)
 {
