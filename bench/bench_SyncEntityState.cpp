@@ -4,9 +4,9 @@
 // OE::WriteEntityState; BM_SyncEntityState_WriteByHand writes the same bytes
 // field by field from plain records into the same serialize buffer.
 #include "oeCore/Utils/CSerializeBuffer.h"
+#include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CEntityState.h"
 #include "oeCore/entities/EntityPools.h"
-#include "oeCore/entities/EntityTemplateSystem.h"
 #include "oeCore/entities/SyncEntityStateUtils.h"
 #include "oeCore/foundation/NetworkStringIDs.h"
 #include "oeCore/oeEntityStates.h"
@@ -37,7 +37,8 @@ public:
         OE::ConstructCoreModule();
         OE::FillCoreModule();
         OE::RegisterCoreModule();
-        OE::InitializeEntityTemplates();
+        // The names and pools of the scene system, without a scene.
+        OE::g_pEntityNameManager = new OE::CEntityNameManager();
         OE::StartEntityPools();
         InitNetworkStrings();
         // Fighter is 0 and Thruster 1 however often the world is made.
@@ -68,7 +69,8 @@ public:
         m_pState->release();
         ClearNetworkStrings();
         OE::EndEntityPools();
-        OE::ShutdownEntityTemplates();
+        delete OE::g_pEntityNameManager;
+        OE::g_pEntityNameManager = nullptr;
         OE::DestroyRegistriesAndModules();
         OE::FreeScriptValueTextPools();
     }
