@@ -2,6 +2,7 @@
 #include "oeCore/foundation/MemoryManager.h"
 
 #include "oeCore/oeMemory.h"
+#include "oeCore/oeTime.h"
 #include "oeCore/oeStringHandles.h"
 #include "oeCore/oeThread.h"
 #include "oePlatform/CCriticalSection.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -579,6 +581,25 @@ TEST_F(Memory, TrackersKeepTheirFiguresUpTo256)
     EXPECT_NE(GetMemoryTrackerInfo(GetStringHandle("Tracker255")), nullptr);
     EXPECT_EQ(GetMemoryTrackerInfo(GetStringHandle("Tracker256")), nullptr);
     EXPECT_EQ(GetMemoryTrackerInfoFromIndex(256), nullptr);
+}
+
+TEST_F(Memory, TheBannerFollowsTheFrameClock)
+{
+    void* const pFirst = AllocMemory(8);
+    OE::SetLogFrameMemoryTransactions(true);
+    OETest::CLogCapture log;
+    NewFrame(false);
+    void* const p = AllocMemory(100);
+    NewFrame(false);
+    void* const q = AllocMemory(100);
+    void* const r = AllocMemory(100);
+    OE::SetLogFrameMemoryTransactions(false);
+    const std::vector<std::string> lines = log.on("_noConsole");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "    New Frame"), 2);
+    FreeMemory(r);
+    FreeMemory(q);
+    FreeMemory(p);
+    FreeMemory(pFirst);
 }
 
 TEST_F(Memory, FrameTracingLogsEachTransactionAndABannerPerFrame)

@@ -4,6 +4,7 @@
 #include "oeCore/foundation/MemoryManager.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeResult.h"
+#include "oeCore/oeTime.h"
 #include "oeCore/oeTrace.h"
 #include "oePlatform/MessageBox.h"
 
@@ -21,7 +22,12 @@ static_assert(offsetof(MEM_CHUNK, pData) + sizeof(void*) == sizeof(MEM_CHUNK),
 
 namespace
 {
-CMemory::FRAME_NUMBER_SOURCE g_pFrameNumberSource = nullptr;
+oeUInt FrameClockNumber()
+{
+    return static_cast<oeUInt>(GetCurrentFrameNumber());
+}
+
+CMemory::FRAME_NUMBER_SOURCE g_pFrameNumberSource = FrameClockNumber;
 
 void LogText(oeConstStr szChannel, oeConstStr szText)
 {
@@ -187,7 +193,7 @@ bool ChunkSizeFor(size_t size, size_t& need)
 
 void CMemory::setFrameNumberSource(FRAME_NUMBER_SOURCE pSource)
 {
-    g_pFrameNumberSource = pSource;
+    g_pFrameNumberSource = pSource ? pSource : FrameClockNumber;
 }
 
 CMemory::CMemory(bool bDebug)
@@ -783,7 +789,7 @@ bool CMemory::validateAllChunkBounds()
 
 void CMemory::logFrameStatistics()
 {
-    const oeUInt frame = g_pFrameNumberSource ? g_pFrameNumberSource() : 0;
+    const oeUInt frame = g_pFrameNumberSource();
     if (frame == m_LastFrame)
         return;
     m_LastFrame = frame;

@@ -103,7 +103,8 @@ public:
     oeInt getAllocationCount() const { return m_AllocationCount; }
     bool isDebug() const { return m_bDebug; }
 
-    // The frame number that the per-frame banner goes by.
+    // The frame number that the per-frame banner goes by: the frame clock's,
+    // or another source for tests (null gives the frame clock back).
     typedef oeUInt (*FRAME_NUMBER_SOURCE)();
     static void setFrameNumberSource(FRAME_NUMBER_SOURCE pSource);
 
