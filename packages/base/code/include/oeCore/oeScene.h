@@ -139,6 +139,14 @@ constexpr oeUInt SCENE_LOAD_CLEAR = 0x01;
 constexpr oeUInt SCENE_LOAD_WARM_UP = 0x02;
 constexpr oeUInt SCENE_LOAD_REFERENCE_SCENES = 0x04;
 
+// Save flags of the saves into states.
+// Only what differs from the compiled template.
+constexpr uint8_t SCENE_SAVE_CHANGES_ONLY = 0x01;
+// Also the components whose component flag 0x02 is set.
+constexpr uint8_t SCENE_SAVE_FLAGGED_COMPONENTS = 0x02;
+// Property values as typed values rather than texts.
+constexpr uint8_t SCENE_SAVE_TYPED_VALUES = 0x04;
+
 class IScene
 {
 public:

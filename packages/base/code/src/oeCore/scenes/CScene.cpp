@@ -8,6 +8,7 @@
 #include "oeCore/entities/GuardedCall.h"
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/events/CEvent_EntityLayerCreated.h"
+#include "oeCore/events/CEvent_EntityLayerDestroyed.h"
 #include "oeCore/events/CEvent_SceneActivation.h"
 #include "oeCore/events/CEvent_SceneCleared.h"
 #include "oeCore/events/CEvent_SceneDestroyed.h"
@@ -258,6 +259,7 @@ void CScene::clearInternal(bool bDestroying)
                 list[static_cast<oeInt>(i)]->destroyDeferred();
             list.erase(list.begin(), list.end());
         }
+        destroyReferenceScenes();
         m_UpdaterAddQueue.erase(m_UpdaterAddQueue.begin(), m_UpdaterAddQueue.end());
         m_UpdatersByPriority.erase(m_UpdatersByPriority.begin(), m_UpdatersByPriority.end());
         m_Updaters.clear();
@@ -849,6 +851,53 @@ oeResult CScene::setEntityLayer(oeConstStr szEntity, oeConstStr szLayer)
     });
 }
 
+oeResult CScene::renameLayer(oeConstStr szName, oeConstStr szNewName)
+{
+    CTraceScope trace("OE::CScene::renameLayer");
+    if (!szName)
+        return OE_F_INVALID_LAYER_NAME;
+    if (StrICmp(szName, DEFAULT_LAYER_NAME) == 0)
+        return OE_F_UNABLE_TO_RENAME_DEFAULT_LAYER;
+    const oeInt index = m_Layers.search(szName);
+    if (index < 0)
+        return OE_F_UNKNOWN_LAYER_NAME;
+    CSceneLayer* const pLayer = m_Layers[index];
+    // Two layers never share a name; another case of its own name is fine.
+    if (szNewName)
+    {
+        const CSceneLayer* const pOther = findLayer(szNewName);
+        if (pOther && pOther != pLayer)
+            return OE_F_LAYER_NAME_ALREADY_EXISTS;
+    }
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        const oeResult result = pLayer->setName(szNewName);
+        if (OE_FAILED(result))
+            return result;
+        m_Layers.reinsertAt(index);
+        return 0;
+    });
+}
+
+oeResult CScene::destroyLayer(oeConstStr szName)
+{
+    CTraceScope trace("OE::CScene::destroyLayer");
+    if (!szName)
+        return OE_F_INVALID_LAYER_NAME;
+    if (StrICmp(szName, DEFAULT_LAYER_NAME) == 0)
+        return OE_F_UNABLE_TO_DESTROY_DEFAULT_LAYER;
+    const oeInt index = m_Layers.search(szName);
+    if (index < 0)
+        return OE_F_UNKNOWN_LAYER_NAME;
+    CSceneLayer* const pLayer = m_Layers[index];
+    if (m_pActiveLayer == pLayer)
+        setActiveLayer(DEFAULT_LAYER_NAME);
+    m_Layers.erasePointerAt(index);
+    GuardedCall([&] { raiseOwnEvent(CEvent_EntityLayerDestroyed(szName)); });
+    // Its entities stay in the scene, in no layer.
+    m_Layers.deleteObject(pLayer);
+    return 0;
+}
+
 // What later work builds: answered as not there yet.
 
 oeResult CScene::load(ISceneState*, oeUInt, oeConstStr)
@@ -866,51 +915,4 @@ oeResult CScene::save(oeConstStr, uint8_t)
     return OE_F_NOT_IMPLEMENTED;
 }
 
-oeUInt CScene::getNumReferenceScenes() const
-{
-    return 0;
-}
-
-oeConstStr CScene::getReferenceSceneNameFromIndex(oeUInt) const
-{
-    return nullptr;
-}
-
-const IReferenceScene* CScene::getReferenceScene(oeConstStr) const
-{
-    return nullptr;
-}
-
-IReferenceScene* CScene::getReferenceScene(oeConstStr)
-{
-    return nullptr;
-}
-
-oeResult CScene::createReferenceScene(oeConstStr, oeConstStr, uint8_t, const IEntityState*, bool,
-                                      IReferenceScene** ppReferenceScene)
-{
-    if (ppReferenceScene)
-        *ppReferenceScene = nullptr;
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::bindReferenceScene(oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::destroyReferenceScene(oeConstStr, bool)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::renameLayer(oeConstStr, oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::destroyLayer(oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
 }

@@ -15,6 +15,7 @@
 #include "oeCore/entities/EntityTags.h"
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeScene.h"
+#include "oeCore/scenes/CReferenceScene.h"
 #include "oeCore/scenes/CSceneLayer.h"
 #include "oePlatform/CCriticalSection.h"
 
@@ -85,7 +86,7 @@ public:
     oeResult setCancelLoad(bool bCancel) override;
     bool getCancelLoad() const override { return m_bCancelLoad; }
     oeResult save(oeConstStr szFileName, uint8_t flags) override;
-    oeUInt getNumReferenceScenes() const override;
+    oeUInt getNumReferenceScenes() const override { return m_ReferenceScenes.size(); }
     oeConstStr getReferenceSceneNameFromIndex(oeUInt index) const override;
     const IReferenceScene* getReferenceScene(oeConstStr szName) const override;
     IReferenceScene* getReferenceScene(oeConstStr szName) override;
@@ -205,6 +206,27 @@ public:
     oeResult addPreCachedEntity(CEntity* pEntity);
     void removePreCachedEntity(CEntity* pEntity);
     void setEntityPriority(CEntity* pEntity, int16_t priority);
+    // The reference scene whose reference entity has that name, or null.
+    CReferenceScene* findReferenceScene(oeConstStr szName) const;
+    // For the destruction of a reference entity: the reference scene of that
+    // name destroys its entities (deferred), lets them go and is removed; 0.
+    oeResult removeReferenceScene(oeConstStr szName);
+    // Saves the entity into an EntitySync event (save flags 5) and raises it
+    // on the scene for the peers (flags 4); the raise's result.
+    oeResult syncEntity(CEntity* pEntity);
+
+    // The saves into states, for this scene and for the entities' copies.
+    // The entity's network id, name, template, priority, flags, layer,
+    // reference scene, tags and components as the save flags choose.
+    static oeResult saveEntityToState(IEntityState* pState, CScene* pScene, const CEntity* pEntity, uint8_t flags);
+    static oeResult saveComponentToState(const CEntityComponent* pComponent,
+                                         const CCompiledEntityTemplate* pTemplate, CScene* pScene, uint8_t flags,
+                                         IEntityComponentState* pState);
+    // The component's property values into the state; *pNumStored (may be
+    // null) receives how many were kept.
+    static oeResult saveComponentProperties(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
+                                            ICompiledEntityTemplateComponent* pTemplateComponent,
+                                            IEntityComponentState* pState, oeUInt* pNumStored);
 
     // An empty array from the entity list pool, and its way back.
     ENTITY_ARRAY* takeEntityArray();
@@ -262,6 +284,14 @@ private:
         static int compare(oeConstStr szName, const CSceneLayer* p) { return StrICmp(szName, p->getName()); }
         static int compare(const CSceneLayer* a, const CSceneLayer* b) { return StrICmp(a->getName(), b->getName()); }
     };
+    struct OrderReferenceScenes
+    {
+        static int compare(oeConstStr szName, const CReferenceScene* p) { return StrICmp(szName, p->getEntityName()); }
+        static int compare(const CReferenceScene* a, const CReferenceScene* b)
+        {
+            return StrICmp(a->getEntityName(), b->getEntityName());
+        }
+    };
     struct OrderTags
     {
         static int compare(oeConstStr szName, const SCENE_TAG* p) { return StrICmp(szName, p->name); }
@@ -276,6 +306,7 @@ private:
     typedef CSortedArray<SCENE_UPDATER_ENTRY*, OrderUpdatersByPriority> UPDATERS_BY_PRIORITY;
     typedef CObjectSet<CSceneLayer, OrderLayers, 256> LAYER_SET;
     typedef CObjectSet<SCENE_TAG, OrderTags, 256> TAG_SET;
+    typedef CObjectSet<CReferenceScene, OrderReferenceScenes, 64> REFERENCE_SCENE_SET;
     typedef CObjectPool<ENTITY_ARRAY, 4> ENTITY_LIST_POOL;
     typedef CSortedArray<CEntity*, OrderByNetworkID> NETWORKED_ENTITIES;
     typedef CSortedArray<SCENE_COMPONENT_ENTRY, OrderSceneComponents> SCENE_COMPONENTS;
@@ -294,6 +325,17 @@ private:
     // The pre-cached record of the name that a creation may take over (not destroyed), or null.
     oeInt findTakeOverRecord(oeConstStr szName) const;
     oeResult createReferenceEntity(oeConstStr szName, CEntity** ppEntity);
+    oeResult cloneEntityInternal(IEntity* pEntity, oeConstStr szNewName, bool bWarmUp, bool bKeepNetworkID,
+                                 IEntity** ppEntity);
+    // The component of a live entity that exists, by names.
+    oeResult findLiveComponent(oeConstStr szEntity, oeConstStr szComponent, CEntity** ppEntity,
+                               CEntityComponent** ppComponent) const;
+    // The live entities in name order that pass the filter and the match,
+    // up to maxCount (0: all), acquired into a list from the pool.
+    template<class MATCH>
+    oeResult collectLiveEntities(ENTITY_LIST* pList, oeUInt maxCount, uint8_t flagsFilter, MATCH&& match);
+    // Every reference scene lets its entities go and is deleted.
+    void destroyReferenceScenes();
     oeResult createEntityInternal(const IEntityState* pState, bool bWarmUp, IEntity** ppEntity);
     oeResult destroyEntityInternal(CEntity* pEntity, bool bDeferred);
     void removeFromDestroyLists(CEntity* pEntity);
@@ -327,6 +369,9 @@ private:
     LAYER_SET m_Layers;
     CSceneLayer* m_pActiveLayer = nullptr;
     TAG_SET m_EntityTags;
+    REFERENCE_SCENE_SET m_ReferenceScenes;
+    // The property values of one component being saved.
+    CArray<PROPERTY_VALUE> m_SaveValues;
     ENTITY_LIST_POOL m_EntityListPool;
     NETWORKED_ENTITIES m_NetworkedEntities;
     SCENE_COMPONENTS m_SceneComponents;

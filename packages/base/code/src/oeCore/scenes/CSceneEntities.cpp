@@ -18,6 +18,9 @@
 #include "oeCore/oeTrace.h"
 #include "oeCore/system/SystemSeams.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace OE
 {
 namespace
@@ -433,151 +436,347 @@ oeConstStr CScene::getEntityTagNameFromIndex(oeUInt index) const
     return index < m_EntityTags.size() ? m_EntityTags[static_cast<oeInt>(index)]->name : nullptr;
 }
 
-// What later work builds: answered as not there yet.
+// Copies and renames.
 
-oeResult CScene::cloneEntity(IEntity*, oeConstStr, bool, IEntity** ppEntity)
+oeResult CScene::cloneEntity(IEntity* pEntity, oeConstStr szNewName, bool bWarmUp, IEntity** ppEntity)
 {
+    CTraceScope trace("OE::CScene::cloneEntity");
     if (ppEntity)
         *ppEntity = nullptr;
-    return OE_F_NOT_IMPLEMENTED;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return cloneEntityInternal(pEntity, szNewName, bWarmUp, false, ppEntity); });
 }
 
-oeResult CScene::renameEntity(IEntity*, oeConstStr, IEntity** ppEntity)
+// A copy gets a network id of its own; a rename carries the id over.
+oeResult CScene::cloneEntityInternal(IEntity* pInterface, oeConstStr szNewName, bool bWarmUp, bool bKeepNetworkID,
+                                     IEntity** ppEntity)
 {
+    if (!pInterface)
+        return OE_F_INVALID_ENTITY;
+    CEntity* const pEntity = CEntity::fromInterface(pInterface);
+    if (pEntity->getStateByte() & CEntity::STATE_NOT_EXISTING)
+        return OE_F_INVALID_ENTITY;
+    // The source may belong to another scene.
+    IScene* const pSourceInterface = pEntity->getSceneLink();
+    void* pImpl = nullptr;
+    if (!pSourceInterface || OE_FAILED(pSourceInterface->getInterface(OE_IID_SCENE_IMPL, &pImpl)) || !pImpl)
+        return OE_F_INVALID_ENTITY;
+    CScene* const pSource = CScene::fromInterface(static_cast<IScene*>(pImpl));
+    if (pSource->findLiveEntity(pEntity->getNameText()) != pEntity)
+        return OE_F_INVALID_ENTITY;
+    IEntityState* const pState = createEntityState();
+    if (!pState)
+        return OE_F_FAIL;
+    oeResult result = saveEntityToState(pState, pSource, pEntity, SCENE_SAVE_CHANGES_ONLY | SCENE_SAVE_FLAGGED_COMPONENTS);
+    if (OE_SUCCEEDED(result))
+        result = pState->setName(szNewName);
+    if (OE_SUCCEEDED(result))
+    {
+        if (!bKeepNetworkID)
+            pState->setNetworkID(0xFFFFFFFFu);
+        result = createEntityInternal(pState, bWarmUp, ppEntity);
+    }
+    pState->release();
+    return result;
+}
+
+oeResult CScene::renameEntity(IEntity* pEntity, oeConstStr szNewName, IEntity** ppEntity)
+{
+    CTraceScope trace("OE::CScene::renameEntity");
     if (ppEntity)
         *ppEntity = nullptr;
-    return OE_F_NOT_IMPLEMENTED;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        IEntity* pCopy = nullptr;
+        const oeResult result = cloneEntityInternal(pEntity, szNewName, true, true, &pCopy);
+        if (OE_FAILED(result))
+            return result;
+        CEntity* const pOld = CEntity::fromInterface(pEntity);
+        CEntity* const pNew = CEntity::fromInterface(pCopy);
+        const bool bNetworked = (pOld->getFlagsByte() & ENTITY_FLAG_NETWORKED) != 0;
+        // The reference scene that the old entity stood for is the copy's now.
+        const oeInt referenceScene = m_ReferenceScenes.search(pOld->getNameText());
+        if (referenceScene >= 0)
+        {
+            m_ReferenceScenes[referenceScene]->setEntity(pNew);
+            m_ReferenceScenes.reinsertAt(referenceScene);
+        }
+        destroyEntity(pEntity, false);
+        // The id was the old entity's in the map until now.
+        if (bNetworked && pNew->isExisting() && pNew->getNetworkIDValue() != 0xFFFFFFFFu)
+            addEntityToNetworkInternal(pNew);
+        if (ppEntity)
+            *ppEntity = pCopy;
+        else
+            pCopy->release();
+        return result;
+    });
 }
 
-oeResult CScene::addEntityComponent(oeConstStr, const IEntityComponentState*, IEntityComponent** ppComponent)
+// Pre-caching.
+
+oeResult CScene::preCacheEntity(const IEntityState* pState, uint8_t flags, float value)
 {
-    if (ppComponent)
-        *ppComponent = nullptr;
-    return OE_F_NOT_IMPLEMENTED;
+    CTraceScope trace("OE::CScene::preCacheEntity");
+    if (!pState)
+        return OE_F_INVALID_ARG;
+    if (m_State == SCENE_STATE_CLEARING)
+        return OE_F_SCENE_CLEARING;
+    const oeConstStr szTemplate = pState->getTemplate();
+    if (!szTemplate || !*szTemplate)
+        return OE_F_INVALID_ENTITY_TEMPLATE_NAME;
+    CCompiledEntityTemplate* const pTemplate =
+        g_pEntityTemplateManager ? g_pEntityTemplateManager->getCompiledEntityTemplate(szTemplate, m_SceneMode,
+                                                                                       m_NetworkMode)
+                                 : nullptr;
+    if (!pTemplate)
+    {
+        LogTexts(OE_F_UNKNOWN_ENTITY_TEMPLATE, 1, __FILE__, __LINE__, {szTemplate});
+        return OE_F_UNKNOWN_ENTITY_TEMPLATE;
+    }
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        char szName[ENTITY_NAME_SIZE];
+        const oeResult named = generateDefaultName(szName, szTemplate);
+        if (OE_FAILED(named))
+            return named;
+        CEntity* pEntity = nullptr;
+        const oeInt kept = findTakeOverRecord(szName);
+        if (kept >= 0)
+        {
+            pEntity = m_PreCachedEntities[kept];
+            m_PreCachedEntities.eraseAt(kept);
+        }
+        else
+        {
+            pEntity = CEntity::createInstance();
+            if (!pEntity)
+                return OE_F_FAIL;
+        }
+        pEntity->setStateByte(static_cast<uint8_t>(pEntity->getStateByte() | CEntity::STATE_PRE_CACHING));
+        const oeResult result = pEntity->init(this, szName, pTemplate, pState);
+        if (OE_SUCCEEDED(result))
+            pEntity->cache(static_cast<uint8_t>(flags | CACHE_MODE_PRE_CACHING), value);
+        pEntity->preDestroyComponents();
+        // Out of the name order before it goes, as every destruction.
+        const oeInt byName = m_EntitiesByName.indexOf(pEntity);
+        if (byName >= 0)
+            m_EntitiesByName.eraseAt(byName);
+        pEntity->destroy(false);
+        return result;
+    });
 }
 
-oeResult CScene::addEntityComponent(oeConstStr, oeConstStr, oeConstStr, int8_t, uint8_t,
-                                    IEntityComponent** ppComponent)
+oeResult CScene::preCacheTemplate(oeConstStr szTemplate, uint8_t flags, float value)
 {
-    if (ppComponent)
-        *ppComponent = nullptr;
-    return OE_F_NOT_IMPLEMENTED;
+    CTraceScope trace("OE::CScene::preCacheTemplate");
+    IEntityState* const pState = createEntityState();
+    if (!pState)
+        return OE_F_FAIL;
+    oeResult result = pState->setTemplate(szTemplate);
+    if (OE_SUCCEEDED(result))
+        result = preCacheEntity(pState, flags, value);
+    pState->release();
+    return result;
 }
 
-oeResult CScene::removeEntityComponent(oeConstStr, oeConstStr, bool)
+// Tags.
+
+oeResult CScene::addEntityTag(oeConstStr szEntity, oeConstStr szTag)
 {
-    return OE_F_NOT_IMPLEMENTED;
+    CTraceScope trace("OE::CScene::addEntityTag");
+    CEntity* const pEntity = findLiveEntity(szEntity);
+    if (!pEntity)
+        return OE_F_UNKNOWN_ENTITY_NAME;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return pEntity->addTag(szTag); });
 }
 
-oeResult CScene::removeEntityComponent(oeConstStr, IEntityComponent*, bool)
+oeResult CScene::removeEntityTag(oeConstStr szEntity, oeConstStr szTag)
 {
-    return OE_F_NOT_IMPLEMENTED;
+    CTraceScope trace("OE::CScene::removeEntityTag");
+    CEntity* const pEntity = findLiveEntity(szEntity);
+    if (!pEntity)
+        return OE_F_UNKNOWN_ENTITY_NAME;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return pEntity->removeTag(szTag); });
 }
 
-oeResult CScene::acquireEntityComponentFromFullName(oeConstStr, IEntityComponent** ppComponent, bool)
+oeResult CScene::destroyEntityTag(oeConstStr szTag)
 {
-    if (ppComponent)
-        *ppComponent = nullptr;
-    return OE_F_NOT_IMPLEMENTED;
+    CTraceScope trace("OE::CScene::destroyEntityTag");
+    const oeInt index = szTag ? m_EntityTags.search(szTag) : -1;
+    if (index < 0)
+        return OE_F_UNKNOWN_ENTITY_TAG;
+    // The entry takes its tag off every entity as it goes.
+    m_EntityTags.eraseAt(index);
+    return 0;
 }
 
-oeResult CScene::setEntityProperty(oeConstStr, oeConstStr, oeConstStr, const SCRIPT_VALUE*)
+oeResult CScene::destroyEntitiesWithTag(oeConstStr szTag, bool bDeferred)
 {
-    return OE_F_NOT_IMPLEMENTED;
+    CTraceScope trace("OE::CScene::destroyEntitiesWithTag");
+    SCENE_TAG* const pTag = findEntityTag(szTag);
+    if (!pTag || pTag->entities.empty())
+        return 0;
+    if (m_State == SCENE_STATE_SAVING)
+        return OE_F_SCENE_SAVING;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        // Held apart from the entry: handlers and destructions change it.
+        ENTITY_ARRAY* const pHeld = takeEntityArray();
+        pHeld->reserve(pTag->entities.size());
+        for (CEntity* pEntity : pTag->entities)
+        {
+            pEntity->acquire();
+            pHeld->pushBack(pEntity);
+        }
+        if (bDeferred)
+        {
+            for (CEntity* pEntity : *pHeld)
+            {
+                // Marked or gone already: listed once, announced once.
+                if (!pEntity->isExisting())
+                    continue;
+                CEvent_EntityDestroyed event(pEntity);
+                pEntity->setToBeDestroyedFlag();
+                pEntity->preDestroyComponents();
+                m_pEntityDestroyList->pushBack(pEntity);
+                if (CEventManager* const pManager = CEventManager::getInstance())
+                    pManager->raiseEntityEvent(&event, pEntity, EVENT_RAISE_LOCAL, nullptr);
+            }
+        }
+        else
+        {
+            // The highest priority first, equal ones by name; destroyed from the lowest.
+            std::sort(pHeld->begin(), pHeld->end(), [](CEntity* a, CEntity* b) {
+                return OrderEntitiesByPriority::compare(a, b) < 0;
+            });
+            for (oeInt i = static_cast<oeInt>(pHeld->size()) - 1; i >= 0; --i)
+            {
+                CEntity* const pEntity = (*pHeld)[i];
+                if (pEntity->isExisting())
+                    destroyEntityInternal(pEntity, false);
+            }
+        }
+        giveEntityArray(pHeld);
+        return 0;
+    });
 }
 
-oeResult CScene::setEntityProperty(oeConstStr, oeConstStr, oeConstStr, oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::getEntityProperty(oeConstStr, oeConstStr, oeConstStr, SCRIPT_VALUE*)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::resetEntityProperty(oeConstStr, oeConstStr, oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::executeEntityCommand(oeConstStr, oeConstStr, oeConstStr, oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::addEntityTag(oeConstStr, oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::removeEntityTag(oeConstStr, oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::destroyEntitiesWithTag(oeConstStr, bool)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::destroyEntityTag(oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
+// Entity lists.
 
 namespace
 {
-oeResult NoList(ENTITY_LIST* pList)
+bool PassesFilter(const CEntity* pEntity, uint8_t flagsFilter)
 {
-    if (pList)
-        *pList = ENTITY_LIST{0, nullptr, nullptr};
-    return OE_F_NOT_IMPLEMENTED;
+    return (flagsFilter & ENTITY_FILTER_ALL) || (pEntity->getFlagsByte() & flagsFilter) == flagsFilter;
+}
+
+// Whether the name begins with the pattern, letters compared without case.
+bool BeginsWith(oeConstStr szName, oeConstStr szPattern)
+{
+    for (; *szPattern; ++szPattern, ++szName)
+    {
+        if (!*szName)
+            return false;
+        if (std::toupper(static_cast<unsigned char>(*szName)) != std::toupper(static_cast<unsigned char>(*szPattern)))
+            return false;
+    }
+    return true;
+}
+
+void FillList(ENTITY_LIST* pList, ENTITY_ARRAY* pArray)
+{
+    pList->count = pArray->size();
+    // The records are the entities: the array's pointers are theirs.
+    pList->entities = reinterpret_cast<IEntity**>(pArray->begin());
+    pList->list = pArray;
 }
 }
 
-oeResult CScene::matchEntities(oeConstStr, ENTITY_LIST* pList, oeUInt, uint8_t)
+template<class MATCH>
+oeResult CScene::collectLiveEntities(ENTITY_LIST* pList, oeUInt maxCount, uint8_t flagsFilter, MATCH&& match)
 {
-    return NoList(pList);
+    *pList = ENTITY_LIST{0, nullptr, nullptr};
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        ENTITY_ARRAY* const pArray = takeEntityArray();
+        for (CEntity* pEntity : m_EntitiesByName)
+        {
+            if (maxCount && pArray->size() >= maxCount)
+                break;
+            if (!PassesFilter(pEntity, flagsFilter) || !match(pEntity))
+                continue;
+            pArray->pushBack(pEntity);
+            pEntity->acquire();
+        }
+        FillList(pList, pArray);
+        return 0;
+    });
 }
 
-oeResult CScene::matchEntitiesFromTemplate(oeConstStr, ENTITY_LIST* pList, oeUInt, uint8_t)
+oeResult CScene::matchEntities(oeConstStr szPattern, ENTITY_LIST* pList, oeUInt maxCount, uint8_t flagsFilter)
 {
-    return NoList(pList);
+    CTraceScope trace("OE::CScene::matchEntities");
+    if (!szPattern || !pList)
+        return OE_F_INVALID_ARG;
+    return collectLiveEntities(pList, maxCount, flagsFilter,
+                               [szPattern](CEntity* pEntity) { return BeginsWith(pEntity->getNameText(), szPattern); });
 }
 
-oeResult CScene::matchEntitiesFromTag(oeConstStr, ENTITY_LIST* pList, oeUInt, uint8_t)
+oeResult CScene::matchEntitiesFromTemplate(oeConstStr szTemplate, ENTITY_LIST* pList, oeUInt maxCount,
+                                           uint8_t flagsFilter)
 {
-    return NoList(pList);
+    CTraceScope trace("OE::CScene::matchEntitiesFromTemplate");
+    if (!szTemplate || !pList)
+        return OE_F_INVALID_ARG;
+    return collectLiveEntities(pList, maxCount, flagsFilter, [szTemplate](CEntity* pEntity) {
+        const IEntityTemplate* const pTemplate = pEntity->getEntityTemplate();
+        return pTemplate && StrICmp(pTemplate->getName(), szTemplate) == 0;
+    });
 }
+
+oeResult CScene::matchEntitiesFromTag(oeConstStr szTag, ENTITY_LIST* pList, oeUInt, uint8_t flagsFilter)
+{
+    CTraceScope trace("OE::CScene::matchEntitiesFromTag");
+    if (!szTag || !pList)
+        return OE_F_INVALID_ARG;
+    *pList = ENTITY_LIST{0, nullptr, nullptr};
+    SCENE_TAG* const pTag = findEntityTag(szTag);
+    if (!pTag)
+        return 0;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        ENTITY_ARRAY* const pArray = takeEntityArray();
+        for (CEntity* pEntity : pTag->entities)
+        {
+            if (!PassesFilter(pEntity, flagsFilter))
+                continue;
+            pArray->pushBack(pEntity);
+            pEntity->acquire();
+        }
+        FillList(pList, pArray);
+        return 0;
+    });
+}
+
+// Warm-up.
 
 oeResult CScene::warmUpEntities()
 {
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::saveState(uint8_t, ISceneState*)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::saveEntityState(const IEntity*, uint8_t, IEntityState*)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::saveEntityComponentState(const IEntityComponent*, uint8_t, IEntityComponentState*)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::preCacheEntity(const IEntityState*, uint8_t, float)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::preCacheTemplate(oeConstStr, uint8_t, float)
-{
-    return OE_F_NOT_IMPLEMENTED;
+    CTraceScope trace("OE::CScene::warmUpEntities");
+    // A warm-up of this scene is running already.
+    if (!m_WarmUpList.empty())
+        return 0;
+    GuardedCall([this] {
+        for (CEntity* pEntity : m_EntitiesByPriority)
+        {
+            if (pEntity->getStateByte() & CEntity::STATE_WARMED_UP)
+                continue;
+            m_WarmUpList.pushBack(pEntity);
+            pEntity->acquire();
+        }
+        for (oeUInt i = 0; i < m_WarmUpList.size(); ++i)
+        {
+            CEntity* const pEntity = m_WarmUpList[static_cast<oeInt>(i)];
+            if (!(pEntity->getStateByte() & (CEntity::STATE_TO_BE_DESTROYED | CEntity::STATE_DESTROYED)))
+                pEntity->warmUp();
+        }
+    });
+    m_WarmUpList.releaseEntities();
+    return 0;
 }
 }

@@ -16,6 +16,36 @@ CSceneLayer& Layer(ISceneLayer* pLayer)
 {
     return *static_cast<CSceneLayer*>(pLayer);
 }
+
+CReferenceScene& ReferenceScene(IReferenceScene* pReferenceScene)
+{
+    return *static_cast<CReferenceScene*>(pReferenceScene);
+}
+}
+
+IReferenceScene* CSceneEntityLinks::getReferenceScene(IScene* pScene, oeConstStr szName)
+{
+    return Scene(pScene).findReferenceScene(szName);
+}
+
+void CSceneEntityLinks::addEntityToReferenceScene(IReferenceScene* pReferenceScene, CEntity* pEntity)
+{
+    GuardedCall([&] { ReferenceScene(pReferenceScene).addEntity(pEntity); });
+}
+
+void CSceneEntityLinks::removeEntityFromReferenceScene(IReferenceScene* pReferenceScene, CEntity* pEntity)
+{
+    ReferenceScene(pReferenceScene).removeEntity(pEntity);
+}
+
+void CSceneEntityLinks::removeReferenceScene(IScene* pScene, oeConstStr szName)
+{
+    Scene(pScene).removeReferenceScene(szName);
+}
+
+oeResult CSceneEntityLinks::syncEntity(IScene* pScene, CEntity* pEntity)
+{
+    return Scene(pScene).syncEntity(pEntity);
 }
 
 oeResult CSceneEntityLinks::addEntity(IScene* pScene, CEntity* pEntity)

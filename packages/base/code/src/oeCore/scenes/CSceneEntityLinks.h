@@ -1,6 +1,6 @@
 // The entity-to-scene seam answered by the scene: every entity's scene is a
-// CScene and every layer a CSceneLayer. Reference scenes and the sync of an
-// entity are not here yet and keep the seam's defaults.
+// CScene, every layer a CSceneLayer and every reference scene a
+// CReferenceScene.
 #pragma once
 
 #include "oeCore/entities/EntitySceneSeam.h"
@@ -15,6 +15,10 @@ public:
     ISceneLayer* getLayer(IScene* pScene, oeConstStr szName) override;
     void addEntityToLayer(ISceneLayer* pLayer, CEntity* pEntity) override;
     void removeEntityFromLayer(ISceneLayer* pLayer, CEntity* pEntity) override;
+    IReferenceScene* getReferenceScene(IScene* pScene, oeConstStr szName) override;
+    void addEntityToReferenceScene(IReferenceScene* pReferenceScene, CEntity* pEntity) override;
+    void removeEntityFromReferenceScene(IReferenceScene* pReferenceScene, CEntity* pEntity) override;
+    void removeReferenceScene(IScene* pScene, oeConstStr szName) override;
     oeResult deferEntityComponentDestroy(IScene* pScene, CEntityComponent* pComponent) override;
     SCENE_TAG* findEntityTag(IScene* pScene, oeConstStr szTag) override;
     oeResult createEntityTag(IScene* pScene, oeConstStr szTag, SCENE_TAG** ppTag) override;
@@ -27,5 +31,6 @@ public:
     IEntityComponentState* createEntityComponentState(IScene* pScene) override;
     oeInt getNetworkMode(IScene* pScene) override;
     void removeFromSceneUpdater(IScene* pScene, oeConstStr szUpdater, IEntityComponent* pComponent) override;
+    oeResult syncEntity(IScene* pScene, CEntity* pEntity) override;
 };
 }

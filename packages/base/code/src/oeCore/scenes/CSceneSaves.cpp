@@ -1,0 +1,295 @@
+// Saving the scene, its entities and their components into states, and the
+// network sync of one entity, which sends such a state to the peers.
+#include "oeCore/scenes/CScene.h"
+
+#include "oeCore/entities/CCompiledEntityTemplate.h"
+#include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/entities/GuardedCall.h"
+#include "oeCore/events/CEventManager.h"
+#include "oeCore/events/CEvent_EntitySync.h"
+#include "oeCore/oeEntityComponentImpl.h"
+#include "oeCore/oeEntityStates.h"
+#include "oeCore/oeEvents.h"
+#include "oeCore/oeScriptable.h"
+#include "oeCore/oeTrace.h"
+
+namespace OE
+{
+namespace
+{
+constexpr uint8_t COMPONENT_FLAG_HIDDEN = 0x02;
+
+IScriptable* ScriptableOf(const CEntityComponent* pComponent)
+{
+    IEntityComponentImpl* const pImpl = pComponent->getImpl();
+    void* pScriptable = nullptr;
+    if (!pImpl || OE_FAILED(pImpl->getInterface(OE_IID_SCRIPTABLE, &pScriptable)))
+        return nullptr;
+    return static_cast<IScriptable*>(pScriptable);
+}
+
+oeConstStr TypeOf(const CEntityComponent* pComponent)
+{
+    const ENTITY_COMPONENT_INFO* const pInfo = pComponent->getInfo();
+    return pInfo ? pInfo->szType : nullptr;
+}
+
+CCompiledEntityTemplate* CompiledTemplateOf(oeConstStr szTemplate, const CScene* pScene)
+{
+    if (!szTemplate || !g_pEntityTemplateManager || !pScene)
+        return nullptr;
+    return g_pEntityTemplateManager->getCompiledEntityTemplate(szTemplate, pScene->getSceneMode(),
+                                                               pScene->getNetworkMode());
+}
+
+// The save's own scratch values, or the scene's when they are free.
+class CSaveValues
+{
+public:
+    CSaveValues(CArray<PROPERTY_VALUE>& shared, bool& bBusy) : m_rBusy(bBusy)
+    {
+        m_pValues = bBusy ? &m_Own : &shared;
+        m_bOwnsBusy = !bBusy;
+        bBusy = true;
+    }
+    ~CSaveValues()
+    {
+        for (PROPERTY_VALUE& value : *m_pValues)
+            FreeScriptValue(&value.value);
+        if (m_bOwnsBusy)
+            m_rBusy = false;
+    }
+    CSaveValues(const CSaveValues&) = delete;
+    CSaveValues& operator=(const CSaveValues&) = delete;
+
+    PROPERTY_VALUE* take(uint16_t count)
+    {
+        if (m_pValues->size() < count)
+            m_pValues->resize(count);
+        for (PROPERTY_VALUE& value : *m_pValues)
+            value = PROPERTY_VALUE{};
+        return m_pValues->begin();
+    }
+
+private:
+    CArray<PROPERTY_VALUE> m_Own;
+    CArray<PROPERTY_VALUE>* m_pValues;
+    bool& m_rBusy;
+    bool m_bOwnsBusy;
+};
+
+bool g_bSaveValuesBusy = false;
+}
+
+oeResult CScene::saveComponentProperties(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
+                                         ICompiledEntityTemplateComponent* pTemplateComponent,
+                                         IEntityComponentState* pState, oeUInt* pNumStored)
+{
+    if (pNumStored)
+        *pNumStored = 0;
+    IScriptable* const pScriptable = ScriptableOf(pComponent);
+    const SCRIPTING_INFO* const pInfo = pScriptable ? pScriptable->getScriptingInfo() : nullptr;
+    if (!pInfo || pInfo->numProperties == 0 || !pScene)
+        return 0;
+    CSaveValues scratch(pScene->m_SaveValues, g_bSaveValuesBusy);
+    PROPERTY_VALUE* const values = scratch.take(pInfo->numProperties);
+    uint16_t count = pInfo->numProperties;
+    // A property that cannot be read is warned about and left out.
+    pScriptable->saveProperties(&count, values);
+    if (count > pInfo->numProperties)
+        count = pInfo->numProperties;
+    const CEntity* const pEntity = pComponent->getEntityRecord();
+    const oeConstStr szEntity = pEntity ? pEntity->getNameText() : nullptr;
+    const oeConstStr szType = TypeOf(pComponent);
+    oeResult result = 0;
+    oeUInt stored = 0;
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        PROPERTY_VALUE& value = values[i];
+        if (value.index >= pInfo->numProperties || !value.value.pType)
+            continue;
+        if (flags & SCENE_SAVE_CHANGES_ONLY)
+        {
+            bool bFound = false;
+            const bool bSame =
+                pTemplateComponent && pTemplateComponent->propertyValueMatches(&value, szEntity, &bFound);
+            if (bFound ? bSame : IsDefaultPropertyValue(&value, szType, pComponent))
+                continue;
+        }
+        const oeConstStr szName = pInfo->properties[value.index].szName;
+        if (flags & SCENE_SAVE_TYPED_VALUES)
+        {
+            result = pState->setProperty(szName, nullptr, &value);
+        }
+        else
+        {
+            oeConstStr szText = nullptr;
+            result = value.value.pType->toString(&szText, &value.value);
+            if (OE_SUCCEEDED(result))
+                result = pState->setProperty(szName, szText ? szText : "", nullptr);
+        }
+        if (OE_FAILED(result))
+            break;
+        ++stored;
+    }
+    if (pNumStored)
+        *pNumStored = stored;
+    return result;
+}
+
+oeResult CScene::saveComponentToState(const CEntityComponent* pComponent, const CCompiledEntityTemplate* pTemplate,
+                                      CScene* pScene, uint8_t flags, IEntityComponentState* pState)
+{
+    const oeResult result = pState->init(pComponent->getNameHandle(), TypeOf(pComponent),
+                                         pComponent->getPriorityValue(), pComponent->IEntityComponent::getFlags());
+    if (OE_FAILED(result))
+        return result;
+    ICompiledEntityTemplateComponent* const pTemplateComponent =
+        pTemplate ? pTemplate->findComponent(pComponent->getNameHandle()) : nullptr;
+    return saveComponentProperties(pComponent, pScene, flags, pTemplateComponent, pState, nullptr);
+}
+
+oeResult CScene::saveEntityComponentState(const IEntityComponent* pInterface, uint8_t flags,
+                                          IEntityComponentState* pState)
+{
+    CTraceScope trace("OE::CScene::saveEntityComponentState");
+    if (!pInterface || !pState)
+        return OE_F_INVALID_ARG;
+    const CEntityComponent* const pComponent = CEntityComponent::fromInterface(pInterface);
+    if (!pComponent->isExisting())
+        return OE_F_INVALID_ENTITY_COMPONENT;
+    const CEntity* const pEntity = pComponent->getEntityRecord();
+    const CCompiledEntityTemplate* const pTemplate =
+        pEntity ? CompiledTemplateOf(pEntity->getTemplateName(), this) : nullptr;
+    return GuardedCall(OE_F_OUT_OF_MEMORY,
+                       [&] { return saveComponentToState(pComponent, pTemplate, this, flags, pState); });
+}
+
+oeResult CScene::saveEntityToState(IEntityState* pState, CScene* pScene, const CEntity* pEntity, uint8_t flags)
+{
+    const CCompiledEntityTemplate* const pTemplate = CompiledTemplateOf(pEntity->getTemplateName(), pScene);
+    int16_t priority = pEntity->getPriorityValue();
+    if ((flags & SCENE_SAVE_CHANGES_ONLY) && pTemplate && priority == pTemplate->getPriority())
+        priority = NULL_ENTITY_PRIORITY;
+    pState->setNetworkID(pEntity->getNetworkIDValue());
+    oeResult result = pState->init(pEntity->getNameText(), pEntity->getTemplateName(), priority,
+                                   pEntity->getFlagsByte());
+    if (OE_FAILED(result))
+        return result;
+    // A copy or an undone destruction lands where the entity was.
+    const ISceneLayer* const pLayer = pEntity->getLayerLink();
+    result = pState->setLayer(pLayer ? pLayer->getName() : nullptr);
+    if (OE_FAILED(result))
+        return result;
+    const CReferenceScene* const pReferenceScene = static_cast<const CReferenceScene*>(pEntity->getReferenceSceneLink());
+    pState->setReferenceScene(pReferenceScene ? pReferenceScene->getEntityName() : nullptr);
+    for (const ENTITY_TAG* pTag = pEntity->getTags(); pTag; pTag = pTag->next)
+    {
+        result = pState->addTag(pTag->name);
+        if (OE_FAILED(result))
+            return result;
+    }
+    for (CEntityComponent* pComponent : pEntity->getComponents())
+    {
+        if (!pComponent->isExisting())
+            continue;
+        if ((pComponent->IEntityComponent::getFlags() & COMPONENT_FLAG_HIDDEN) &&
+            !(flags & SCENE_SAVE_FLAGGED_COMPONENTS))
+            continue;
+        IEntityComponentState* pComponentState = nullptr;
+        result = pState->createEntityComponentState(pComponent->getNameHandle(), TypeOf(pComponent), &pComponentState);
+        if (OE_FAILED(result))
+            return result;
+        if (!pComponentState)
+            return OE_F_FAIL;
+        pComponentState->setFlags(pComponent->IEntityComponent::getFlags());
+        pComponentState->setPriority(pComponent->getPriorityValue());
+        ICompiledEntityTemplateComponent* const pTemplateComponent =
+            pTemplate ? pTemplate->findComponent(pComponent->getNameHandle()) : nullptr;
+        oeUInt stored = 0;
+        result = saveComponentProperties(pComponent, pScene, flags, pTemplateComponent, pComponentState, &stored);
+        if (OE_FAILED(result))
+            return result;
+        // The template makes it again as it was.
+        if ((flags & SCENE_SAVE_CHANGES_ONLY) && pTemplateComponent && stored == 0)
+            pState->destroyEntityComponentState(pComponent->getNameHandle());
+    }
+    return 0;
+}
+
+oeResult CScene::saveEntityState(const IEntity* pInterface, uint8_t flags, IEntityState* pState)
+{
+    CTraceScope trace("OE::CScene::saveEntityState");
+    if (!pInterface || !pState)
+        return OE_F_INVALID_ARG;
+    const CEntity* const pEntity = CEntity::fromInterface(pInterface);
+    if (pEntity->getStateByte() & (CEntity::STATE_TO_BE_DESTROYED | CEntity::STATE_DESTROYED))
+        return OE_F_INVALID_ENTITY;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return saveEntityToState(pState, this, pEntity, flags); });
+}
+
+oeResult CScene::saveState(uint8_t flags, ISceneState* pState)
+{
+    CTraceScope trace("OE::CScene::saveState");
+    if (!pState)
+        return OE_F_INVALID_ARG;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        pState->setName(m_szName);
+        pState->setNextDefaultNameID(m_NextDefaultNameID);
+        oeResult result = pState->setReferenceID(m_szReferenceID);
+        if (OE_FAILED(result))
+            return result;
+        for (CSceneLayer* pLayer : m_Layers)
+        {
+            result = pState->createLayer(pLayer->getName(), pLayer->getFlags());
+            if (OE_FAILED(result))
+                return result;
+        }
+        // After the layers: the state takes only a layer it has.
+        pState->setActiveLayer(m_pActiveLayer ? m_pActiveLayer->getName() : nullptr);
+        for (CReferenceScene* pReferenceScene : m_ReferenceScenes)
+        {
+            const CEntity* const pEntity = pReferenceScene->getEntityRecord();
+            if (!pEntity || (pEntity->getFlagsByte() & ENTITY_FLAG_NOT_SAVED))
+                continue;
+            IEntityState* pEntityState = nullptr;
+            result = pState->createReferenceScene(pReferenceScene->getName(), pReferenceScene->getLocation(),
+                                                  pReferenceScene->getFlags(), pEntity->getNameText(), &pEntityState);
+            if (OE_SUCCEEDED(result) && pEntityState)
+                result = saveEntityToState(pEntityState, this, pEntity, flags);
+            if (OE_FAILED(result))
+                return result;
+        }
+        for (CEntity* pEntity : m_EntitiesByName)
+        {
+            if (pEntity->getFlagsByte() & (ENTITY_FLAG_NOT_SAVED | ENTITY_FLAG_REFERENCE))
+                continue;
+            IEntityState* pEntityState = nullptr;
+            result = pState->createEntityState(pEntity->getNameText(), pEntity->getTemplateName(),
+                                               pEntity->getPriorityValue(), &pEntityState);
+            if (OE_SUCCEEDED(result) && pEntityState)
+                result = saveEntityToState(pEntityState, this, pEntity, flags);
+            if (OE_FAILED(result))
+                return result;
+        }
+        return 0;
+    });
+}
+
+oeResult CScene::syncEntity(CEntity* pEntity)
+{
+    CTraceScope trace("OE::CScene::syncEntity");
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        CEvent_EntitySync event;
+        IEntityState* const pState = event.getEntityState();
+        if (!pState)
+            return OE_F_FAIL;
+        const oeResult result =
+            saveEntityToState(pState, this, pEntity, SCENE_SAVE_CHANGES_ONLY | SCENE_SAVE_TYPED_VALUES);
+        if (OE_FAILED(result))
+            return result;
+        CEventManager* const pManager = CEventManager::getInstance();
+        return pManager ? pManager->raiseSceneEvent(&event, this, EVENT_SEND_TO_PEERS, nullptr) : OE_F_FAIL;
+    });
+}
+}
