@@ -28,6 +28,7 @@
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeEvents.h"
+#include "oeCore/oeModule.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,8 @@ public:
              // Never loaded: no PROPERTY_FLAG_LOAD.
              OE::Property<&CProbe::m_Hidden>("hidden", "3", 0xC5, "Not loaded."),
              // Loaded, but its setter refuses and it has no set flag: loadProperty_NoSet.
-             OE::Property<&CProbe::getLevel, &CProbe::setLevel>("level", "1", 0xC7, "Through NoSet.")});
+             OE::Property<&CProbe::getLevel, &CProbe::setLevel>("level", "1", 0xC7, "Through NoSet.")},
+            {OE::Command<&CProbe::rewind>("rewind", "Counts from zero; answers how many it had.", "INT")});
         return s_Table;
     }
 
@@ -141,6 +143,14 @@ public:
     static inline int s_Live = 0;
 
 private:
+    oeResult rewind(oeUInt numArgs, const OE::SCRIPT_VALUE*, OE::SCRIPT_VALUE* pResult)
+    {
+        Note(getOwner(), ("rewind " + std::to_string(numArgs)).c_str());
+        pResult->pType = ::GetScriptValueType("INT");
+        pResult->data.intValue = m_Count;
+        m_Count = 0;
+        return 0;
+    }
     oeInt getLevel() const { return m_Level; }
     oeResult setLevel(oeInt) { return OE_F_PROPERTY_SET_NOT_SUPPORTED; }
 

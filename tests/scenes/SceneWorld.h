@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,17 @@ protected:
     }
 
     bool live(oeConstStr szName) const { return m_pScene->findLiveEntity(szName) != nullptr; }
+
+    // The names of a list, which is given back; lists of layers and
+    // reference scenes are in address order, so they compare as sets.
+    std::set<std::string> takeNames(OE::ENTITY_LIST& list) const
+    {
+        std::set<std::string> names;
+        for (oeUInt i = 0; i < list.count; ++i)
+            names.insert(list.entities[i]->getName());
+        m_pScene->releaseEntityList(&list);
+        return names;
+    }
 
     static oeUInt usedEntityRecords() { return OE::g_pEntityPool->getUsedCount(); }
 

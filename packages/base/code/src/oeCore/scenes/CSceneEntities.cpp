@@ -469,13 +469,23 @@ oeResult CScene::cloneEntityInternal(IEntity* pInterface, oeConstStr szNewName, 
     oeResult result = saveEntityToState(pState, pSource, pEntity, SCENE_SAVE_CHANGES_ONLY | SCENE_SAVE_FLAGGED_COMPONENTS);
     if (OE_SUCCEEDED(result))
         result = pState->setName(szNewName);
+    IEntity* pCopy = nullptr;
     if (OE_SUCCEEDED(result))
     {
         if (!bKeepNetworkID)
             pState->setNetworkID(0xFFFFFFFFu);
-        result = createEntityInternal(pState, bWarmUp, ppEntity);
+        result = createEntityInternal(pState, bWarmUp, &pCopy);
     }
     pState->release();
+    if (OE_FAILED(result))
+        return result;
+    // A networked source gives a networked copy, under the next id.
+    if (!bKeepNetworkID && (pEntity->getFlagsByte() & ENTITY_FLAG_NETWORKED))
+        addEntityToNetworkInternal(CEntity::fromInterface(pCopy));
+    if (ppEntity)
+        *ppEntity = pCopy;
+    else
+        pCopy->release();
     return result;
 }
 

@@ -171,6 +171,8 @@ oeResult CScene::saveEntityToState(IEntityState* pState, CScene* pScene, const C
     int16_t priority = pEntity->getPriorityValue();
     if ((flags & SCENE_SAVE_CHANGES_ONLY) && pTemplate && priority == pTemplate->getPriority())
         priority = NULL_ENTITY_PRIORITY;
+    // What the state held before is replaced.
+    pState->destroyEntityComponentStates();
     pState->setNetworkID(pEntity->getNetworkIDValue());
     oeResult result = pState->init(pEntity->getNameText(), pEntity->getTemplateName(), priority,
                                    pEntity->getFlagsByte());
