@@ -505,3 +505,25 @@ TEST_F(SceneOperations, SyncsAnEntityOnlyInTheServerModes)
     ASSERT_EQ(m_pScene->setNetworkMode(OE::NETWORK_MODE_LISTEN_SERVER), 0);
     EXPECT_EQ(pShip->sync(), 0);
 }
+
+TEST_F(SceneOperations, CopiesAndMovesEntitiesOfAnotherScene)
+{
+    OE::IScene* pOther = nullptr;
+    ASSERT_EQ(CreateScene("Other", &pOther), 0);
+    OE::IEntity* const pThere = create("Ship", "Tuned", nullptr, pOther);
+    ASSERT_NE(pThere, nullptr);
+    ASSERT_EQ(pOther->setEntityProperty("Ship", "body", "label", "travelled"), 0);
+    OE::IEntity* const pHere = create("Ship");
+    OE::IEntity* pCopy = nullptr;
+    ASSERT_EQ(m_pScene->cloneEntity(pThere, "Copy", false, &pCopy), 0);
+    EXPECT_EQ(pCopy->getScene(), m_pScene);
+    EXPECT_EQ(text("Copy", "body", "label"), "travelled");
+    pCopy->release();
+    // A rename moves it here; the entity of the same name here stays.
+    ASSERT_EQ(m_pScene->renameEntity(pThere, "Moved", nullptr), 0);
+    EXPECT_TRUE(live("Moved"));
+    EXPECT_EQ(m_pScene->findLiveEntity("Ship"), pHere);
+    OE::IEntity* pGone = nullptr;
+    EXPECT_EQ(pOther->acquireEntity("Ship", &pGone, false), OE_F_UNKNOWN_ENTITY_NAME);
+    DestroyScene(pOther);
+}

@@ -27,6 +27,7 @@ class CEntityComponentState;
 class CEntityState;
 class CSceneState;
 class INetwork;
+class IScriptable;
 
 // One registered updater. The name is the updater's as it was when added: the
 // scene orders and finds by it, and never asks an updater that may be gone.
@@ -214,6 +215,9 @@ public:
     // Saves the entity into an EntitySync event (save flags 5) and raises it
     // on the scene for the peers (flags 4); the raise's result.
     oeResult syncEntity(CEntity* pEntity);
+
+    // The component's reflection face, or null.
+    static IScriptable* scriptableOf(const CEntityComponent* pComponent);
 
     // The saves into states, for this scene and for the entities' copies.
     // The entity's network id, name, template, priority, flags, layer,

@@ -15,19 +15,19 @@ namespace OE
 {
 namespace
 {
-IScriptable* ScriptableOf(const CEntityComponent* pComponent)
+const SCRIPTING_INFO* ScriptingInfoOf(IScriptable* pScriptable)
+{
+    return pScriptable ? pScriptable->getScriptingInfo() : nullptr;
+}
+}
+
+IScriptable* CScene::scriptableOf(const CEntityComponent* pComponent)
 {
     IEntityComponentImpl* const pImpl = pComponent->getImpl();
     void* pScriptable = nullptr;
     if (!pImpl || OE_FAILED(pImpl->getInterface(OE_IID_SCRIPTABLE, &pScriptable)))
         return nullptr;
     return static_cast<IScriptable*>(pScriptable);
-}
-
-const SCRIPTING_INFO* ScriptingInfoOf(IScriptable* pScriptable)
-{
-    return pScriptable ? pScriptable->getScriptingInfo() : nullptr;
-}
 }
 
 // A component that is marked, destroyed or only a stand-in is not there.
@@ -123,7 +123,7 @@ oeResult CScene::setEntityProperty(oeConstStr szEntity, oeConstStr szComponent, 
     const oeResult found = findLiveComponent(szEntity, szComponent, nullptr, &pComponent);
     if (OE_FAILED(found))
         return found;
-    IScriptable* const pScriptable = ScriptableOf(pComponent);
+    IScriptable* const pScriptable = scriptableOf(pComponent);
     const int16_t index = szProperty ? FindPropertyIndex(szProperty, ScriptingInfoOf(pScriptable)) : -1;
     if (index < 0)
         return OE_F_UNKNOWN_ENTITY_PROPERTY_NAME;
@@ -144,7 +144,7 @@ oeResult CScene::setEntityProperty(oeConstStr szEntity, oeConstStr szComponent, 
     const oeResult found = findLiveComponent(szEntity, szComponent, nullptr, &pComponent);
     if (OE_FAILED(found))
         return found;
-    IScriptable* const pScriptable = ScriptableOf(pComponent);
+    IScriptable* const pScriptable = scriptableOf(pComponent);
     const SCRIPTING_INFO* const pInfo = ScriptingInfoOf(pScriptable);
     // Without a description there is no type to read the text as.
     if (!OE_VERIFY_TEXT(pInfo, "p_scripting_info"))
@@ -172,7 +172,7 @@ oeResult CScene::getEntityProperty(oeConstStr szEntity, oeConstStr szComponent, 
     const oeResult found = findLiveComponent(szEntity, szComponent, nullptr, &pComponent);
     if (OE_FAILED(found))
         return found;
-    IScriptable* const pScriptable = ScriptableOf(pComponent);
+    IScriptable* const pScriptable = scriptableOf(pComponent);
     const int16_t index = szProperty ? FindPropertyIndex(szProperty, ScriptingInfoOf(pScriptable)) : -1;
     if (index < 0)
         return OE_F_UNKNOWN_ENTITY_PROPERTY_NAME;
@@ -203,7 +203,7 @@ oeResult CScene::resetEntityProperty(oeConstStr szEntity, oeConstStr szComponent
     const IEntityTemplateComponent* const pTemplateComponent = pTemplate->getComponent(szComponent);
     if (!pTemplateComponent)
         return 0;
-    IScriptable* const pScriptable = ScriptableOf(pComponent);
+    IScriptable* const pScriptable = scriptableOf(pComponent);
     const SCRIPTING_INFO* const pInfo = ScriptingInfoOf(pScriptable);
     const int16_t index = szProperty ? FindPropertyIndex(szProperty, pInfo) : -1;
     if (index < 0)
@@ -234,7 +234,7 @@ oeResult CScene::executeEntityCommand(oeConstStr szEntity, oeConstStr szComponen
     const oeResult found = findLiveComponent(szEntity, szComponent, nullptr, &pComponent);
     if (OE_FAILED(found))
         return found;
-    IScriptable* const pScriptable = ScriptableOf(pComponent);
+    IScriptable* const pScriptable = scriptableOf(pComponent);
     const int16_t index = szCommand ? FindCommandIndex(szCommand, ScriptingInfoOf(pScriptable)) : -1;
     if (index < 0)
         return OE_F_UNKNOWN_ENTITY_COMMAND_NAME;

@@ -502,14 +502,16 @@ oeResult CScene::renameEntity(IEntity* pEntity, oeConstStr szNewName, IEntity** 
         CEntity* const pOld = CEntity::fromInterface(pEntity);
         CEntity* const pNew = CEntity::fromInterface(pCopy);
         const bool bNetworked = (pOld->getFlagsByte() & ENTITY_FLAG_NETWORKED) != 0;
+        IScene* const pOldScene = pOld->getSceneLink();
         // The reference scene that the old entity stood for is the copy's now.
-        const oeInt referenceScene = m_ReferenceScenes.search(pOld->getNameText());
-        if (referenceScene >= 0)
+        const oeInt referenceScene = pOldScene == this ? m_ReferenceScenes.search(pOld->getNameText()) : -1;
+        if (referenceScene >= 0 && m_ReferenceScenes[referenceScene]->getEntityRecord() == pOld)
         {
             m_ReferenceScenes[referenceScene]->setEntity(pNew);
             m_ReferenceScenes.reinsertAt(referenceScene);
         }
-        destroyEntity(pEntity, false);
+        // The old entity goes from its own scene, which may be another one.
+        pOldScene->destroyEntity(pEntity, false);
         // The id was the old entity's in the map until now.
         if (bNetworked && pNew->isExisting() && pNew->getNetworkIDValue() != 0xFFFFFFFFu)
             addEntityToNetworkInternal(pNew);

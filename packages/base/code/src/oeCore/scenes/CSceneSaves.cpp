@@ -19,15 +19,6 @@ namespace
 {
 constexpr uint8_t COMPONENT_FLAG_HIDDEN = 0x02;
 
-IScriptable* ScriptableOf(const CEntityComponent* pComponent)
-{
-    IEntityComponentImpl* const pImpl = pComponent->getImpl();
-    void* pScriptable = nullptr;
-    if (!pImpl || OE_FAILED(pImpl->getInterface(OE_IID_SCRIPTABLE, &pScriptable)))
-        return nullptr;
-    return static_cast<IScriptable*>(pScriptable);
-}
-
 oeConstStr TypeOf(const CEntityComponent* pComponent)
 {
     const ENTITY_COMPONENT_INFO* const pInfo = pComponent->getInfo();
@@ -87,7 +78,7 @@ oeResult CScene::saveComponentProperties(const CEntityComponent* pComponent, CSc
 {
     if (pNumStored)
         *pNumStored = 0;
-    IScriptable* const pScriptable = ScriptableOf(pComponent);
+    IScriptable* const pScriptable = scriptableOf(pComponent);
     const SCRIPTING_INFO* const pInfo = pScriptable ? pScriptable->getScriptingInfo() : nullptr;
     if (!pInfo || pInfo->numProperties == 0 || !pScene)
         return 0;
