@@ -338,6 +338,10 @@ private:
     // up to maxCount (0: all), acquired into a list from the pool.
     template<class MATCH>
     oeResult collectLiveEntities(ENTITY_LIST* pList, oeUInt maxCount, uint8_t flagsFilter, MATCH&& match);
+    template<class MAKE_STATE>
+    static oeResult saveComponentPropertiesInto(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
+                                                ICompiledEntityTemplateComponent* pTemplateComponent,
+                                                MAKE_STATE&& makeState, oeUInt* pNumStored);
     // Every reference scene lets its entities go and is deleted.
     void destroyReferenceScenes();
     oeResult createEntityInternal(const IEntityState* pState, bool bWarmUp, IEntity** ppEntity);

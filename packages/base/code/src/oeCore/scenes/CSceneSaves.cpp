@@ -72,9 +72,12 @@ private:
 bool g_bSaveValuesBusy = false;
 }
 
-oeResult CScene::saveComponentProperties(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
-                                         ICompiledEntityTemplateComponent* pTemplateComponent,
-                                         IEntityComponentState* pState, oeUInt* pNumStored)
+// The state is asked for only when a value is kept: an unchanged component
+// of the template costs no state.
+template<class MAKE_STATE>
+oeResult CScene::saveComponentPropertiesInto(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
+                                             ICompiledEntityTemplateComponent* pTemplateComponent,
+                                             MAKE_STATE&& makeState, oeUInt* pNumStored)
 {
     if (pNumStored)
         *pNumStored = 0;
@@ -107,6 +110,12 @@ oeResult CScene::saveComponentProperties(const CEntityComponent* pComponent, CSc
             if (bFound ? bSame : IsDefaultPropertyValue(&value, szType, pComponent))
                 continue;
         }
+        IEntityComponentState* const pState = makeState();
+        if (!pState)
+        {
+            result = OE_F_FAIL;
+            break;
+        }
         const oeConstStr szName = pInfo->properties[value.index].szName;
         if (flags & SCENE_SAVE_TYPED_VALUES)
         {
@@ -126,6 +135,14 @@ oeResult CScene::saveComponentProperties(const CEntityComponent* pComponent, CSc
     if (pNumStored)
         *pNumStored = stored;
     return result;
+}
+
+oeResult CScene::saveComponentProperties(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
+                                         ICompiledEntityTemplateComponent* pTemplateComponent,
+                                         IEntityComponentState* pState, oeUInt* pNumStored)
+{
+    return saveComponentPropertiesInto(pComponent, pScene, flags, pTemplateComponent, [pState] { return pState; },
+                                       pNumStored);
 }
 
 oeResult CScene::saveComponentToState(const CEntityComponent* pComponent, const CCompiledEntityTemplate* pTemplate,
@@ -184,28 +201,37 @@ oeResult CScene::saveEntityToState(IEntityState* pState, CScene* pScene, const C
     }
     for (CEntityComponent* pComponent : pEntity->getComponents())
     {
-        if (!pComponent->isExisting())
-            continue;
-        if ((pComponent->IEntityComponent::getFlags() & COMPONENT_FLAG_HIDDEN) &&
-            !(flags & SCENE_SAVE_FLAGGED_COMPONENTS))
+        const uint8_t componentFlags = pComponent->IEntityComponent::getFlags();
+        if (!pComponent->isExisting() ||
+            ((componentFlags & COMPONENT_FLAG_HIDDEN) && !(flags & SCENE_SAVE_FLAGGED_COMPONENTS)))
             continue;
         IEntityComponentState* pComponentState = nullptr;
-        result = pState->createEntityComponentState(pComponent->getNameHandle(), TypeOf(pComponent), &pComponentState);
-        if (OE_FAILED(result))
-            return result;
-        if (!pComponentState)
-            return OE_F_FAIL;
-        pComponentState->setFlags(pComponent->IEntityComponent::getFlags());
-        pComponentState->setPriority(pComponent->getPriorityValue());
+        oeResult made = 0;
+        auto makeState = [&]() -> IEntityComponentState* {
+            if (!pComponentState && OE_SUCCEEDED(made))
+            {
+                made = pState->createEntityComponentState(pComponent->getNameHandle(), TypeOf(pComponent),
+                                                          &pComponentState);
+                if (OE_SUCCEEDED(made) && !pComponentState)
+                    made = OE_F_FAIL;
+                if (pComponentState)
+                {
+                    pComponentState->setFlags(componentFlags);
+                    pComponentState->setPriority(pComponent->getPriorityValue());
+                }
+            }
+            return pComponentState;
+        };
         ICompiledEntityTemplateComponent* const pTemplateComponent =
             pTemplate ? pTemplate->findComponent(pComponent->getNameHandle()) : nullptr;
-        oeUInt stored = 0;
-        result = saveComponentProperties(pComponent, pScene, flags, pTemplateComponent, pComponentState, &stored);
+        result = saveComponentPropertiesInto(pComponent, pScene, flags, pTemplateComponent, makeState, nullptr);
+        if (OE_FAILED(made))
+            return made;
         if (OE_FAILED(result))
             return result;
-        // The template makes it again as it was.
-        if ((flags & SCENE_SAVE_CHANGES_ONLY) && pTemplateComponent && stored == 0)
-            pState->destroyEntityComponentState(pComponent->getNameHandle());
+        // With nothing of its own, a component of the template is left to it.
+        if (!pComponentState && !((flags & SCENE_SAVE_CHANGES_ONLY) && pTemplateComponent) && !makeState())
+            return made;
     }
     return 0;
 }
