@@ -58,7 +58,8 @@ TEST_F(SceneOperations, AddsRemovesAndFindsComponentsByEntityName)
 {
     OE::IEntity* const pShip = create("Ship");
     OE::IEntityComponent* pExtra = nullptr;
-    ASSERT_EQ(m_pScene->addEntityComponent("ship", "extra", "Probe", OE::NULL_ENTITY_COMPONENT_PRIORITY, 0, &pExtra), 0);
+    ASSERT_EQ(m_pScene->addEntityComponent("ship", "extra", "Probe", OE::NULL_ENTITY_COMPONENT_PRIORITY, 0, &pExtra),
+              0);
     ASSERT_NE(pExtra, nullptr);
     EXPECT_STREQ(pExtra->getName(), "extra");
     EXPECT_EQ(m_pScene->addEntityComponent("Ship", "extra", "Plain", 0, 0, nullptr),
@@ -472,7 +473,8 @@ TEST_F(SceneOperations, SavesTheScene)
     EXPECT_EQ(pState->getEntityState("Plain")->getNumEntityComponentStates(), 1u);
     EXPECT_EQ(pState->getEntityState("Plain")->getEntityComponentState("body")->getProperty("speed", nullptr), nullptr);
     ASSERT_NE(pState->getEntityState("Changed"), nullptr);
-    EXPECT_STREQ(pState->getEntityState("Changed")->getEntityComponentState("body")->getProperty("speed", nullptr), "1");
+    const OE::IEntityState* const pChanged = pState->getEntityState("Changed");
+    EXPECT_STREQ(pChanged->getEntityComponentState("body")->getProperty("speed", nullptr), "1");
     pState->release();
 }
 

@@ -443,7 +443,8 @@ oeResult CScene::cloneEntity(IEntity* pEntity, oeConstStr szNewName, bool bWarmU
     CTraceScope trace("OE::CScene::cloneEntity");
     if (ppEntity)
         *ppEntity = nullptr;
-    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return cloneEntityInternal(pEntity, szNewName, bWarmUp, false, ppEntity); });
+    return GuardedCall(OE_F_OUT_OF_MEMORY,
+                       [&] { return cloneEntityInternal(pEntity, szNewName, bWarmUp, false, ppEntity); });
 }
 
 // A copy gets a network id of its own; a rename carries the id over.
@@ -466,7 +467,8 @@ oeResult CScene::cloneEntityInternal(IEntity* pInterface, oeConstStr szNewName, 
     IEntityState* const pState = createEntityState();
     if (!pState)
         return OE_F_FAIL;
-    oeResult result = saveEntityToState(pState, pSource, pEntity, SCENE_SAVE_CHANGES_ONLY | SCENE_SAVE_FLAGGED_COMPONENTS);
+    oeResult result =
+        saveEntityToState(pState, pSource, pEntity, SCENE_SAVE_CHANGES_ONLY | SCENE_SAVE_FLAGGED_COMPONENTS);
     if (OE_SUCCEEDED(result))
         result = pState->setName(szNewName);
     IEntity* pCopy = nullptr;

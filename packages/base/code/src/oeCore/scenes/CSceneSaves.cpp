@@ -191,7 +191,8 @@ oeResult CScene::saveEntityToState(IEntityState* pState, CScene* pScene, const C
     result = pState->setLayer(pLayer ? pLayer->getName() : nullptr);
     if (OE_FAILED(result))
         return result;
-    const CReferenceScene* const pReferenceScene = static_cast<const CReferenceScene*>(pEntity->getReferenceSceneLink());
+    const CReferenceScene* const pReferenceScene =
+        static_cast<const CReferenceScene*>(pEntity->getReferenceSceneLink());
     pState->setReferenceScene(pReferenceScene ? pReferenceScene->getEntityName() : nullptr);
     for (const ENTITY_TAG* pTag = pEntity->getTags(); pTag; pTag = pTag->next)
     {
