@@ -84,6 +84,7 @@ constexpr oeResult OE_F_SCENE_UPDATING = static_cast<oeResult>(0x800000F4u);
 constexpr oeResult OE_F_INVALID_ENTITY_NETWORK_ID = static_cast<oeResult>(0x800000FFu);
 constexpr oeResult OE_F_SCENE_COMPONENT_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x80000102u);
 constexpr oeResult OE_F_UNKNOWN_SCENE_COMPONENT = static_cast<oeResult>(0x80000103u);
+constexpr oeResult OE_F_ALREADY_IN_SCENE_UPDATER = static_cast<oeResult>(0x80000104u);
 
 namespace OE
 {

@@ -3,6 +3,7 @@
 #include "oeCore/entities/CNetworkPropertySet.h"
 #include "oeCore/proptree/CSimplePropTreeParser.h"
 #include "oeCore/resources/CResourceManager.h"
+#include "oeCore/scenes/CSceneUpdater.h"
 #include "oeCore/studio/CUndoManager.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
 
@@ -232,6 +233,8 @@ void FillCoreEntityComponentImplFactories(CCoreModule& module)
 {
     // "NetworkPropertySet" is the third of the list: "SceneUpdater" and
     // "LuaSceneState" join above this line, in that order, as they are built.
+    module.addEntityComponentImplFactory(CSceneUpdater::getFactory());
+    module.adopt(CSceneUpdater::getFactory(), &CSceneUpdater::deleteFactory);
     module.addEntityComponentImplFactory(CNetworkPropertySet::getFactory());
     module.adopt(CNetworkPropertySet::getFactory(), &CNetworkPropertySet::deleteFactory);
 }

@@ -1,0 +1,127 @@
+// "SceneUpdater": the core's scene updater as an entity component. Once its
+// properties are loaded it registers with its entity's scene, which then calls
+// it once per update; it calls updateEntityComponent on each of its members.
+// Components join through addComponent and become members at the start of the
+// next update, so a walk never meets a member that joined during it.
+#pragma once
+
+#include "oeCore/Utils/CArray.h"
+#include "oeCore/Utils/CEntityComponentImplBase.h"
+#include "oeCore/Utils/CString.h"
+#include "oeCore/Utils/ComponentFactories.h"
+#include "oeCore/oeProfile.h"
+#include "oeCore/oeScene.h"
+
+#include <cstdint>
+
+namespace OE
+{
+// One member and the value its updates receive; each holds a reference.
+struct UPDATER_MEMBER
+{
+    oeUInt userValue;
+    IEntityComponent* pComponent;
+};
+
+// Members by component address, so that lookups bisect.
+struct OrderMembersByComponent
+{
+    static int compare(const IEntityComponent* pKey, const UPDATER_MEMBER& member)
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(pKey);
+        const uintptr_t b = reinterpret_cast<uintptr_t>(member.pComponent);
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    static int compare(const UPDATER_MEMBER& a, const UPDATER_MEMBER& b) { return compare(a.pComponent, b); }
+};
+
+class CSceneUpdater final : public CScriptableEntityComponentImpl<CSceneUpdater>, public ISceneUpdater
+{
+public:
+    typedef CPooledFactory<CSceneUpdater, 16> FACTORY;
+
+    // The core module adopts the factory and deletes it with deleteFactory.
+    static FACTORY* getFactory();
+    static void deleteFactory(void* pFactory);
+    static const CScriptingTable<CSceneUpdater>& scriptingTable();
+
+    CSceneUpdater(FACTORY& factory, IEntityComponent* pOwner);
+    // Gives back every member's and waiting component's reference.
+    ~CSceneUpdater() override;
+
+    // OE_IID_SCENE_UPDATER gives the updater; other ids as the base.
+    oeResult getInterface(oeUInt id, void** ppInterface) override;
+    void release() override;
+    const ENTITY_COMPONENT_INFO* getEntityComponentInfo() override;
+    // Registers with the entity's scene at its priority.
+    oeResult postLoadEntityComponent() override;
+    // Leaves the scene, then lets every component go.
+    void shutdownEntityComponent() override;
+
+    // The name of its entity component.
+    oeConstStr getName() const override;
+    bool isActive() const override;
+    oeResult setActive(bool bActive) override;
+    bool isModeEnabled(oeInt sceneMode) const override;
+    oeInt getPriority() const override;
+    oeResult setPriority(oeInt priority) override;
+    // Waits for the next update; a null user value place gives 0.
+    oeResult addComponent(IEntityComponent* pComponent, const oeUInt* pUserValue) override;
+    oeResult removeComponent(IEntityComponent* pComponent) override;
+    bool isMember(const IEntityComponent* pComponent) const override;
+    oeResult removeAllComponents() override;
+    // OE_F_FAIL when it is already updating.
+    oeResult update(IScene* pScene, oeUInt totalTime, oeUInt lastStep) override;
+    oeConstStr getEditModeConfig() const override;
+    oeResult setEditModeConfig(oeConstStr szConfig) override;
+
+    // Members only; waiting components are not counted.
+    oeUInt getSize() const { return m_Members.size(); }
+    uint8_t getFlags() const { return m_Flags; }
+
+    // "Diagnostics.ShowNonExistantEntityUpdates", as the last construction read it.
+    static bool ShowNonExistentEntityUpdates();
+
+private:
+    enum : uint8_t
+    {
+        FLAG_ACTIVE = 0x01,
+        FLAG_EDIT_MODE = 0x02,
+        FLAG_REMOTE_CONTROL_MODE = 0x04,
+        FLAG_PLAY_STUDIO_MODE = 0x08,
+        FLAG_PLAY_RUNTIME_MODE = 0x10,
+        FLAG_UPDATING = 0x20,
+    };
+
+    template<uint8_t FLAG>
+    bool getFlag() const
+    {
+        return (m_Flags & FLAG) != 0;
+    }
+    template<uint8_t FLAG>
+    oeResult setFlag(bool bSet)
+    {
+        m_Flags = static_cast<uint8_t>(bSet ? m_Flags | FLAG : m_Flags & ~FLAG);
+        return 0;
+    }
+
+    // Drops a member that no longer exists, with its diagnostics line.
+    void dropDeadMember(oeInt index);
+    oeUInt profileHandle();
+
+    FACTORY& m_Factory;
+    CString m_EditModeConfig;
+    CSortedArray<UPDATER_MEMBER, OrderMembersByComponent> m_Members;
+    CArray<UPDATER_MEMBER> m_Waiting;
+    // The member being updated; steps back when one at or before it goes.
+    oeInt m_Current = 0;
+    uint8_t m_Flags = FLAG_EDIT_MODE | FLAG_REMOTE_CONTROL_MODE | FLAG_PLAY_STUDIO_MODE | FLAG_PLAY_RUNTIME_MODE;
+    oeInt m_Priority = 0;
+    // The profile's name handle, asked for at the first update: a pooled
+    // record's name may sit where another's was, so it is not keyed by address.
+    oeUInt m_hProfile = PROFILE_NO_HANDLE;
+    bool m_bProfileAsked = false;
+
+    static FACTORY* s_pFactory;
+};
+}
