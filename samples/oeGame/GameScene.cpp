@@ -1,5 +1,7 @@
 #include "GameScene.h"
 
+#include "GameMovers.h"
+
 #include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/Utils/CString.h"
@@ -30,94 +32,6 @@ void LogLine(const char* szLine)
 {
     LogString(OE::LOG_CHANNEL_INFO, szLine);
 }
-
-// Moves its entity's members each frame; members are entity components
-// whose implementation it updates, each held by a reference.
-class CMoverUpdater final : public OE::ISceneUpdater
-{
-public:
-    oeConstStr getName() const override { return UPDATER_NAME; }
-    bool isActive() const override { return m_bActive; }
-    oeResult setActive(bool bActive) override
-    {
-        m_bActive = bActive;
-        return 0;
-    }
-    bool isModeEnabled(oeInt) const override { return true; }
-    oeInt getPriority() const override { return m_Priority; }
-    oeResult setPriority(oeInt priority) override
-    {
-        m_Priority = priority;
-        return 0;
-    }
-    oeResult addComponent(OE::IEntityComponent* pComponent, const oeUInt* pUserValue) override
-    {
-        if (!pComponent || isMember(pComponent))
-            return OE_F_INVALID_ARG;
-        pComponent->acquire();
-        m_Members.push_back({pUserValue ? *pUserValue : 0, pComponent});
-        return 0;
-    }
-    oeResult removeComponent(OE::IEntityComponent* pComponent) override
-    {
-        for (size_t i = 0; i < m_Members.size(); ++i)
-            if (m_Members[i].pComponent == pComponent)
-            {
-                m_Members.erase(m_Members.begin() + static_cast<std::ptrdiff_t>(i));
-                // A member removed during the walk must not make it skip the next.
-                if (m_bUpdating && i <= m_Current)
-                    --m_Current;
-                pComponent->release();
-                break;
-            }
-        return 0;
-    }
-    bool isMember(const OE::IEntityComponent* pComponent) const override
-    {
-        for (const MEMBER& member : m_Members)
-            if (member.pComponent == pComponent)
-                return true;
-        return false;
-    }
-    oeResult removeAllComponents() override
-    {
-        for (MEMBER& member : m_Members)
-            member.pComponent->release();
-        m_Members.clear();
-        return 0;
-    }
-    oeResult update(OE::IScene*, oeUInt totalTime, oeUInt lastStep) override
-    {
-        OE::UPDATE_INFO info = {0, totalTime, lastStep, this};
-        m_bUpdating = true;
-        for (m_Current = 0; m_Current < m_Members.size(); ++m_Current)
-        {
-            const MEMBER member = m_Members[m_Current];
-            void* pImpl = nullptr;
-            if (!member.pComponent->exists() ||
-                OE_FAILED(member.pComponent->getInterface(OE_IID_ENTITY_COMPONENT_IMPL, &pImpl)))
-                continue;
-            info.userValue = member.userValue;
-            static_cast<OE::IEntityComponentImpl*>(pImpl)->updateEntityComponent(&info);
-        }
-        m_bUpdating = false;
-        return 0;
-    }
-    oeConstStr getEditModeConfig() const override { return ""; }
-    oeResult setEditModeConfig(oeConstStr) override { return 0; }
-
-private:
-    struct MEMBER
-    {
-        oeUInt userValue;
-        OE::IEntityComponent* pComponent;
-    };
-    std::vector<MEMBER> m_Members;
-    size_t m_Current = 0;
-    oeInt m_Priority = 0;
-    bool m_bActive = true;
-    bool m_bUpdating = false;
-};
 
 // An entity component that moves at its speed and tells where it is.
 class CMover final : public OE::CScriptableEntityComponentImpl<CMover>
@@ -276,7 +190,6 @@ public:
 };
 
 CGameModule* g_pModule = nullptr;
-CMoverUpdater g_Updater;
 CEntityWatch g_Watch;
 
 // A template of one "Mover" component with the given property texts.
@@ -341,7 +254,8 @@ oeResult InitScene()
     }
     RegisterForEvent(OE::EVENT_TYPE_ENTITY_CREATED, &g_Watch, 0);
     RegisterForEvent(OE::EVENT_TYPE_ENTITY_DESTROYED, &g_Watch, 0);
-    pScene->addUpdater(&g_Updater, 10);
+    if (OE_FAILED(CreateMoversUpdater(*pScene, UPDATER_NAME, 10)))
+        LogLine("Game: no updater for the movers");
     // One named, one named after its template, one asked for later.
     pScene->createEntity("Scout", "game/Ship", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
     pScene->createEntity(nullptr, "game/Rock", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
@@ -375,9 +289,6 @@ void ReleaseScene()
 {
     UnregisterForEvent(OE::EVENT_TYPE_ENTITY_CREATED, &g_Watch);
     UnregisterForEvent(OE::EVENT_TYPE_ENTITY_DESTROYED, &g_Watch);
-    if (OE::IScene* const pScene = GetActiveScene())
-        pScene->removeUpdater(&g_Updater);
-    g_Updater.removeAllComponents();
     if (g_pModule)
         UnregisterModule(g_pModule);
     delete g_pModule;

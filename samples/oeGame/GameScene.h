@@ -1,7 +1,7 @@
 // The game's scene: its module "Game" with the entity component type "Mover",
 // the templates it builds in code, the entities it makes from them in the
 // active scene (one of them asked for later, through the scene's queue), and
-// its own updater, which moves them each frame and logs where they are.
+// the core's "SceneUpdater" that moves them each frame; they log where they are.
 #pragma once
 
 #include "oeCore/oeResult.h"
