@@ -502,6 +502,32 @@ TEST_F(SceneUpdater, ItsEntitysDestructionTakesItOutOfTheSceneAndLetsItsMembersG
     EXPECT_FALSE(live("A"));
 }
 
+// Its entity destroyed at once from inside its own walk: the walk ends, and
+// the object is given back only then (the sanitizers see any later use).
+TEST_F(SceneUpdater, AMemberDestroyingTheUpdatersEntityEndsTheWalkSafely)
+{
+    OE::CSceneUpdater* const pUpdater = host();
+    ASSERT_NE(pUpdater, nullptr);
+    std::vector<OE::IEntityComponent*> members = byAddress({ticker("A"), ticker("B"), ticker("C")});
+    for (OE::IEntityComponent* p : members)
+        ASSERT_EQ(pUpdater->addComponent(p, nullptr), 0);
+    const oeUInt usedBefore = OE::CSceneUpdater::getFactory()->getMemoryUsed();
+    oeUInt usedDuring = 0;
+    CTicker::s_Actions[members[0]->getName()] = [&](const OE::UPDATE_INFO*) {
+        EXPECT_EQ(m_pScene->destroyEntity("Host", false), 0);
+        usedDuring = OE::CSceneUpdater::getFactory()->getMemoryUsed();
+    };
+    m_pScene->update();
+    EXPECT_EQ(g_Ticks.size(), 1u);
+    EXPECT_EQ(usedDuring, usedBefore);
+    EXPECT_EQ(OE::CSceneUpdater::getFactory()->getMemoryUsed(), usedBefore - sizeof(OE::CSceneUpdater));
+    EXPECT_EQ(m_pScene->getUpdater("movers"), nullptr);
+    CTicker::s_Actions.clear();
+    g_Ticks.clear();
+    m_pScene->update();
+    EXPECT_TRUE(g_Ticks.empty());
+}
+
 TEST_F(SceneUpdater, TheFactoryHandsOutUpdatersInBlocksOfSixteen)
 {
     OE::IEntityComponentImplFactory* const pFactory = GetEntityComponentImplFactory("SceneUpdater");

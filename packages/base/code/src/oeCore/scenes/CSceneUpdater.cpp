@@ -117,6 +117,13 @@ oeResult CSceneUpdater::getInterface(oeUInt id, void** ppInterface)
 
 void CSceneUpdater::release()
 {
+    // A member destroyed the updater's entity at once, inside the walk: the
+    // object is given back when the walk has ended.
+    if (m_Flags & FLAG_UPDATING)
+    {
+        m_bReleasePending = true;
+        return;
+    }
     m_Factory.releaseObject(this);
 }
 
@@ -281,10 +288,20 @@ void CSceneUpdater::dropDeadMember(oeInt index)
 
 oeResult CSceneUpdater::update(IScene*, oeUInt totalTime, oeUInt lastStep)
 {
-    CProfileScope profile(profileHandle());
-    if (m_Flags & FLAG_UPDATING)
-        return OE_F_FAIL;
-    CUpdatingScope updating(m_Flags, FLAG_UPDATING);
+    {
+        CProfileScope profile(profileHandle());
+        if (m_Flags & FLAG_UPDATING)
+            return OE_F_FAIL;
+        CUpdatingScope updating(m_Flags, FLAG_UPDATING);
+        walk(totalTime, lastStep);
+    }
+    if (m_bReleasePending)
+        m_Factory.releaseObject(this);
+    return 0;
+}
+
+void CSceneUpdater::walk(oeUInt totalTime, oeUInt lastStep)
+{
 
     if (!m_Waiting.empty())
     {
@@ -316,7 +333,6 @@ oeResult CSceneUpdater::update(IScene*, oeUInt totalTime, oeUInt lastStep)
         if (IEntityComponentImpl* const pImpl = pComponent->getImpl())
             pImpl->updateEntityComponent(&info);
     }
-    return 0;
 }
 
 oeConstStr CSceneUpdater::getEditModeConfig() const

@@ -105,6 +105,8 @@ private:
         return 0;
     }
 
+    // Joins the waiting components, then updates every member.
+    void walk(oeUInt totalTime, oeUInt lastStep);
     // Drops a member that no longer exists, with its diagnostics line.
     void dropDeadMember(oeInt index);
     oeUInt profileHandle();
@@ -121,6 +123,8 @@ private:
     // record's name may sit where another's was, so it is not keyed by address.
     oeUInt m_hProfile = PROFILE_NO_HANDLE;
     bool m_bProfileAsked = false;
+    // Released while updating; given back when the walk ends.
+    bool m_bReleasePending = false;
 
     static FACTORY* s_pFactory;
 };
