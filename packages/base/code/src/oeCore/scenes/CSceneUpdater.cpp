@@ -199,7 +199,7 @@ oeResult CSceneUpdater::addComponent(IEntityComponent* pComponent, const oeUInt*
     for (const UPDATER_MEMBER& waiting : m_Waiting)
         if (waiting.pComponent == pComponent)
             return OE_F_ALREADY_IN_SCENE_UPDATER;
-    m_Waiting.pushBack({pUserValue ? *pUserValue : 0, pComponent});
+    m_Waiting.pushBack({pUserValue ? *pUserValue : 0, pComponent, nullptr});
     pComponent->acquire();
     return 0;
 }
@@ -218,9 +218,13 @@ oeResult CSceneUpdater::removeComponent(IEntityComponent* pComponent)
     if (index >= 0)
     {
         m_Members.eraseAt(index);
-        // The walk goes on with the member that took its place.
-        if ((m_Flags & FLAG_UPDATING) && index <= m_Current)
-            --m_Current;
+        if (m_Flags & FLAG_UPDATING)
+        {
+            // The walk goes on with the member that took its place.
+            if (index <= m_Current)
+                --m_Current;
+            m_bMembersChanged = true;
+        }
         pComponent->release();
     }
     return 0;
@@ -245,6 +249,7 @@ oeResult CSceneUpdater::removeAllComponents()
     waiting.swap(m_Waiting);
     // A walk in progress meets an empty list next.
     m_Current = -1;
+    m_bMembersChanged = (m_Flags & FLAG_UPDATING) != 0;
     for (UPDATER_MEMBER& member : members)
         member.pComponent->release();
     for (UPDATER_MEMBER& member : waiting)
@@ -283,6 +288,9 @@ void CSceneUpdater::dropDeadMember(oeInt index)
         Log(LOG_CHANNEL_NO_CONSOLE, 5, args);
     }
     m_Members.eraseAt(index);
+    // The walk goes on with the member that took its place, unless the release
+    // calls back and moves it further.
+    m_Current = index - 1;
     pComponent->release();
 }
 
@@ -302,7 +310,6 @@ oeResult CSceneUpdater::update(IScene*, oeUInt totalTime, oeUInt lastStep)
 
 void CSceneUpdater::walk(oeUInt totalTime, oeUInt lastStep)
 {
-
     if (!m_Waiting.empty())
     {
         // Emptied first: a release below must not find itself still waiting.
@@ -318,20 +325,39 @@ void CSceneUpdater::walk(oeUInt totalTime, oeUInt lastStep)
     }
 
     UPDATE_INFO info = {0, totalTime, lastStep, this};
-    // The count is read again at every step: members may leave meanwhile.
-    for (m_Current = 0; m_Current < static_cast<oeInt>(m_Members.size()); ++m_Current)
+    // The walk keeps the list and its count at hand; a removal meanwhile says
+    // so, with m_Current stepped back when the member left at or before it.
+    UPDATER_MEMBER* pMembers = m_Members.begin();
+    oeInt count = static_cast<oeInt>(m_Members.size());
+    m_bMembersChanged = false;
+    for (oeInt i = 0; i < count; ++i)
     {
-        const UPDATER_MEMBER& member = m_Members[m_Current];
+        m_Current = i;
+        UPDATER_MEMBER& member = pMembers[i];
         const CEntityComponent* const pComponent = CEntityComponent::fromInterface(member.pComponent);
         if (!pComponent->isExisting())
         {
-            dropDeadMember(m_Current);
-            --m_Current;
-            continue;
+            dropDeadMember(i);
+            m_bMembersChanged = true;
         }
-        info.userValue = member.userValue;
-        if (IEntityComponentImpl* const pImpl = pComponent->getImpl())
-            pImpl->updateEntityComponent(&info);
+        else
+        {
+            // The record's implementation decides; the member's copy only lets
+            // its load start without waiting for the record's.
+            IEntityComponentImpl* pImpl = member.pImpl;
+            if (pImpl != pComponent->getImpl())
+                pImpl = member.pImpl = pComponent->getImpl();
+            info.userValue = member.userValue;
+            if (pImpl)
+                pImpl->updateEntityComponent(&info);
+        }
+        if (m_bMembersChanged)
+        {
+            m_bMembersChanged = false;
+            i = m_Current;
+            pMembers = m_Members.begin();
+            count = static_cast<oeInt>(m_Members.size());
+        }
     }
 }
 

@@ -21,6 +21,9 @@ struct UPDATER_MEMBER
 {
     oeUInt userValue;
     IEntityComponent* pComponent;
+    // The component's implementation when last seen (null until its first
+    // update): read beside the component's state, not after it.
+    IEntityComponentImpl* pImpl;
 };
 
 // Members by component address, so that lookups bisect.
@@ -117,6 +120,8 @@ private:
     CArray<UPDATER_MEMBER> m_Waiting;
     // The member being updated; steps back when one at or before it goes.
     oeInt m_Current = 0;
+    // Set when a member left during the walk.
+    bool m_bMembersChanged = false;
     uint8_t m_Flags = FLAG_EDIT_MODE | FLAG_REMOTE_CONTROL_MODE | FLAG_PLAY_STUDIO_MODE | FLAG_PLAY_RUNTIME_MODE;
     oeInt m_Priority = 0;
     // The profile's name handle, asked for at the first update: a pooled
