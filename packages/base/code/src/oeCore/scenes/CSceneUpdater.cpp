@@ -199,7 +199,7 @@ oeResult CSceneUpdater::addComponent(IEntityComponent* pComponent, const oeUInt*
     for (const UPDATER_MEMBER& waiting : m_Waiting)
         if (waiting.pComponent == pComponent)
             return OE_F_ALREADY_IN_SCENE_UPDATER;
-    m_Waiting.pushBack({pUserValue ? *pUserValue : 0, pComponent, nullptr});
+    m_Waiting.pushBack({pUserValue ? *pUserValue : 0, pComponent});
     pComponent->acquire();
     return 0;
 }
@@ -308,6 +308,12 @@ oeResult CSceneUpdater::update(IScene*, oeUInt totalTime, oeUInt lastStep)
     return 0;
 }
 
+// Members are almost never the base's do-nothing update, yet g++ sees that one
+// inline here and would test every call against it, putting the real call out
+// of line: that guess made the walk twice as slow as plain virtual calls.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-devirtualize-speculatively")))
+#endif
 void CSceneUpdater::walk(oeUInt totalTime, oeUInt lastStep)
 {
     if (!m_Waiting.empty())
@@ -342,13 +348,8 @@ void CSceneUpdater::walk(oeUInt totalTime, oeUInt lastStep)
         }
         else
         {
-            // The record's implementation decides; the member's copy only lets
-            // its load start without waiting for the record's.
-            IEntityComponentImpl* pImpl = member.pImpl;
-            if (pImpl != pComponent->getImpl())
-                pImpl = member.pImpl = pComponent->getImpl();
             info.userValue = member.userValue;
-            if (pImpl)
+            if (IEntityComponentImpl* const pImpl = pComponent->getImpl())
                 pImpl->updateEntityComponent(&info);
         }
         if (m_bMembersChanged)

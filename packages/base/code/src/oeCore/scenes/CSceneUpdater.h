@@ -21,9 +21,6 @@ struct UPDATER_MEMBER
 {
     oeUInt userValue;
     IEntityComponent* pComponent;
-    // The component's implementation when last seen (null until its first
-    // update): read beside the component's state, not after it.
-    IEntityComponentImpl* pImpl;
 };
 
 // Members by component address, so that lookups bisect.
