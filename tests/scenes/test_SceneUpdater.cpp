@@ -528,6 +528,32 @@ TEST_F(SceneUpdater, AMemberDestroyingTheUpdatersEntityEndsTheWalkSafely)
     EXPECT_TRUE(g_Ticks.empty());
 }
 
+// Destroyed during the scene's update from another updater's walk: given back
+// at once, and no longer found by its name while that update runs on.
+TEST_F(SceneUpdater, AnUpdaterGoneDuringTheScenesUpdateIsNotFoundByItsName)
+{
+    OE::CEntityTemplate* const pTemplate = makeTemplate("Early", {{"early", "SceneUpdater"}});
+    ASSERT_EQ(pTemplate->getComponent("early")->setProperty("priority", "5"), 0);
+    OE::CSceneUpdater* const pEarly = host("First", "Early", "early");
+    OE::CSceneUpdater* const pLate = host();
+    OE::IEntityComponent* const pA = ticker("A");
+    OE::IEntityComponent* const pB = ticker("B");
+    ASSERT_TRUE(pEarly && pLate && pA && pB);
+    ASSERT_EQ(pEarly->addComponent(pA, nullptr), 0);
+    ASSERT_EQ(pLate->addComponent(pB, nullptr), 0);
+    m_pScene->update();
+    OE::ISceneUpdater* pFound = pLate;
+    CTicker::s_Actions["A"] = [&](const OE::UPDATE_INFO*) {
+        EXPECT_EQ(m_pScene->destroyEntity("Host", false), 0);
+        pFound = m_pScene->getUpdater("movers");
+    };
+    g_Ticks.clear();
+    m_pScene->update();
+    EXPECT_EQ(pFound, nullptr);
+    EXPECT_EQ(g_Ticks, (std::vector<std::string>{"A:0@early"}));
+    EXPECT_EQ(m_pScene->getUpdater("movers"), nullptr);
+}
+
 TEST_F(SceneUpdater, TheFactoryHandsOutUpdatersInBlocksOfSixteen)
 {
     OE::IEntityComponentImplFactory* const pFactory = GetEntityComponentImplFactory("SceneUpdater");

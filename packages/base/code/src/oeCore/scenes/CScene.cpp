@@ -464,8 +464,16 @@ const ISceneUpdater* CScene::getUpdater(oeConstStr szName) const
 
 ISceneUpdater* CScene::getUpdater(oeConstStr szName)
 {
-    const SCENE_UPDATER_ENTRY* const pEntry = szName ? m_Updaters.find(szName) : nullptr;
-    return pEntry ? pEntry->pUpdater : nullptr;
+    if (!szName)
+        return nullptr;
+    // One removed during this update stays listed until the update ends, and
+    // may already be gone: it is passed over for a live one of its name.
+    const UPDATER_SET::POINTER_ARRAY& entries = m_Updaters.getPointers();
+    for (oeInt i = entries.searchFirst(szName);
+         i >= 0 && i < static_cast<oeInt>(entries.size()) && OrderUpdatersByName::compare(szName, entries[i]) == 0; ++i)
+        if (!entries[i]->bRemoved)
+            return entries[i]->pUpdater;
+    return nullptr;
 }
 
 oeResult CScene::getUpdaterFromIndex(oeUInt index, ISceneUpdater** ppUpdater, oeInt* pPriority)
