@@ -3,6 +3,7 @@
 #include "oeCore/system/Config.h"
 
 #include "oeCore/Utils/TextUtils.h"
+#include "oeCore/files/CLineReader.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeResult.h"
 #include "oeCore/oeTrace.h"
@@ -22,31 +23,6 @@ namespace
 struct FILE_CLOSER
 {
     void operator()(std::FILE* pFile) const { std::fclose(pFile); }
-};
-
-// Whole lines of any length. A "\r" before the line end goes, as Windows text
-// mode drops it, so that files written there read the same everywhere.
-class CLineReader
-{
-public:
-    explicit CLineReader(std::FILE* pFile) : m_pFile(pFile) {}
-
-    // False at the end of the file.
-    bool next(std::string& line)
-    {
-        line.clear();
-        int c = std::getc(m_pFile);
-        if (c == EOF)
-            return false;
-        for (; c != EOF && c != '\n'; c = std::getc(m_pFile))
-            line += static_cast<char>(c);
-        if (c == '\n' && !line.empty() && line.back() == '\r')
-            line.pop_back();
-        return true;
-    }
-
-private:
-    std::FILE* m_pFile;
 };
 
 // The text after an opening quote, up to the closing one, reading on through

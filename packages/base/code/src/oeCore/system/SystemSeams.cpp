@@ -1,4 +1,5 @@
 #include "oeCore/system/SystemSeams.h"
+#include "oeCore/commands/CCommandParser.h"
 
 #include "oeCore/events/CEvent_DestroySystem.h"
 #include "oeCore/events/CEventManager.h"
@@ -70,11 +71,13 @@ void Seam_CreateScriptValueTextPools()
 void Seam_InitCommandParser()
 {
     NoteSeam("InitCommandParser");
+    CCommandParser::init();
 }
 
 void Seam_CreateCommandParserPool()
 {
     NoteSeam("CreateCommandParserPool");
+    CreateCommandParserPool();
 }
 
 void Seam_CreateCompletionListPool()
@@ -282,6 +285,7 @@ void Seam_FreeCompletionListPool()
 void Seam_FreeCommandParserPool()
 {
     NoteSeam("FreeCommandParserPool");
+    FreeCommandParserPool();
 }
 
 void Seam_FreeTimers()
@@ -293,6 +297,7 @@ void Seam_FreeTimers()
 void Seam_ShutdownCommandParser()
 {
     NoteSeam("ShutdownCommandParser");
+    CCommandParser::shutdown();
 }
 
 void Seam_FreeScriptValueTextPools()
