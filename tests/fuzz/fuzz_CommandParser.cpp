@@ -1,0 +1,171 @@
+// Command lines and command files of any bytes, run against a stand-in "Core"
+// and the entities Ship and Tug (Engine components) of the active scene and
+// of the scene Level2. A line must never fault nor write past its result
+// buffer; a failing line is logged as exactly one "Command failed: " line and
+// a succeeding one logs nothing.
+//
+// Input: the first byte chooses the form (bit 0 clear: one command line, set:
+// a command file; bit 1 set: Level2 stands in for the active studio scene);
+// the rest is the line or the file.
+#include "FuzzCheck.h"
+#include "commands/CommandFakes.h"
+
+#include "oeCore/Utils/TextCompare.h"
+#include "oeCore/commands/CCommandParser.h"
+#include "oeCore/entities/CEntityTemplate.h"
+#include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/events/CEventManager.h"
+#include "oeCore/foundation/Timers.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeEntityStates.h"
+#include "oeCore/oeLog.h"
+#include "oeCore/oeModule.h"
+#include "oeCore/oeScene.h"
+#include "oeCore/scenes/SceneList.h"
+#include "oeCore/system/ModuleRegistry.h"
+#include "oeCore/values/ScriptTextPools.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CWarnings final : public OE::ILogListener
+{
+public:
+    oeResult logString(oeConstStr szChannel, oeConstStr szText) override
+    {
+        lines.emplace_back(std::string(szChannel ? szChannel : "") + "|" + (szText ? szText : ""));
+        return 0;
+    }
+    std::vector<std::string> lines;
+};
+
+struct WORLD
+{
+    WORLD()
+    {
+        OE::CreateScriptValueTextPools();
+        OE::CreateRegistries();
+        OE::ConstructCoreModule();
+        OE::FillCoreModule();
+        OE::RegisterCoreModule();
+        RegisterModule(&module);
+        OE::CEventManager::create();
+        OE::InitTimers();
+        OE::InitializeScenes();
+        OE::CCommandParser::init();
+        OE::CreateCommandParserPool();
+        AddComponentInstance("Core", &core);
+
+        OE::CEntityTemplate* pTemplate = nullptr;
+        OE::g_pEntityTemplateManager->createTemplate("Ship", nullptr, 0, &pTemplate);
+        OE::IEntityTemplateComponent* pComponent = nullptr;
+        pTemplate->createComponent("Engine", &pComponent);
+        pComponent->setType("Engine");
+        CreateScene("Level2", &pLevel);
+        for (OE::IScene* pScene : {GetActiveScene(), pLevel})
+            for (oeConstStr szName : {"Ship", "Tug"})
+                pScene->createEntity(szName, "Ship", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
+
+        filePath = (std::filesystem::temp_directory_path() /
+                    ("oeFuzzCommandParser_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".cmd"))
+                       .string();
+        RegisterLog(&warnings);
+    }
+    ~WORLD()
+    {
+        UnregisterLog(&warnings);
+        OE::SetStudioSceneSource(nullptr);
+        RemoveComponentInstance("Core");
+        OE::FreeCommandParserPool();
+        OE::CCommandParser::shutdown();
+        DestroyScenes();
+        ShutdownScenes();
+        OE::DestroyTimers();
+        OE::CEventManager::destroy();
+        OE::DestroyRegistriesAndModules();
+        OE::FreeScriptValueTextPools();
+    }
+
+    OETest::CCommandWorldModule module;
+    OETest::CFakeCore core;
+    CWarnings warnings;
+    std::string filePath;
+    OE::IScene* pLevel = nullptr;
+};
+
+WORLD& World()
+{
+    static WORLD s_World;
+    return s_World;
+}
+
+bool ContainsSave(const uint8_t* data, size_t size)
+{
+    for (size_t i = 0; i + 4 <= size; ++i)
+        if (OE::StrNICmp(reinterpret_cast<const char*>(data + i), "save", 4) == 0)
+            return true;
+    return false;
+}
+
+void RunLine(WORLD& world, const std::string& text)
+{
+    // The buffer holds resultSize + 1 characters; the rest must stay untouched.
+    char szResult[24];
+    std::memset(szResult, 0x5A, sizeof szResult);
+    oeUInt length = 0xFFFFFFFFu;
+    world.warnings.lines.clear();
+    const oeResult result = ExecuteCommand(text.c_str(), 15, &length, szResult);
+    for (size_t i = 16; i < sizeof szResult; ++i)
+        FUZZ_CHECK(static_cast<unsigned char>(szResult[i]) == 0x5A);
+    FUZZ_CHECK(std::memchr(szResult, 0, 16) != nullptr);
+    FUZZ_CHECK(length >= std::strlen(szResult));
+    // Nested commands ("Core.run") log their own failures first.
+    for (const std::string& line : world.warnings.lines)
+        FUZZ_CHECK(line.compare(0, 25, "_warning|Command failed: ") == 0);
+    if (OE_FAILED(result))
+    {
+        FUZZ_CHECK(!world.warnings.lines.empty());
+        FUZZ_CHECK(world.warnings.lines.back() == std::string("_warning|Command failed: ") + text.c_str());
+    }
+    else
+    {
+        FUZZ_CHECK(world.warnings.lines.empty());
+    }
+}
+
+void RunFile(WORLD& world, const uint8_t* data, size_t size)
+{
+    std::FILE* pFile = std::fopen(world.filePath.c_str(), "wb");
+    if (!pFile)
+        return;
+    std::fwrite(data, 1, size, pFile);
+    std::fclose(pFile);
+    world.warnings.lines.clear();
+    FUZZ_CHECK(ExecuteCommandFile(world.filePath.c_str()) == 0);
+    for (const std::string& line : world.warnings.lines)
+        FUZZ_CHECK(line.compare(0, 25, "_warning|Command failed: ") == 0);
+    std::remove(world.filePath.c_str());
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    WORLD& world = World();
+    // The studio's "save" would write files: such inputs run without a studio scene.
+    const bool bStudio = (data[0] & 2) && !ContainsSave(data, size);
+    OETest::CStudioStandIn::scene() = bStudio ? world.pLevel : nullptr;
+    OE::SetStudioSceneSource(bStudio ? &OETest::CStudioStandIn::SOURCE : nullptr);
+    if (data[0] & 1)
+        RunFile(world, data + 1, size - 1);
+    else
+        RunLine(world, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    return 0;
+}
