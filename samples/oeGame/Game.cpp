@@ -14,6 +14,7 @@
 #include "oeCore/oeTimer.h"
 
 #include "GameEntryPoints.h"
+#include "GameCommands.h"
 #include "GameScene.h"
 
 #include <cstdio>
@@ -129,7 +130,9 @@ public:
         if (OE_FAILED(result))
             return result;
         m_pTimer->start();
-        return Game::InitScene();
+        const oeResult sceneResult = Game::InitScene();
+        Game::RunCommands();
+        return sceneResult;
     }
     void activate() override {}
     void deactivate() override {}
