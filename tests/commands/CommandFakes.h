@@ -78,7 +78,9 @@ private:
     }
     oeResult add(oeUInt, const OE::SCRIPT_VALUE* args, OE::SCRIPT_VALUE* pResult)
     {
-        return OE::Scripting::CValue<oeInt>::put(pResult, args[0].data.intValue + args[1].data.intValue);
+        // Wraps as the 32-bit sum does.
+        const oeUInt sum = static_cast<oeUInt>(args[0].data.intValue) + static_cast<oeUInt>(args[1].data.intValue);
+        return OE::Scripting::CValue<oeInt>::put(pResult, static_cast<oeInt>(sum));
     }
     oeResult load(oeUInt, const OE::SCRIPT_VALUE* args, OE::SCRIPT_VALUE*)
     {

@@ -1,8 +1,8 @@
 // Command lines and command files of any bytes, run against a stand-in "Core"
 // and the entities Ship and Tug (Engine components) of the active scene and
 // of the scene Level2. A line must never fault nor write past its result
-// buffer; a failing line is logged as exactly one "Command failed: " line and
-// a succeeding one logs nothing.
+// buffer; a failing line ends with its "Command failed: " line and a
+// succeeding one logs none of its own; a file always answers 0.
 //
 // Input: the first byte chooses the form (bit 0 clear: one command line, set:
 // a command file; bit 1 set: Level2 stands in for the active studio scene);
@@ -68,14 +68,29 @@ struct WORLD
         pTemplate->createComponent("Engine", &pComponent);
         pComponent->setType("Engine");
         CreateScene("Level2", &pLevel);
-        for (OE::IScene* pScene : {GetActiveScene(), pLevel})
-            for (oeConstStr szName : {"Ship", "Tug"})
-                pScene->createEntity(szName, "Ship", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
+        restore();
 
         filePath = (std::filesystem::temp_directory_path() /
                     ("oeFuzzCommandParser_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".cmd"))
                        .string();
         RegisterLog(&warnings);
+    }
+    // Each input starts from Ship and Tug alone in both scenes: what a studio
+    // command made goes, what it destroyed comes back.
+    void restore()
+    {
+        for (OE::IScene* pScene : {GetActiveScene(), pLevel})
+        {
+            std::vector<std::string> extra;
+            for (OE::IEntity* pEntity = pScene->getNextEntity(nullptr); pEntity;
+                 pEntity = pScene->getNextEntity(pEntity))
+                if (std::strcmp(pEntity->getName(), "Ship") != 0 && std::strcmp(pEntity->getName(), "Tug") != 0)
+                    extra.push_back(pEntity->getName());
+            for (const std::string& name : extra)
+                pScene->destroyEntity(name.c_str(), false);
+            for (oeConstStr szName : {"Ship", "Tug"})
+                pScene->createEntity(szName, "Ship", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
+        }
     }
     ~WORLD()
     {
@@ -125,18 +140,17 @@ void RunLine(WORLD& world, const std::string& text)
         FUZZ_CHECK(static_cast<unsigned char>(szResult[i]) == 0x5A);
     FUZZ_CHECK(std::memchr(szResult, 0, 16) != nullptr);
     FUZZ_CHECK(length >= std::strlen(szResult));
-    // Nested commands ("Core.run") log their own failures first.
+    // The scene may log on its own (an unknown template), and nested commands
+    // ("Core.run") log their failures first: the call's own line comes last.
+    const std::string own = std::string("_warning|Command failed: ") + text.c_str();
+    const std::string* pLast = nullptr;
     for (const std::string& line : world.warnings.lines)
-        FUZZ_CHECK(line.compare(0, 25, "_warning|Command failed: ") == 0);
+        if (line.compare(0, 25, "_warning|Command failed: ") == 0)
+            pLast = &line;
     if (OE_FAILED(result))
-    {
-        FUZZ_CHECK(!world.warnings.lines.empty());
-        FUZZ_CHECK(world.warnings.lines.back() == std::string("_warning|Command failed: ") + text.c_str());
-    }
+        FUZZ_CHECK(pLast && *pLast == own);
     else
-    {
-        FUZZ_CHECK(world.warnings.lines.empty());
-    }
+        FUZZ_CHECK(!pLast || *pLast != own);
 }
 
 void RunFile(WORLD& world, const uint8_t* data, size_t size)
@@ -148,8 +162,6 @@ void RunFile(WORLD& world, const uint8_t* data, size_t size)
     std::fclose(pFile);
     world.warnings.lines.clear();
     FUZZ_CHECK(ExecuteCommandFile(world.filePath.c_str()) == 0);
-    for (const std::string& line : world.warnings.lines)
-        FUZZ_CHECK(line.compare(0, 25, "_warning|Command failed: ") == 0);
     std::remove(world.filePath.c_str());
 }
 }
@@ -167,5 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RunFile(world, data + 1, size - 1);
     else
         RunLine(world, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    world.restore();
     return 0;
 }

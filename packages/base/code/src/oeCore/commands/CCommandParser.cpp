@@ -498,19 +498,26 @@ oeResult CCommandParser::parseCommandObject(oeUInt& pos, COMMAND_PARSE_NODE* pSt
     COMMAND_PARSE_NODE* const pObject = newNode(COMMAND_NODE_COMMAND_OBJECT, pStatement);
     if (isKind(pos + 1, COMMAND_TOKEN_COLON))
     {
-        newNode(COMMAND_NODE_LEVEL, pObject)->text = m_Tokens[static_cast<oeInt>(pos)].text;
+        {
+            const CString& name = m_Tokens[static_cast<oeInt>(pos)].text;
+            Assign(newNode(COMMAND_NODE_LEVEL, pObject)->text, name.begin(), name.end());
+        }
         pos += 2;
         if (!isIdentifier(pos))
             return OE_F_PARSE_ERROR_INVALID_STATEMENT;
     }
     COMMAND_PARSE_NODE* pName = newNode(COMMAND_NODE_OBJECT_METHOD, pObject);
     pName = newNode(COMMAND_NODE_IDENTIFIER, pName);
-    pName->text = m_Tokens[static_cast<oeInt>(pos)].text;
+    {
+        const CString& name = m_Tokens[static_cast<oeInt>(pos)].text;
+        Assign(pName->text, name.begin(), name.end());
+    }
     ++pos;
     while (isKind(pos, COMMAND_TOKEN_DOT) && isIdentifier(pos + 1))
     {
         pName = newNode(COMMAND_NODE_IDENTIFIER, pName);
-        pName->text = m_Tokens[static_cast<oeInt>(pos + 1)].text;
+        const CString& name = m_Tokens[static_cast<oeInt>(pos + 1)].text;
+        Assign(pName->text, name.begin(), name.end());
         pos += 2;
     }
     return 0;
@@ -533,7 +540,7 @@ void CCommandParser::parseArgument(oeUInt& pos, COMMAND_PARSE_NODE* pStatement)
                 Append(*pText, token.text.begin(), token.text.end());
         }
         if (!pText->empty())
-            newNode(COMMAND_NODE_ARGUMENT, pStatement)->text = *pText;
+            Assign(newNode(COMMAND_NODE_ARGUMENT, pStatement)->text, pText->begin(), pText->end());
     }
     catch (...)
     {

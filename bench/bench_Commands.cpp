@@ -1,0 +1,208 @@
+// The command language against Lua 5.1. BM_Command_SetAndReadThrust runs
+// "Ship.Engine.thrust 5" and then "Ship.Engine.thrust" (reading the value
+// back as text) through ExecuteCommand on an entity of the active scene;
+// BM_Lua_SetAndReadThrustFromSource does `ship.engine.thrust = 5` and
+// `return ship.engine.thrust` on a plain table, loading both chunks from
+// their source text each time; BM_Lua_SetAndReadThrustPrecompiled runs the
+// two chunks loaded once.
+#include "oeCore/Utils/CEntityComponentImplBase.h"
+#include "oeCore/Utils/CModule.h"
+#include "oeCore/Utils/ComponentFactories.h"
+#include "oeCore/Utils/ScriptableTable.h"
+#include "oeCore/commands/CCommandParser.h"
+#include "oeCore/entities/CEntityTemplate.h"
+#include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/events/CEventManager.h"
+#include "oeCore/foundation/Timers.h"
+#include "oeCore/oeCommands.h"
+#include "oeCore/oeEntityStates.h"
+#include "oeCore/oeModule.h"
+#include "oeCore/oeScene.h"
+#include "oeCore/scenes/SceneList.h"
+#include "oeCore/system/ModuleRegistry.h"
+#include "oeCore/values/ScriptTextPools.h"
+
+#include "BenchSummary.h"
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+class CEngine final : public OE::CScriptableEntityComponentImpl<CEngine>
+{
+public:
+    typedef OE::CPooledFactory<CEngine, 16> FACTORY;
+    CEngine(FACTORY& factory, OE::IEntityComponent* pOwner)
+        : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
+    {
+    }
+    static const OE::CScriptingTable<CEngine>& scriptingTable()
+    {
+        static const OE::CScriptingTable<CEngine> s_Table(
+            "CEngine", {OE::Property<&CEngine::m_Thrust>("thrust", "1", OE::PROPERTY_FLAGS_PERSISTENT, "Push.")});
+        return s_Table;
+    }
+    void release() override { m_Factory.releaseObject(this); }
+    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
+
+private:
+    FACTORY& m_Factory;
+    float m_Thrust = 0.0f;
+};
+
+class CCommandBenchModule final : public OE::CModule
+{
+public:
+    CCommandBenchModule()
+    {
+        m_Info.id = 64;
+        m_Info.szName = "CommandBench";
+        addEntityComponentImplFactory(&m_Engines);
+    }
+
+private:
+    CEngine::FACTORY m_Engines{{"Engine", "Pushes.", __FILE__, CEngine::scriptingTable().getInfo(), 0, 0}};
+};
+
+// The scene system and the command pools as CreateSystem makes them, with
+// the entity Ship and its Engine in the active scene.
+class CCommandWorld
+{
+public:
+    CCommandWorld()
+    {
+        OE::CreateScriptValueTextPools();
+        OE::CreateRegistries();
+        OE::ConstructCoreModule();
+        OE::FillCoreModule();
+        OE::RegisterCoreModule();
+        RegisterModule(&m_Module);
+        OE::CEventManager::create();
+        OE::InitTimers();
+        OE::InitializeScenes();
+        OE::CCommandParser::init();
+        OE::CreateCommandParserPool();
+        OE::CEntityTemplate* pTemplate = nullptr;
+        OE::g_pEntityTemplateManager->createTemplate("Ship", nullptr, 0, &pTemplate);
+        OE::IEntityTemplateComponent* pComponent = nullptr;
+        pTemplate->createComponent("Engine", &pComponent);
+        pComponent->setType("Engine");
+        GetActiveScene()->createEntity("Ship", "Ship", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
+    }
+    ~CCommandWorld()
+    {
+        OE::FreeCommandParserPool();
+        OE::CCommandParser::shutdown();
+        DestroyScenes();
+        ShutdownScenes();
+        OE::DestroyTimers();
+        OE::CEventManager::destroy();
+        OE::DestroyRegistriesAndModules();
+        OE::FreeScriptValueTextPools();
+    }
+
+private:
+    CCommandBenchModule m_Module;
+};
+
+void BM_Command_SetAndReadThrust(benchmark::State& state)
+{
+    CCommandWorld world;
+    char szResult[32];
+    for (auto _ : state)
+    {
+        if (ExecuteCommand("Ship.Engine.thrust 5", 0, nullptr, nullptr) != 0 ||
+            ExecuteCommand("Ship.Engine.thrust", sizeof szResult - 1, nullptr, szResult) != 0)
+        {
+            state.SkipWithError("the command failed");
+            break;
+        }
+        benchmark::DoNotOptimize(szResult);
+    }
+    if (std::atof(szResult) != 5.0)
+        state.SkipWithError("the value read back is not 5");
+}
+BENCHMARK(BM_Command_SetAndReadThrust);
+
+const char SET_CHUNK[] = "ship.engine.thrust = 5";
+const char READ_CHUNK[] = "return ship.engine.thrust";
+
+// A state with `ship = {engine = {thrust = 1}}`.
+lua_State* NewShipState()
+{
+    lua_State* pState = luaL_newstate();
+    luaL_openlibs(pState);
+    luaL_dostring(pState, "ship = {engine = {thrust = 1}}");
+    return pState;
+}
+
+void BM_Lua_SetAndReadThrustFromSource(benchmark::State& state)
+{
+    lua_State* pState = NewShipState();
+    double value = 0;
+    for (auto _ : state)
+    {
+        if (luaL_loadstring(pState, SET_CHUNK) != 0 || lua_pcall(pState, 0, 0, 0) != 0 ||
+            luaL_loadstring(pState, READ_CHUNK) != 0 || lua_pcall(pState, 0, 1, 0) != 0)
+        {
+            state.SkipWithError("the chunk failed");
+            break;
+        }
+        value = lua_tonumber(pState, -1);
+        lua_pop(pState, 1);
+        benchmark::DoNotOptimize(value);
+    }
+    if (value != 5.0)
+        state.SkipWithError("the value read back is not 5");
+    lua_close(pState);
+}
+BENCHMARK(BM_Lua_SetAndReadThrustFromSource);
+
+void BM_Lua_SetAndReadThrustPrecompiled(benchmark::State& state)
+{
+    lua_State* pState = NewShipState();
+    luaL_loadstring(pState, SET_CHUNK);
+    const int setIndex = lua_gettop(pState);
+    luaL_loadstring(pState, READ_CHUNK);
+    const int readIndex = lua_gettop(pState);
+    double value = 0;
+    for (auto _ : state)
+    {
+        lua_pushvalue(pState, setIndex);
+        if (lua_pcall(pState, 0, 0, 0) != 0)
+        {
+            state.SkipWithError("the chunk failed");
+            break;
+        }
+        lua_pushvalue(pState, readIndex);
+        if (lua_pcall(pState, 0, 1, 0) != 0)
+        {
+            state.SkipWithError("the chunk failed");
+            break;
+        }
+        value = lua_tonumber(pState, -1);
+        lua_pop(pState, 1);
+        benchmark::DoNotOptimize(value);
+    }
+    if (value != 5.0)
+        state.SkipWithError("the value read back is not 5");
+    lua_close(pState);
+}
+BENCHMARK(BM_Lua_SetAndReadThrustPrecompiled);
+}
+
+OE_BENCH_SUMMARY("command: set Ship.Engine.thrust and read it back, against Lua from source",
+                 "BM_Command_SetAndReadThrust", "BM_Lua_SetAndReadThrustFromSource", 1.0);
+// Chunks compiled once do no parsing at all: the row keeps the command
+// language's distance from them in sight.
+OE_BENCH_SUMMARY("command: set Ship.Engine.thrust and read it back, against precompiled Lua",
+                 "BM_Command_SetAndReadThrust", "BM_Lua_SetAndReadThrustPrecompiled", 15.0);
