@@ -343,10 +343,27 @@ TEST_F(Commands, TheStudioFlagGoesThroughTheScenesEditOperations)
     EXPECT_STREQ(m_Result, "2");
     EXPECT_EQ(run("Ship.Engine.thrust"), 0);
     EXPECT_STREQ(m_Result, "1");
-    // A write is handed to the scene as text, a command with its values.
-    EXPECT_EQ(run("/Ship.Engine.thrust 5"), OE_F_NOT_IMPLEMENTED);
-    EXPECT_EQ(run("/Ship.Engine.boost 1"), OE_F_NOT_IMPLEMENTED);
-    EXPECT_EQ(engineOf("Ship", pStudio)->m_Thrust, 2.0f);
+    // A write is handed to the scene as text, a command with its values: the
+    // command gives what the studio scene's own operation gives, with the
+    // same effect, and never touches the active scene.
+    CEngine* const pStudioEngine = engineOf("Ship", pStudio);
+    const oeResult viaCommand = run("/Ship.Engine.thrust 5");
+    const float thrustViaCommand = pStudioEngine->m_Thrust;
+    pStudioEngine->m_Thrust = 2.0f;
+    EXPECT_EQ(viaCommand, pStudio->setEntityProperty("Ship", "Engine", "thrust", "5"));
+    EXPECT_EQ(thrustViaCommand, pStudioEngine->m_Thrust);
+
+    pStudioEngine->m_Thrust = 2.0f;
+    const oeResult boostViaCommand = run("/Ship.Engine.boost 1");
+    const float boostedViaCommand = pStudioEngine->m_Thrust;
+    pStudioEngine->m_Thrust = 2.0f;
+    OE::SCRIPT_VALUE amount = {};
+    ASSERT_EQ(OE::SetScriptValueFromString(&amount, "FLOAT", "1"), 0);
+    OE::SCRIPT_VALUE result = {};
+    EXPECT_EQ(boostViaCommand, pStudio->executeEntityCommand("Ship", "Engine", "boost", 1, &amount, &result));
+    OE::FreeScriptValue(&amount);
+    OE::FreeScriptValue(&result);
+    EXPECT_EQ(boostedViaCommand, pStudioEngine->m_Thrust);
     EXPECT_EQ(engineOf("Ship")->m_Thrust, 1.0f);
 }
 
@@ -374,6 +391,32 @@ TEST_F(Commands, ResolvesPropertyPathsWithoutRunningThem)
     EXPECT_EQ(parser.parseProperty("Nowhere:Ship.Engine.thrust", nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr),
               OE_F_FAIL);
+    // An entity's property: the component found by its full name, as the
+    // scene finds it.
+    OE::IEntityComponent* pFound = nullptr;
+    const oeResult found = m_pScene->acquireEntityComponentFromFullName("Ship.Engine", &pFound, false);
+    if (pFound)
+        pFound->release();
+    const oeResult resolved =
+        parser.parseProperty("Ship.Engine.thrust", &pScene, &pScriptable, &index, &entity, &component, &property);
+    if (OE_SUCCEEDED(found) && pFound)
+    {
+        EXPECT_EQ(resolved, 0);
+        EXPECT_EQ(pScene, GetActiveScene());
+        EXPECT_EQ(pScriptable, static_cast<OE::IScriptable*>(engineOf("Ship")));
+        EXPECT_EQ(index, OE::FindPropertyIndex("thrust", engineOf("Ship")->getScriptingInfo()));
+        EXPECT_STREQ(entity.c_str(), "Ship");
+        EXPECT_STREQ(component.c_str(), "Engine");
+        EXPECT_STREQ(property.c_str(), "thrust");
+        EXPECT_EQ(parser.parseProperty("Ship.Engine.boost", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  OE_F_PARSE_ERROR_UNKNOWN_COMMAND);
+    }
+    else
+    {
+        EXPECT_EQ(resolved, OE_F_PARSE_ERROR_UNKNOWN_COMMAND);
+    }
+    EXPECT_EQ(parser.parseProperty("Nobody.Engine.thrust", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              OE_F_PARSE_ERROR_UNKNOWN_COMMAND);
     ASSERT_EQ(SetActiveScene(nullptr), 0);
     EXPECT_EQ(parser.parseProperty("Ship.Engine.thrust", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               OE_F_NO_ACTIVE_SCENE);
