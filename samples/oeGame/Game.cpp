@@ -14,7 +14,7 @@
 #include "oeCore/oeTimer.h"
 
 #include "GameEntryPoints.h"
-#include "GameCommands.h"
+#include "GameEntityCommands.h"
 #include "GameScene.h"
 
 #include <cstdio>
@@ -131,7 +131,7 @@ public:
             return result;
         m_pTimer->start();
         const oeResult sceneResult = Game::InitScene();
-        Game::RunCommands();
+        Game::RunEntityCommands();
         return sceneResult;
     }
     void activate() override {}

@@ -1,4 +1,4 @@
-#include "GameCommands.h"
+#include "GameEntityCommands.h"
 
 #include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/oeCommands.h"
@@ -59,7 +59,7 @@ private:
 CGameCommands g_Commands;
 }
 
-void RunCommands()
+void RunEntityCommands()
 {
     AddComponentInstance("Game", &g_Commands);
     const oeResult result = ExecuteCommandFile("base\\commands\\Game.cmd");
