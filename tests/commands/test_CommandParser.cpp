@@ -327,6 +327,13 @@ TEST_F(Commands, StudioBuiltInsWorkOnTheStudioScene)
     EXPECT_EQ(run("Core.destroyEntity Ship"), 0);
     EXPECT_EQ(g_CommandCalls, (std::vector<std::string>{"Core.destroyEntity Ship"}));
     EXPECT_NE(engineOf("Ship", pStudio), nullptr);
+    // A rename is the studio scene's, whatever it answers.
+    if (OE_SUCCEEDED(run("/Core.renameEntity Ship Boat")))
+        EXPECT_NE(engineOf("Boat", pStudio), nullptr);
+    else
+        EXPECT_NE(engineOf("Ship", pStudio), nullptr);
+    EXPECT_TRUE(live("Ship"));
+    EXPECT_EQ(g_CommandCalls.size(), 1u);
 }
 
 TEST_F(Commands, TheStudioFlagGoesThroughTheScenesEditOperations)
