@@ -26,8 +26,10 @@ constexpr oeResult OE_F_PARSE_ERROR_UNKNOWN_COMMAND = static_cast<oeResult>(0x80
 // The result text (a property read, a command's result) goes to szResult when
 // it is given: at most resultSize characters and a terminator, so the buffer
 // holds resultSize + 1 characters (pass sizeof(buffer) - 1). Its full length
-// goes to pResultLength when that is given. Before anything runs the buffer
-// and the length are cleared.
+// goes to pResultLength when that is given, also when resultSize is 0 (then
+// nothing is copied). Before anything runs the length is set to 0 and, for a
+// resultSize above 0, the buffer to the empty text; with several statements
+// the last result text stays.
 OE_C_API oeResult ExecuteCommand(oeConstStr szCommand, oeUInt resultSize, oeUInt* pResultLength, char* szResult);
 
 // Runs each line of the file that is not empty and does not start with '#';
