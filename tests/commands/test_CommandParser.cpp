@@ -327,12 +327,27 @@ TEST_F(Commands, StudioBuiltInsWorkOnTheStudioScene)
     EXPECT_EQ(run("Core.destroyEntity Ship"), 0);
     EXPECT_EQ(g_CommandCalls, (std::vector<std::string>{"Core.destroyEntity Ship"}));
     EXPECT_NE(engineOf("Ship", pStudio), nullptr);
-    // A rename is the studio scene's, whatever it answers.
-    if (OE_SUCCEEDED(run("/Core.renameEntity Ship Boat")))
-        EXPECT_NE(engineOf("Boat", pStudio), nullptr);
-    else
-        EXPECT_NE(engineOf("Ship", pStudio), nullptr);
+    EXPECT_EQ(run("/Core.cloneEntity Ship Copy"), 0);
+    EXPECT_NE(engineOf("Copy", pStudio), nullptr);
+    EXPECT_EQ(run("/Core.renameEntity Copy Boat"), 0);
+    EXPECT_NE(engineOf("Boat", pStudio), nullptr);
+    EXPECT_EQ(engineOf("Copy", pStudio), nullptr);
+    EXPECT_EQ(run("/Core.cloneEntity Nobody Copy"), OE_F_UNKNOWN_ENTITY_NAME);
+    EXPECT_EQ(run("/Core.addEntityTag Boat red"), 0);
+    OE::IEntity* pBoat = nullptr;
+    ASSERT_EQ(pStudio->acquireEntity("Boat", &pBoat, false), 0);
+    EXPECT_TRUE(pBoat->hasTag("red"));
+    EXPECT_EQ(run("/Core.removeEntityTag Boat red"), 0);
+    EXPECT_FALSE(pBoat->hasTag("red"));
+    pBoat->release();
+    EXPECT_EQ(run("/Core.removeEntityComponent Boat Engine"), 0);
+    EXPECT_EQ(engineOf("Boat", pStudio), nullptr);
+    EXPECT_EQ(run("/Core.addEntityComponent Boat Engine Engine"), 0);
+    EXPECT_NE(engineOf("Boat", pStudio), nullptr);
+    EXPECT_EQ(run("/Core.resetEntityProperty Ship Engine thrust"), 0);
+    EXPECT_EQ(run("/Core.resetEntityProperty Ship Engine nope"), OE_F_UNKNOWN_ENTITY_PROPERTY_NAME);
     EXPECT_TRUE(live("Ship"));
+    EXPECT_FALSE(live("Boat"));
     EXPECT_EQ(g_CommandCalls.size(), 1u);
 }
 
@@ -350,28 +365,21 @@ TEST_F(Commands, TheStudioFlagGoesThroughTheScenesEditOperations)
     EXPECT_STREQ(m_Result, "2");
     EXPECT_EQ(run("Ship.Engine.thrust"), 0);
     EXPECT_STREQ(m_Result, "1");
-    // A write is handed to the scene as text, a command with its values: the
-    // command gives what the studio scene's own operation gives, with the
-    // same effect, and never touches the active scene.
-    CEngine* const pStudioEngine = engineOf("Ship", pStudio);
-    const oeResult viaCommand = run("/Ship.Engine.thrust 5");
-    const float thrustViaCommand = pStudioEngine->m_Thrust;
-    pStudioEngine->m_Thrust = 2.0f;
-    EXPECT_EQ(viaCommand, pStudio->setEntityProperty("Ship", "Engine", "thrust", "5"));
-    EXPECT_EQ(thrustViaCommand, pStudioEngine->m_Thrust);
-
-    pStudioEngine->m_Thrust = 2.0f;
-    const oeResult boostViaCommand = run("/Ship.Engine.boost 1");
-    const float boostedViaCommand = pStudioEngine->m_Thrust;
-    pStudioEngine->m_Thrust = 2.0f;
-    OE::SCRIPT_VALUE amount = {};
-    ASSERT_EQ(OE::SetScriptValueFromString(&amount, "FLOAT", "1"), 0);
-    OE::SCRIPT_VALUE result = {};
-    EXPECT_EQ(boostViaCommand, pStudio->executeEntityCommand("Ship", "Engine", "boost", 1, &amount, &result));
-    OE::FreeScriptValue(&amount);
-    OE::FreeScriptValue(&result);
-    EXPECT_EQ(boostedViaCommand, pStudioEngine->m_Thrust);
+    // A write is handed to the scene as text, a command with its values, and
+    // never touches the active scene.
+    EXPECT_EQ(run("/Ship.Engine.thrust 5"), 0);
+    EXPECT_EQ(engineOf("Ship", pStudio)->m_Thrust, 5.0f);
+    EXPECT_EQ(run("/Ship.Engine.boost 1"), 0);
+    EXPECT_STREQ(m_Result, "6");
+    EXPECT_EQ(engineOf("Ship", pStudio)->m_Thrust, 6.0f);
+    EXPECT_EQ(run("/Ship.Engine.boost"), OE_F_INCORRECT_NUMBER_OF_COMMAND_ARGS);
+    EXPECT_EQ(run("/Ship.Engine.nope 1"), OE_F_PARSE_ERROR_UNKNOWN_COMMAND);
     EXPECT_EQ(engineOf("Ship")->m_Thrust, 1.0f);
+    // Without a studio scene the flag still goes through the active scene's operations.
+    OE::SetStudioSceneSource(nullptr);
+    EXPECT_EQ(run("/Ship.Engine.thrust 4"), 0);
+    EXPECT_EQ(engineOf("Ship")->m_Thrust, 4.0f);
+    EXPECT_EQ(engineOf("Ship", pStudio)->m_Thrust, 6.0f);
 }
 
 TEST_F(Commands, ResolvesPropertyPathsWithoutRunningThem)
@@ -398,30 +406,18 @@ TEST_F(Commands, ResolvesPropertyPathsWithoutRunningThem)
     EXPECT_EQ(parser.parseProperty("Nowhere:Ship.Engine.thrust", nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr),
               OE_F_FAIL);
-    // An entity's property: the component found by its full name, as the
-    // scene finds it.
-    OE::IEntityComponent* pFound = nullptr;
-    const oeResult found = m_pScene->acquireEntityComponentFromFullName("Ship.Engine", &pFound, false);
-    if (pFound)
-        pFound->release();
+    // An entity's property: the component found by its full name.
     const oeResult resolved =
         parser.parseProperty("Ship.Engine.thrust", &pScene, &pScriptable, &index, &entity, &component, &property);
-    if (OE_SUCCEEDED(found) && pFound)
-    {
-        EXPECT_EQ(resolved, 0);
-        EXPECT_EQ(pScene, GetActiveScene());
-        EXPECT_EQ(pScriptable, static_cast<OE::IScriptable*>(engineOf("Ship")));
-        EXPECT_EQ(index, OE::FindPropertyIndex("thrust", engineOf("Ship")->getScriptingInfo()));
-        EXPECT_STREQ(entity.c_str(), "Ship");
-        EXPECT_STREQ(component.c_str(), "Engine");
-        EXPECT_STREQ(property.c_str(), "thrust");
-        EXPECT_EQ(parser.parseProperty("Ship.Engine.boost", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-                  OE_F_PARSE_ERROR_UNKNOWN_COMMAND);
-    }
-    else
-    {
-        EXPECT_EQ(resolved, OE_F_PARSE_ERROR_UNKNOWN_COMMAND);
-    }
+    EXPECT_EQ(resolved, 0);
+    EXPECT_EQ(pScene, GetActiveScene());
+    EXPECT_EQ(pScriptable, static_cast<OE::IScriptable*>(engineOf("Ship")));
+    EXPECT_EQ(index, OE::FindPropertyIndex("thrust", engineOf("Ship")->getScriptingInfo()));
+    EXPECT_STREQ(entity.c_str(), "Ship");
+    EXPECT_STREQ(component.c_str(), "Engine");
+    EXPECT_STREQ(property.c_str(), "thrust");
+    EXPECT_EQ(parser.parseProperty("Ship.Engine.boost", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              OE_F_PARSE_ERROR_UNKNOWN_COMMAND);
     EXPECT_EQ(parser.parseProperty("Nobody.Engine.thrust", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               OE_F_PARSE_ERROR_UNKNOWN_COMMAND);
     ASSERT_EQ(SetActiveScene(nullptr), 0);
