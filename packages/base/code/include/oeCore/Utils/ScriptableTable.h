@@ -507,6 +507,12 @@ public:
     {
         return OWNER::scriptingTable().saveProperties(self(), pNumProperties, values);
     }
+    // Over an entity component base these two override its own; over other
+    // bases they are new, so no "override" can be written for both.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     virtual oeResult loadProperty_NoSet(PROPERTY_VALUE* pValue)
     {
         return OWNER::scriptingTable().loadPropertyNoSet(self(), pValue);
@@ -515,6 +521,9 @@ public:
     {
         return OWNER::scriptingTable().savePropertyNoGet(self(), pValue);
     }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 protected:
     CScriptable() = default;
