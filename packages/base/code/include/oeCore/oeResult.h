@@ -16,6 +16,8 @@ constexpr oeResult OE_F_OUT_OF_MEMORY = static_cast<oeResult>(0x80000006u);
 constexpr oeResult OE_F_UNHANDLED_EXCEPTION = static_cast<oeResult>(0x80000007u);
 constexpr oeResult OE_F_NO_INTERFACE = static_cast<oeResult>(0x80000008u);
 constexpr oeResult OE_F_ASSERT = static_cast<oeResult>(0x8000000Au);
+// A scene load stopped through IScene::setCancelLoad.
+constexpr oeResult OE_F_LOAD_CANCELLED = static_cast<oeResult>(0x8000005Cu);
 
 // Named failures of the foundation; the core module registers their names.
 constexpr oeResult OE_F_INVALID_MEM_STILL_ALLOCATED = static_cast<oeResult>(0x80000014u);

@@ -908,16 +908,6 @@ oeResult CScene::destroyLayer(oeConstStr szName)
 
 // What later work builds: answered as not there yet.
 
-oeResult CScene::load(ISceneState*, oeUInt, oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
-oeResult CScene::load(oeConstStr, oeUInt, oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
-
 oeResult CScene::save(oeConstStr, uint8_t)
 {
     return OE_F_NOT_IMPLEMENTED;

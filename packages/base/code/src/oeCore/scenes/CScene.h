@@ -189,6 +189,10 @@ public:
 
     static CScene* fromInterface(IScene* p) { return static_cast<CScene*>(p); }
 
+    // Layers, reference scenes, then the entities in priority order, with
+    // SceneLoading progress; the cancel flag stops it (CSceneLoad.cpp).
+    oeResult applyState(ISceneState* pState, bool bWarmUp, oeConstStr szTag);
+
     // The active mark, moved by the scene list: timer and SceneActivation.
     oeResult activate();
     oeResult deactivate();

@@ -12,6 +12,7 @@
 #include "oeCore/oeResourceManager.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/resources/EnvironmentBundles.h"
+#include "oeCore/scenes/CSceneLoader.h"
 #include "oeCore/scenes/SceneList.h"
 #include "oeCore/system/CEnvironmentFileHandler.h"
 #include "oeCore/oeThread.h"
@@ -131,6 +132,7 @@ oeResult Seam_InitializeScenes()
 void Seam_CreateSceneLoaderPools()
 {
     NoteSeam("CreateSceneLoaderPools");
+    CreateSceneLoaderPools();
 }
 
 oeResult Seam_CreateCoreComponentInstances()
@@ -233,6 +235,7 @@ void Seam_ShutdownScenes()
 void Seam_DeleteSceneLoaderPools()
 {
     NoteSeam("DeleteSceneLoaderPools");
+    DeleteSceneLoaderPools();
 }
 
 void Seam_DestroyEventManager()

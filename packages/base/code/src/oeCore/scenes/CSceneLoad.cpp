@@ -1,0 +1,275 @@
+// Loading a scene: from a file (pre-load, optional clear, the file read into
+// a scene state, the state applied, the command file beside it, SceneLoaded)
+// or from a state the caller holds; and the apply itself.
+#include "oeCore/scenes/CScene.h"
+
+#include "oeCore/Utils/PathUtils.h"
+#include "oeCore/Utils/TextCompare.h"
+#include "oeCore/Utils/TextUtils.h"
+#include "oeCore/entities/CCompiledEntityTemplate.h"
+#include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/entities/GuardedCall.h"
+#include "oeCore/events/CEventManager.h"
+#include "oeCore/events/CEvent_SceneLoaded.h"
+#include "oeCore/events/CEvent_SceneLoading.h"
+#include "oeCore/events/CEvent_ScenePreLoad.h"
+#include "oeCore/oeApplication.h"
+#include "oeCore/oeAssert.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeLog.h"
+#include "oeCore/oeNetwork.h"
+#include "oeCore/oeSystem.h"
+#include "oeCore/oeThread.h"
+#include "oeCore/oeTrace.h"
+#include "oeCore/scenes/CSceneLoader.h"
+#include "oeCore/system/SystemSeams.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace OE
+{
+// One entity to create.
+struct ENTITY_LOAD_ENTRY
+{
+    IEntityState* pState;
+    int16_t priority;
+};
+
+namespace
+{
+constexpr oeUInt SCENE_FILE_NAME_SIZE = 256;
+
+// Highest priority first, then by name without case.
+bool LoadsBefore(const ENTITY_LOAD_ENTRY& a, const ENTITY_LOAD_ENTRY& b)
+{
+    if (a.priority != b.priority)
+        return a.priority > b.priority;
+    return StrICmp(a.pState->getName(), b.pState->getName()) < 0;
+}
+
+// The load nesting count for a scope.
+class CLoadNesting
+{
+public:
+    explicit CLoadNesting(oeInt& count) : m_Count(count) { ++m_Count; }
+    ~CLoadNesting() { --m_Count; }
+    CLoadNesting(const CLoadNesting&) = delete;
+    CLoadNesting& operator=(const CLoadNesting&) = delete;
+
+private:
+    oeInt& m_Count;
+};
+
+// The event manager's scene-loading mark for a scope.
+class CSceneLoadingMark
+{
+public:
+    CSceneLoadingMark() { set(true); }
+    ~CSceneLoadingMark() { set(false); }
+    CSceneLoadingMark(const CSceneLoadingMark&) = delete;
+    CSceneLoadingMark& operator=(const CSceneLoadingMark&) = delete;
+
+private:
+    static void set(bool bLoading)
+    {
+        if (CEventManager* const pManager = CEventManager::getInstance())
+            pManager->setSceneLoading(bLoading);
+    }
+};
+
+// The command file that goes with a scene: the command language runs it.
+// Not there yet: the command language is built apart; a scene loads without it.
+oeResult RunSceneCommandFile(oeConstStr)
+{
+    return OE_F_NOT_IMPLEMENTED;
+}
+}
+
+oeResult CScene::load(ISceneState* pState, oeUInt flags, oeConstStr szTag)
+{
+    CTraceScope trace("OE::CScene::load");
+    if (!pState)
+        return OE_F_INVALID_ARG;
+    if (flags & SCENE_LOAD_CLEAR)
+        clear();
+    CLoadNesting nesting(m_LoadNesting);
+    m_LoadID = ++g_SceneLoadCounter;
+    return applyState(pState, (flags & SCENE_LOAD_WARM_UP) != 0, szTag);
+}
+
+oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
+{
+    CTraceScope trace("OE::CScene::load");
+    if (!szFileName || !*szFileName)
+        return OE_F_FAIL;
+    raiseOwnEvent(CEvent_ScenePreLoad(this));
+
+    if (INetworkApplication* const pNetworkApp = GetNetworkApplication())
+    {
+        m_NetworkMode = static_cast<oeInt>(pNetworkApp->getNetworkMode());
+        void* pNetwork = nullptr;
+        m_pNetwork = OE_SUCCEEDED(GetComponentInstance("Network", OE_IID_NETWORK, &pNetwork))
+                         ? static_cast<INetwork*>(pNetwork)
+                         : nullptr;
+    }
+    if (flags & SCENE_LOAD_CLEAR)
+        clear();
+
+    CLoadNesting nesting(m_LoadNesting);
+    m_LoadID = ++g_SceneLoadCounter;
+    oeUInt loaderFlags = flags;
+    if (m_SceneMode != SCENE_MODE_EDIT_STUDIO)
+        loaderFlags |= SCENE_LOADER_NOT_EDITING;
+
+    char szName[SCENE_FILE_NAME_SIZE];
+    CopyString(szName, szFileName);
+    if (!*GetExtension(szName))
+    {
+        AppendString(szName, sizeof szName, ".");
+        AppendString(szName, sizeof szName, "scene");
+    }
+    setName(szName);
+
+    const bool bAssert = SetAllowGraphicsThreadAssert(false);
+    raiseOwnEvent(CEvent_SceneLoading(this, 0));
+
+    ISceneState* const pState = CreateSceneState();
+    oeResult result = pState ? 0 : OE_F_FAIL;
+    if (pState)
+        result = GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+            SCENE_LOAD_CONTEXT context;
+            return CSceneLoader::loadFile(&context, szName, loaderFlags, pState);
+        });
+    if (OE_SUCCEEDED(result))
+        result = applyState(pState, (flags & SCENE_LOAD_WARM_UP) != 0, szTag);
+    if (OE_SUCCEEDED(result))
+    {
+        char szCommands[SCENE_FILE_NAME_SIZE];
+        CopyString(szCommands, szName);
+        RemoveExtension(szCommands);
+        AppendString(szCommands, sizeof szCommands, ".commands");
+        RunSceneCommandFile(szCommands);
+
+        LOG_ARG args[2];
+        args[0].type = args[1].type = LOG_ARG_TEXT;
+        args[0].value.sz = "Load scene succeeded: ";
+        args[1].value.sz = GetPathFileName(szName);
+        Log(LOG_CHANNEL_INFO, 2, args);
+        raiseOwnEvent(CEvent_SceneLoaded(this));
+    }
+
+    SetAllowGraphicsThreadAssert(bAssert);
+    Seam_ReleaseFreeBlocks();
+    if (pState)
+        pState->release();
+    return result;
+}
+
+oeResult CScene::applyState(ISceneState* pState, bool bWarmUp, oeConstStr szTag)
+{
+    CTraceScope trace("OE::CScene::applyState");
+    CSceneLoadingMark loadingMark;
+    m_bCancelLoad = false;
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&]() -> oeResult {
+        oeResult result = 0;
+        setNextDefaultNameID(pState->getNextDefaultNameID());
+        setCompiled(pState->getCompiled() != 0);
+
+        for (oeUInt i = 0; i < pState->getNumLayers(); ++i)
+        {
+            uint8_t flags = 0;
+            const oeConstStr szLayer = pState->getLayerFromIndex(i, &flags);
+            if (findLayer(szLayer))
+                setLayerFlags(szLayer, flags);
+            else
+                createLayer(szLayer, flags, nullptr);
+        }
+        raiseOwnEvent(CEvent_SceneLoading(this, 1));
+
+        for (oeUInt i = 0; i < pState->getNumReferenceScenes(); ++i)
+        {
+            oeConstStr szID = nullptr;
+            oeConstStr szLocation = nullptr;
+            uint8_t flags = 0;
+            IEntityState* pEntity = nullptr;
+            if (!pState->getReferenceSceneFromIndex(i, &szID, &szLocation, &flags, &pEntity))
+                continue;
+            const oeResult created = createReferenceScene(szID, szLocation, flags, pEntity, false, nullptr);
+            if (OE_FAILED(created))
+                result = created;
+        }
+        raiseOwnEvent(CEvent_SceneLoading(this, 2));
+
+        const oeUInt total = pState->getNumEntityStates();
+        CArray<ENTITY_LOAD_ENTRY> entries;
+        entries.reserve(total);
+        bool bCancelled = false;
+        for (oeUInt i = 0; i < total && !bCancelled; ++i)
+        {
+            IEntityState* const pEntity = pState->getEntityStateFromIndex(i);
+            if (pEntity->getFlags() & ENTITY_FLAG_REFERENCE)
+                continue;
+            ENTITY_LOAD_ENTRY entry{pEntity, pEntity->getPriority()};
+            if (entry.priority == NULL_ENTITY_PRIORITY)
+            {
+                entry.priority = 0;
+                const oeConstStr szTemplate = pEntity->getTemplate();
+                const CCompiledEntityTemplate* const pCompiled =
+                    szTemplate && g_pEntityTemplateManager
+                        ? g_pEntityTemplateManager->getCompiledEntityTemplate(szTemplate, m_SceneMode, m_NetworkMode)
+                        : nullptr;
+                if (pCompiled)
+                {
+                    entry.priority = pCompiled->getPriority();
+                    OE_VERIFY_TEXT(entry.priority != NULL_ENTITY_PRIORITY,
+                                   "load_info.priority != NULL_ENTITY_PRIORITY");
+                }
+            }
+            entries.pushBack(entry);
+            bCancelled = m_bCancelLoad;
+        }
+        // The states come in name order, and names are unique: a stable
+        // sort gives the order of sorted insertion at a fraction of its cost.
+        std::stable_sort(entries.begin(), entries.end(), LoadsBefore);
+
+        if (!bCancelled)
+        {
+            raiseOwnEvent(CEvent_SceneLoading(this, 5));
+            oeInt lastProgress = 5;
+            oeUInt k = 0;
+            for (const ENTITY_LOAD_ENTRY& entry : entries)
+            {
+                ++k;
+                IEntity* pEntity = nullptr;
+                const oeResult created = createEntity(entry.pState, false, &pEntity);
+                if (OE_FAILED(created))
+                    result = created;
+                if (pEntity)
+                {
+                    if (szTag)
+                        pEntity->addTag(szTag);
+                    pEntity->release();
+                }
+                const oeInt progress = static_cast<oeInt>(5 + (90ull * k) / total);
+                if (progress != lastProgress)
+                {
+                    lastProgress = progress;
+                    raiseOwnEvent(CEvent_SceneLoading(this, progress));
+                }
+                if (m_bCancelLoad)
+                {
+                    bCancelled = true;
+                    break;
+                }
+            }
+        }
+        if (bCancelled)
+            result = OE_F_LOAD_CANCELLED;
+        else if (bWarmUp)
+            result = warmUpEntities();
+        raiseOwnEvent(CEvent_SceneLoading(this, 100));
+        return result;
+    });
+}
+}
