@@ -1,4 +1,5 @@
 #include "GameScene.h"
+#include "GameLevels.h"
 
 #include "GameMovers.h"
 
@@ -270,6 +271,7 @@ oeResult InitScene()
     char szLine[128];
     std::snprintf(szLine, sizeof szLine, "Game: the scene holds %u entities, one more is on its way", count);
     LogLine(szLine);
+    LoadLevels();
     return 0;
 }
 

@@ -1,0 +1,322 @@
+// Loading a generated scene file of 10,000 entities with three components
+// each (one property text a component) through IScene::load, against parsing
+// the same text alone into a handler that only counts (both passes for the
+// property tree, as its loader reads it twice). Pairs: BM_SceneLoad_XML /
+// BM_SceneParse_XML and BM_SceneLoad_PropTree / BM_SceneParse_PropTree. The
+// text comes from memory; the scene is cleared outside the timing.
+#include "oeCore/Utils/CEntityComponentImplBase.h"
+#include "oeCore/Utils/CModule.h"
+#include "oeCore/Utils/ComponentFactories.h"
+#include "oeCore/Utils/ScriptableTable.h"
+#include "oeCore/entities/CEntityTemplate.h"
+#include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/events/CEventManager.h"
+#include "oeCore/foundation/Timers.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeResourceManager.h"
+#include "oeCore/oeScene.h"
+#include "oeCore/proptree/CSimplePropTreeParser.h"
+#include "oeCore/scenes/SceneList.h"
+#include "oeCore/system/ModuleRegistry.h"
+#include "oeCore/values/ScriptTextPools.h"
+#include "oeCore/xml/CSimpleXMLParser.h"
+
+#include "BenchSummary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+const int ENTITIES = 10000;
+
+class CLoadPart final : public OE::CScriptableEntityComponentImpl<CLoadPart>
+{
+public:
+    typedef OE::CPooledFactory<CLoadPart, 1024> FACTORY;
+    CLoadPart(FACTORY& factory, OE::IEntityComponent* pOwner)
+        : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
+    {
+    }
+    static const OE::CScriptingTable<CLoadPart>& scriptingTable()
+    {
+        static const OE::CScriptingTable<CLoadPart> s_Table(
+            "CLoadPart",
+            {OE::Property<&CLoadPart::m_Mass>("mass", "2", OE::PROPERTY_FLAGS_PERSISTENT, "How heavy.")});
+        return s_Table;
+    }
+    void release() override { m_Factory.releaseObject(this); }
+    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
+
+private:
+    FACTORY& m_Factory;
+    float m_Mass = 0.0f;
+};
+
+class CSceneLoadModule final : public OE::CModule
+{
+public:
+    CSceneLoadModule()
+    {
+        m_Info.id = 64;
+        m_Info.szName = "SceneLoadBench";
+        addEntityComponentImplFactory(&m_Parts);
+    }
+
+private:
+    CLoadPart::FACTORY m_Parts{{"Part", "A part.", __FILE__, CLoadPart::scriptingTable().getInfo(), 0, 0}};
+};
+
+std::string XMLFile()
+{
+    std::string text = "<?xml version=\"1.1\"?>\n<Scene _version=\"1.0\" _nextDefaultNameID=\"0\">\n"
+                       "    <Layers>\n        <Layer _name=\"Default\"/>\n    </Layers>\n    <Entities>\n";
+    char szEntity[256];
+    for (int i = 0; i < ENTITIES; ++i)
+    {
+        std::snprintf(szEntity, sizeof szEntity,
+                      "        <Ship_%05d _template=\"Ship\">\n"
+                      "            <hull mass=\"%d\"/>\n            <wing mass=\"%d.5\"/>\n"
+                      "            <tail mass=\"%d\"/>\n        </Ship_%05d>\n",
+                      i, i % 10, i % 7, i % 3, i);
+        text += szEntity;
+    }
+    return text + "    </Entities>\n</Scene>\n";
+}
+
+std::string PropTreeFile()
+{
+    std::string text = "Entities\n{\n    _nextTempNameID = 0\n    Runtime\n    {\n        Entities\n        {\n";
+    char szEntity[256];
+    for (int i = 0; i < ENTITIES; ++i)
+    {
+        std::snprintf(szEntity, sizeof szEntity,
+                      "            Ship_%05d\n            {\n                _template = Ship\n"
+                      "                hull.mass = %d\n                wing.mass = %d.5\n"
+                      "                tail.mass = %d\n            }\n",
+                      i, i % 10, i % 7, i % 3);
+        text += szEntity;
+    }
+    return text + "        }\n    }\n}\n";
+}
+
+const std::string& XMLText()
+{
+    static const std::string text = XMLFile();
+    return text;
+}
+
+const std::string& PropTreeText()
+{
+    static const std::string text = PropTreeFile();
+    return text;
+}
+
+// The text of a file, handed out as a text stream hands out a file's.
+class CMemoryText final : public OE::ITextStream
+{
+public:
+    explicit CMemoryText(const std::string& text) : m_Text(text) {}
+    oeResult setPos(oeInt offset, oeUInt) override
+    {
+        m_Pos = static_cast<size_t>(offset);
+        return 0;
+    }
+    oeResult getPos(oeUInt* pPos) override
+    {
+        *pPos = static_cast<oeUInt>(m_Pos);
+        return OE_F_NOT_IMPLEMENTED;
+    }
+    oeResult getSize(oeUInt* pSize) override
+    {
+        *pSize = static_cast<oeUInt>(m_Text.size());
+        return OE_S_SIZE_MAY_BE_SMALLER;
+    }
+    void close() override {}
+    oeResult read(char* szDestination, oeUInt maxCount, oeUInt* pCount) override
+    {
+        const size_t count = std::min<size_t>(maxCount, m_Text.size() - m_Pos);
+        std::memcpy(szDestination, m_Text.data() + m_Pos, count);
+        szDestination[count] = 0;
+        m_Pos += count;
+        *pCount = static_cast<oeUInt>(count);
+        return count ? 0 : OE_S_EOS;
+    }
+    oeResult readLine(char*, oeUInt, oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult writeString(oeConstStr) override { return OE_F_NOT_IMPLEMENTED; }
+
+private:
+    const std::string& m_Text;
+    size_t m_Pos = 0;
+};
+
+// A "ResourceManager" that opens the one text under any name.
+class COneScene final : public OE::IResourceManager
+{
+public:
+    explicit COneScene(const std::string& text) : m_Stream(text) {}
+    oeResult getInterface(oeUInt id, void** ppInterface) override
+    {
+        if (id != OE_IID_RESOURCE_MANAGER && id != OE_IID_OBJECT)
+            return OE_F_NO_INTERFACE;
+        *ppInterface = static_cast<OE::IResourceManager*>(this);
+        return 0;
+    }
+    void release() override {}
+    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult openTextFile(oeConstStr, oeUInt, OE::ITextStream** ppStream) override
+    {
+        m_Stream.setPos(0, OE::FILE_POS_START);
+        *ppStream = &m_Stream;
+        return 0;
+    }
+    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeConstStr findFile(bool, oeConstStr, oeConstStr, oeConstStr, uint16_t*) override { return nullptr; }
+    oeConstStr findNextFile(uint16_t) override { return nullptr; }
+    void endFindFile(uint16_t) override {}
+    oeResult addProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
+    oeResult removeProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
+    oeResult addMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
+    oeResult removeMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
+    oeResult loadResource(oeConstStr, void*, void*, void**) override { return OE_F_FAIL; }
+    oeResult unloadResource(void*) override { return OE_F_FAIL; }
+    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
+    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
+    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
+    oeUInt getNumArchives() override { return 0; }
+    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
+
+private:
+    CMemoryText m_Stream;
+};
+
+// The scene system as the core starts it, with the template "Ship" of three parts.
+class CLoadWorld
+{
+public:
+    explicit CLoadWorld(const std::string& text) : m_File(text)
+    {
+        OE::CreateScriptValueTextPools();
+        OE::CreateRegistries();
+        OE::ConstructCoreModule();
+        OE::FillCoreModule();
+        OE::RegisterCoreModule();
+        RegisterModule(&m_Module);
+        OE::CEventManager::create();
+        OE::InitTimers();
+        OE::InitializeScenes();
+        AddComponentInstance("ResourceManager", &m_File);
+        OE::CEntityTemplate* pTemplate = nullptr;
+        OE::g_pEntityTemplateManager->createTemplate("Ship", nullptr, 0, &pTemplate);
+        for (const char* szName : {"hull", "wing", "tail"})
+        {
+            OE::IEntityTemplateComponent* pComponent = nullptr;
+            pTemplate->createComponent(szName, &pComponent);
+            pComponent->setType("Part");
+        }
+    }
+    ~CLoadWorld()
+    {
+        RemoveComponentInstance("ResourceManager");
+        DestroyScenes();
+        ShutdownScenes();
+        OE::DestroyTimers();
+        OE::CEventManager::destroy();
+        OE::DestroyRegistriesAndModules();
+        OE::FreeScriptValueTextPools();
+    }
+    CLoadWorld(const CLoadWorld&) = delete;
+    CLoadWorld& operator=(const CLoadWorld&) = delete;
+
+private:
+    COneScene m_File;
+    CSceneLoadModule m_Module;
+};
+
+void Load(benchmark::State& state, const std::string& text)
+{
+    CLoadWorld world(text);
+    OE::IScene* const pScene = GetActiveScene();
+    for (auto _ : state)
+    {
+        if (OE_FAILED(pScene->load("generated.scene", 0, nullptr)))
+            state.SkipWithError("the scene did not load");
+        state.PauseTiming();
+        pScene->clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * ENTITIES);
+}
+
+class CCountingHandler final : public OE::IXMLHandler
+{
+public:
+    oeResult startElement(oeConstStr, oeUInt, oeUInt count, const OE::KEY_VALUE_PAIR*) override
+    {
+        ++m_Elements;
+        m_Attributes += count;
+        return 0;
+    }
+    oeResult endElement(oeConstStr, oeUInt) override { return 0; }
+    oeResult characters(oeConstStr) override { return 0; }
+    oeResult whitespace(oeConstStr) override { return 0; }
+
+    oeUInt m_Elements = 0;
+    oeUInt m_Attributes = 0;
+};
+
+template<class PARSER>
+void Parse(benchmark::State& state, const std::string& text, int passes)
+{
+    PARSER parser;
+    CCountingHandler handler;
+    parser.setHandler(&handler);
+    for (auto _ : state)
+    {
+        CMemoryText stream(text);
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            stream.setPos(0, OE::FILE_POS_START);
+            if (OE_FAILED(parser.parse(&stream, nullptr)))
+                state.SkipWithError("the file did not parse");
+        }
+        benchmark::DoNotOptimize(handler.m_Elements);
+    }
+    state.SetItemsProcessed(state.iterations() * ENTITIES);
+}
+
+void BM_SceneLoad_XML(benchmark::State& state)
+{
+    Load(state, XMLText());
+}
+
+void BM_SceneParse_XML(benchmark::State& state)
+{
+    Parse<OE::CSimpleXMLParser>(state, XMLText(), 1);
+}
+
+void BM_SceneLoad_PropTree(benchmark::State& state)
+{
+    Load(state, PropTreeText());
+}
+
+void BM_SceneParse_PropTree(benchmark::State& state)
+{
+    Parse<OE::CSimplePropTreeParser>(state, PropTreeText(), 2);
+}
+}
+
+BENCHMARK(BM_SceneLoad_XML)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneParse_XML)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad_PropTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneParse_PropTree)->Unit(benchmark::kMillisecond);
+
+OE_BENCH_SUMMARY("scene load: 10,000 entities of 3 components from XML", "BM_SceneLoad_XML", "BM_SceneParse_XML",
+                 2.0);
+OE_BENCH_SUMMARY("scene load: 10,000 entities of 3 components from a property tree", "BM_SceneLoad_PropTree",
+                 "BM_SceneParse_PropTree", 2.0);
