@@ -4,6 +4,9 @@
 // property tree, as its loader reads it twice). Pairs: BM_SceneLoad_XML /
 // BM_SceneParse_XML and BM_SceneLoad_PropTree / BM_SceneParse_PropTree. The
 // text comes from memory; the scene is cleared outside the timing.
+// BM_SceneRead_XML and BM_SceneRead_PropTree read the file into a scene state
+// alone, without creating anything: what the load spends beyond it is the
+// creation of the entities.
 #include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/Utils/ComponentFactories.h"
@@ -13,9 +16,11 @@
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/foundation/Timers.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeEntityStates.h"
 #include "oeCore/oeResourceManager.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/proptree/CSimplePropTreeParser.h"
+#include "oeCore/scenes/CSceneLoader.h"
 #include "oeCore/scenes/SceneList.h"
 #include "oeCore/system/ModuleRegistry.h"
 #include "oeCore/values/ScriptTextPools.h"
@@ -253,6 +258,21 @@ void Load(benchmark::State& state, const std::string& text)
     state.SetItemsProcessed(state.iterations() * ENTITIES);
 }
 
+void Read(benchmark::State& state, const std::string& text)
+{
+    CLoadWorld world(text);
+    for (auto _ : state)
+    {
+        OE::ISceneState* const pState = CreateSceneState();
+        OE::SCENE_LOAD_CONTEXT context;
+        if (OE_FAILED(OE::CSceneLoader::loadFile(&context, "generated.scene", 0, pState)) ||
+            pState->getNumEntityStates() != ENTITIES)
+            state.SkipWithError("the scene was not read");
+        pState->release();
+    }
+    state.SetItemsProcessed(state.iterations() * ENTITIES);
+}
+
 class CCountingHandler final : public OE::IXMLHandler
 {
 public:
@@ -295,6 +315,16 @@ void BM_SceneLoad_XML(benchmark::State& state)
     Load(state, XMLText());
 }
 
+void BM_SceneRead_XML(benchmark::State& state)
+{
+    Read(state, XMLText());
+}
+
+void BM_SceneRead_PropTree(benchmark::State& state)
+{
+    Read(state, PropTreeText());
+}
+
 void BM_SceneParse_XML(benchmark::State& state)
 {
     Parse<OE::CSimpleXMLParser>(state, XMLText(), 1);
@@ -312,8 +342,10 @@ void BM_SceneParse_PropTree(benchmark::State& state)
 }
 
 BENCHMARK(BM_SceneLoad_XML)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneRead_XML)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneParse_XML)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneLoad_PropTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneRead_PropTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneParse_PropTree)->Unit(benchmark::kMillisecond);
 
 OE_BENCH_SUMMARY("scene load: 10,000 entities of 3 components from XML", "BM_SceneLoad_XML", "BM_SceneParse_XML",

@@ -370,6 +370,10 @@ private:
         bFound = false;
         const T* const p = this->begin();
         const oeInt count = static_cast<oeInt>(this->size());
+        // Keys that come in order (files written sorted) go past the end
+        // after one comparison.
+        if (count > 0 && Order::compare(key, p[count - 1]) > 0)
+            return count;
         oeInt lo = 0;
         oeInt hi = count - 1;
         oeInt mid = -1;

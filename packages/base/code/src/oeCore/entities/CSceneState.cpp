@@ -502,7 +502,9 @@ oeResult CSceneState::renameEntityState(CEntityState* pState, oeConstStr szName)
 // entity's state rather than keep a state that went back to the pool.
 void CSceneState::removeEntityState(CEntityState* pState)
 {
-    const oeInt index = m_EntityStates.indexOf(pState);
+    // A state is emptied from its last entity state first.
+    const oeInt last = static_cast<oeInt>(m_EntityStates.size()) - 1;
+    const oeInt index = last >= 0 && m_EntityStates[last] == pState ? last : m_EntityStates.indexOf(pState);
     if (index >= 0)
         m_EntityStates.eraseAt(index);
     for (oeInt i = 0; i < static_cast<oeInt>(m_ReferenceScenes.size()); ++i)

@@ -229,9 +229,11 @@ oeResult CScene::applyState(ISceneState* pState, bool bWarmUp, oeConstStr szTag)
             entries.pushBack(entry);
             bCancelled = m_bCancelLoad;
         }
-        // The states come in name order, and names are unique: a stable
-        // sort gives the order of sorted insertion at a fraction of its cost.
-        std::stable_sort(entries.begin(), entries.end(), LoadsBefore);
+        // The states come in name order and names are unique, so a sort
+        // gives the order of sorted insertion at a fraction of its cost; a
+        // scene of one priority is in order already.
+        if (!std::is_sorted(entries.begin(), entries.end(), LoadsBefore))
+            std::sort(entries.begin(), entries.end(), LoadsBefore);
 
         if (!bCancelled)
         {
