@@ -321,6 +321,13 @@ TEST_F(SceneLoad, AFileThatFailsLeavesWhatTheClearLeft)
         EXPECT_TRUE(live("Kept"));
         EXPECT_FALSE(live("e"));
     }
+    // Blank lines before the first "<" count in the error's line.
+    {
+        m_Files.add("late.scene", "\n\r\n  \n<Scene>\n<Entities>\n<e _template=\"Loose\">\n</Entities>\n</Scene>\n");
+        CLogCapture log;
+        EXPECT_EQ(m_pScene->load("late.scene", 0, nullptr), OE_F_FAIL);
+        EXPECT_TRUE(log.contains("_error", "Error around line: 7. ")) << log.on("_error")[0];
+    }
     EXPECT_EQ(m_pScene->load("broken.scene", OE::SCENE_LOAD_CLEAR, nullptr), OE_F_FAIL);
     EXPECT_EQ(m_pScene->getNumEntities(), 0u);
     EXPECT_FALSE(m_pScene->isLoading());
