@@ -632,3 +632,31 @@ TEST_F(SceneMerge, ANameTakenInTheTargetEndsTheMergeWithItsLine)
     EXPECT_TRUE(log.contains("_error", "Unable to transform reference scene state: R"));
     pState->release();
 }
+
+TEST_F(SceneMerge, TheSceneMakesReferenceScenesAndTheirEntitiesJoinThem)
+{
+    m_Files.add("top.scene", R"(<Scene _referenceID="T">
+    <ReferenceScenes>
+        <R _location="parts/b.scene" _entity="R" _id="one" _prefixEntities="true" _prefixLayers="true"/>
+    </ReferenceScenes>
+    <Entities><R _template="Loose" _priority="50"/><local _template="Loose"/></Entities>
+</Scene>)");
+    m_Files.add("parts/b.scene", PART_FILE);
+    CLogCapture log;
+    EXPECT_EQ(m_pScene->load("top.scene", OE::SCENE_LOAD_CLEAR | OE::SCENE_LOAD_REFERENCE_SCENES, nullptr), 0);
+    EXPECT_TRUE(log.has("_info", "Load scene succeeded: top.scene"));
+    ASSERT_NE(m_pScene->getReferenceScene("R"), nullptr);
+    EXPECT_EQ(m_pScene->getNumReferenceScenes(), 1u);
+    OE::CEntity* const pMerged = m_pScene->findLiveEntity("R_e");
+    ASSERT_NE(pMerged, nullptr);
+    EXPECT_EQ(pMerged->getReferenceScene(), m_pScene->getReferenceScene("R"));
+    EXPECT_STREQ(pMerged->getLayer()->getName(), "T_L");
+    EXPECT_TRUE(pMerged->hasTag("blue"));
+    EXPECT_TRUE(live("R"));
+    EXPECT_TRUE(live("local"));
+    EXPECT_FALSE(live("R_hidden"));
+    // The reference entity is made with its reference scene, before the others
+    // (which follow by name: equal priorities).
+    EXPECT_EQ(m_Journal.only("created"),
+              (std::vector<std::string>{"created R", "created local", "created R_e"}));
+}
