@@ -1,5 +1,6 @@
 #include "GameLevels.h"
 
+#include "oeCore/oeCommands.h"
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeEvents.h"
@@ -70,15 +71,25 @@ void LoadLevels()
         LogLine("Game: no scene for the levels");
         return;
     }
+    // Active while its levels load, so that their command files, which name
+    // no scene, work on it; a load names the scene after its file.
+    OE::IScene* const pPlaying = GetActiveScene();
+    SetActiveScene(pScene);
     pScene->registerForEvent(&g_Progress, OE::EVENT_TYPE_SCENE_LOADING, 0);
     // The yard with its shed merged in: clear first, warm up, referenced files.
     const char* const szYard = "base/levels/Yard";
     LogLevel(*pScene, szYard,
              pScene->load(szYard, OE::SCENE_LOAD_CLEAR | OE::SCENE_LOAD_WARM_UP | OE::SCENE_LOAD_REFERENCE_SCENES,
                           nullptr));
+    // Its command file, levels/Yard.commands, ran after the load.
+    char szRange[64];
+    oeUInt length = 0;
+    const oeResult read = ExecuteCommand("GateLamp.light.range", sizeof szRange - 1, &length, szRange);
+    LogLine(std::string("Game: level GateLamp.light.range is ") + (OE_SUCCEEDED(read) ? szRange : "unknown"));
     // The field replaces it, every entity tagged as part of it.
     const char* const szField = "base/levels/Field.scene";
     LogLevel(*pScene, szField, pScene->load(szField, OE::SCENE_LOAD_CLEAR | OE::SCENE_LOAD_WARM_UP, "field"));
     pScene->unregisterForEvent(&g_Progress, OE::EVENT_TYPE_SCENE_LOADING);
+    SetActiveScene(pPlaying);
 }
 }

@@ -15,6 +15,7 @@
 #include "oeCore/events/CEvent_ScenePreLoad.h"
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeAssert.h"
+#include "oeCore/oeCommands.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeNetwork.h"
@@ -77,13 +78,6 @@ private:
             pManager->setSceneLoading(bLoading);
     }
 };
-
-// The command file that goes with a scene: the command language runs it.
-// Not there yet: the command language is built apart; a scene loads without it.
-oeResult RunSceneCommandFile(oeConstStr)
-{
-    return OE_F_NOT_IMPLEMENTED;
-}
 }
 
 oeResult CScene::load(ISceneState* pState, oeUInt flags, oeConstStr szTag)
@@ -149,7 +143,8 @@ oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
         CopyString(szCommands, szName);
         RemoveExtension(szCommands);
         AppendString(szCommands, sizeof szCommands, ".commands");
-        RunSceneCommandFile(szCommands);
+        // Most scenes have none: a missing file is no failure.
+        ExecuteCommandFile(szCommands);
 
         LOG_ARG args[2];
         args[0].type = args[1].type = LOG_ARG_TEXT;
