@@ -610,9 +610,10 @@ TEST_F(Modules, TheCoreModuleListsItsComponentFactoriesInOrder)
     OE::ConstructCoreModule();
     OE::FillCoreModule();
     OE::CCoreModule* const pCore = OE::GetCoreModule();
-    const char* const order[] = {"ResourceManager", "SimpleXMLParser", "SimplePropTreeParser", "UndoManager"};
-    ASSERT_EQ(pCore->getInfo()->numComponentFactories, 4u);
-    for (oeUInt i = 0; i < 4; ++i)
+    const char* const order[] = {"ResourceManager", "SimpleXMLParser", "SimplePropTreeParser", "UndoManager",
+                                 "CoreScripting"};
+    ASSERT_EQ(pCore->getInfo()->numComponentFactories, 5u);
+    for (oeUInt i = 0; i < 5; ++i)
         EXPECT_STREQ(pCore->getComponentFactory(i)->getInfo()->szType, order[i]) << i;
     OE::FreeCoreModule();
 }

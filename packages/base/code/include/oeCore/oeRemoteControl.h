@@ -274,6 +274,26 @@ public:
 protected:
     ~IRemoteControlConnection() = default;
 };
+
+// The studio's side of the link: a server that hands each message to every
+// connected receiver (running games), one after the other, waiting for each
+// one's receipt.
+class IRemoteControlTransmitter : public IObject
+{
+public:
+    virtual uint8_t getNumReceivers() = 0;
+    // The address of the receiver in a slot below 8 that is in use; null otherwise.
+    virtual const RC_SOCKET_ADDRESS* getReceiverAddress(oeUInt index) = 0;
+    // A file-header message gets its file size filled in and is followed by
+    // the file's fragments.
+    virtual oeResult send(RC_MESSAGE_HEADER* pMsg) = 0;
+    // Accepts a waiting receiver and reads what the receivers sent; always 0.
+    virtual oeResult update() = 0;
+
+protected:
+    // Through release only.
+    virtual ~IRemoteControlTransmitter() = default;
+};
 }
 
 // A process-wide counter from 0: the value, then one more.

@@ -45,6 +45,7 @@ constexpr oeResult OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR = static_cast<oeResult>
 constexpr oeResult OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000CFu);
 constexpr oeResult OE_F_ENTITY_COMPONENT_TEMPLATE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x800000D0u);
 constexpr oeResult OE_F_ENTITY_TEMPLATE_PARENT_ALREADY_PROCESSED = static_cast<oeResult>(0x800000D1u);
+constexpr oeResult OE_F_UNKNOWN_ENTITY_TEMPLATE_COMPONENT = static_cast<oeResult>(0x800000D2u);
 constexpr oeResult OE_F_UNKNOWN_ENTITY_TEMPLATE_PROPERTY = static_cast<oeResult>(0x800000D3u);
 constexpr oeResult OE_F_INVALID_LAYER_NAME = static_cast<oeResult>(0x800000D4u);
 constexpr oeResult OE_F_UNKNOWN_LAYER_NAME = static_cast<oeResult>(0x800000D5u);

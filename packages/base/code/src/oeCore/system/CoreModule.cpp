@@ -4,6 +4,7 @@
 #include "oeCore/proptree/CSimplePropTreeParser.h"
 #include "oeCore/resources/CResourceManager.h"
 #include "oeCore/scenes/CSceneUpdater.h"
+#include "oeCore/scripting/CCoreScripting.h"
 #include "oeCore/studio/CUndoManager.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
 
@@ -227,6 +228,9 @@ void FillCoreComponentFactories(CCoreModule& module)
     module.adopt(CSimplePropTreeParser::getFactory(), &CSimplePropTreeParser::deleteFactory);
     module.addComponentFactory(CUndoManager::getFactory());
     module.adopt(CUndoManager::getFactory(), &CUndoManager::deleteFactory);
+    // Last of the list.
+    module.addComponentFactory(CCoreScripting::getFactory());
+    module.adopt(CCoreScripting::getFactory(), &CCoreScripting::deleteFactory);
 }
 
 void FillCoreEntityComponentImplFactories(CCoreModule& module)

@@ -1,6 +1,7 @@
 #include "oeCore/system/SystemSeams.h"
 #include "oeCore/commands/CCommandParser.h"
 
+#include "oeCore/commands/CCommandMatch.h"
 #include "oeCore/events/CEvent_DestroySystem.h"
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/foundation/MemoryManager.h"
@@ -27,6 +28,8 @@ namespace
 SEAM_OBSERVER g_pSeamObserver = nullptr;
 // The core's references to the system's file manager and resource manager,
 // from start-up step 19 to shut-down step 8.
+// The core's reference to "Core", from start-up step 19.1 to shut-down step 8.
+IObject* g_pCoreScripting = nullptr;
 IFileManager* g_pFileManager = nullptr;
 IResourceManager* g_pResourceManager = nullptr;
 
@@ -84,6 +87,7 @@ void Seam_CreateCommandParserPool()
 void Seam_CreateCompletionListPool()
 {
     NoteSeam("CreateCompletionListPool");
+    CreateCommandMatchListPool();
 }
 
 oeResult Seam_StartRunTimeClock()
@@ -138,6 +142,12 @@ void Seam_CreateSceneLoaderPools()
 oeResult Seam_CreateCoreComponentInstances()
 {
     NoteSeam("CreateCoreComponentInstances");
+    // It publishes itself as "Core".
+    void* pCoreScripting = nullptr;
+    const oeResult coreResult = CreateComponent("CoreScripting", OE_IID_OBJECT, &pCoreScripting);
+    if (OE_FAILED(coreResult))
+        return coreResult;
+    g_pCoreScripting = static_cast<IObject*>(pCoreScripting);
     void* pFileManager = nullptr;
     const oeResult result = CreateComponent("FileManager", OE_IID_FILE_MANAGER, &pFileManager);
     if (OE_FAILED(result))
@@ -247,6 +257,11 @@ void Seam_DestroyEventManager()
 void Seam_ReleaseCoreComponentInstances()
 {
     NoteSeam("ReleaseCoreComponentInstances");
+    if (IObject* const pCoreScripting = g_pCoreScripting)
+    {
+        g_pCoreScripting = nullptr;
+        pCoreScripting->release();
+    }
     if (IFileManager* const pFileManager = g_pFileManager)
     {
         g_pFileManager = nullptr;
@@ -283,6 +298,7 @@ void Seam_FreeThreadNames()
 void Seam_FreeCompletionListPool()
 {
     NoteSeam("FreeCompletionListPool");
+    FreeCommandMatchListPool();
 }
 
 void Seam_FreeCommandParserPool()

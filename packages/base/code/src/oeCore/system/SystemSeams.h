@@ -45,7 +45,7 @@ oeResult Seam_InitializeScenes();
 // Scene loading (in OE::InitializeScenes): the pools of XML and property-tree scene loaders.
 void Seam_CreateSceneLoaderPools();
 // The components: "CoreScripting", "FileManager" (and its instance name), "ResourceManager", "Diagnostics"; the first failure stops start-up.
-// The file manager and the resource manager are made here; the other two join as they are built.
+// "CoreScripting", the file manager and the resource manager are made here; "Diagnostics" joins when it is built.
 oeResult Seam_CreateCoreComponentInstances();
 // The remote control: OE::RegisterRemoteControlModule, result ignored.
 void Seam_RegisterRemoteControlModule();
@@ -84,7 +84,7 @@ void Seam_DeleteSceneLoaderPools();
 // The event manager: destroy it.
 void Seam_DestroyEventManager();
 // The components: release "CoreScripting", remove the name "FileManager" and release it, release the resource manager and the diagnostics.
-// The file manager's and the resource manager's parts are done here.
+// "CoreScripting"'s, the file manager's and the resource manager's parts are done here.
 void Seam_ReleaseCoreComponentInstances();
 // The remote control: unregister, delete and forget its module.
 void Seam_UnregisterRemoteControlModule();
