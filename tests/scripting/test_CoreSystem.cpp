@@ -1,0 +1,120 @@
+// "Core" as start-up makes it: made first of the core's instances, found by
+// the command language, released at shut-down; exit ends the frames.
+#include "oeCore/oeCommandLine.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeConfig.h"
+#include "oeCore/oeModule.h"
+#include "oeCore/oeScriptable.h"
+#include "oeCore/oeSystem.h"
+#include "oeCore/system/Config.h"
+
+#include "EnvironmentFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class CoreSystem : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_PreviousDir = fs::current_path();
+        m_Root = fs::temp_directory_path() /
+                 ("oeCoreSystem_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000));
+        fs::create_directories(m_Root / "packages");
+        fs::create_directories(m_Root / "log");
+        m_RootText = m_Root.string();
+        OE::FreeSystemConfig();
+        SetSystemConfigValuePrefix(nullptr);
+        ParseCommandLine("");
+        SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
+        OETest::WriteEnvironmentFile(m_Root);
+    }
+    void TearDown() override
+    {
+        ParseCommandLine("");
+        OE::FreeSystemConfig();
+        fs::current_path(m_PreviousDir);
+        std::error_code error;
+        fs::remove_all(m_Root, error);
+    }
+
+    static OE::IScriptable* core()
+    {
+        void* pCore = nullptr;
+        EXPECT_EQ(GetComponentInstance("Core", OE_IID_SCRIPTABLE, &pCore), 0);
+        return static_cast<OE::IScriptable*>(pCore);
+    }
+
+    static oeResult run(oeConstStr szCommand, oeUInt numArgs = 0, const OE::SCRIPT_VALUE* args = nullptr)
+    {
+        OE::IScriptable* const pCore = core();
+        if (!pCore)
+            return OE_F_FAIL;
+        OE::SCRIPT_VALUE result = {};
+        const int16_t index = OE::FindCommandIndex(szCommand, pCore->getScriptingInfo());
+        const oeResult answer = pCore->executeCommand(static_cast<uint16_t>(index), numArgs, args, &result);
+        OE::FreeScriptValue(&result);
+        return answer;
+    }
+
+    fs::path m_Root;
+    std::string m_RootText;
+    fs::path m_PreviousDir;
+};
+
+TEST_F(CoreSystem, ExitEndsTheFramesAndCoreGoesAtShutDown)
+{
+    // The configuration's values reach the properties when it is published.
+    ASSERT_EQ(SetSystemConfigVal("Core.commandPrefix", "Core"), 0);
+    ASSERT_EQ(CreateSystem(false), 0);
+    OE::IScriptable* const pCore = core();
+    ASSERT_NE(pCore, nullptr);
+    OE::PROPERTY_VALUE value = {};
+    value.index = OE::FindPropertyIndex("commandPrefix", pCore->getScriptingInfo());
+    ASSERT_EQ(pCore->getProperty(&value), 0);
+    EXPECT_STREQ(value.value.data.szText, "Core");
+    OE::ResetPropertyValue(&value);
+
+    EXPECT_NE(UpdateSystem(), OE_S_EXIT_SYSTEM);
+    EXPECT_EQ(run("exit"), 0);
+    EXPECT_EQ(UpdateSystem(), OE_S_EXIT_SYSTEM);
+    EXPECT_EQ(UpdateSystem(), OE_S_EXIT_SYSTEM);
+    PreDestroySystem();
+    EXPECT_EQ(DestroySystem(), 0);
+    void* pGone = nullptr;
+    EXPECT_NE(GetComponentInstance("Core", OE_IID_OBJECT, &pGone), 0);
+
+    // A new system starts without the quit flag and with a new "Core".
+    ASSERT_EQ(CreateSystem(false), 0);
+    EXPECT_NE(core(), nullptr);
+    EXPECT_NE(UpdateSystem(), OE_S_EXIT_SYSTEM);
+    PreDestroySystem();
+    DestroySystem();
+}
+
+TEST_F(CoreSystem, GenerateModuleInfoWritesTheDescription)
+{
+    ASSERT_EQ(CreateSystem(false), 0);
+    OE::SCRIPT_VALUE location = {};
+    ASSERT_EQ(OE::SetScriptValueFromString(&location, "FILENAME", "modules.xml"), 0);
+    EXPECT_EQ(run("generateModuleInfo", 1, &location), 0);
+    OE::FreeScriptValue(&location);
+    std::ifstream in(m_Root / "packages" / "modules.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("<ModuleInfo version=\"1.0\">", 0), 0u);
+    EXPECT_NE(text.find("type=\"CoreScripting\""), std::string::npos);
+    PreDestroySystem();
+    DestroySystem();
+}
+}
