@@ -13,6 +13,7 @@
 #include "oeCore/oeTime.h"
 #include "oeCore/oeTimer.h"
 
+#include "GameCommands.h"
 #include "GameEntryPoints.h"
 #include "GameEntityCommands.h"
 #include "GameScene.h"
@@ -120,6 +121,9 @@ public:
         RegisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, this, 0);
         const char* szFrames = GetSystemConfigVal("Game.numFrames");
         m_NumFrames = szFrames && *szFrames ? std::atoi(szFrames) : DEFAULT_NUM_FRAMES;
+        // Its command file runs in that frame (the last by default) and ends it with "Core.exit".
+        const char* szCommandFrame = GetSystemConfigVal("Game.commandFrame");
+        m_CommandFrame = szCommandFrame && *szCommandFrame ? std::atoi(szCommandFrame) : m_NumFrames;
         m_Frame = 0;
         for (const char* szName : LOGGED_SETTINGS)
             LogSetting(szName);
@@ -146,6 +150,12 @@ public:
         std::snprintf(szLine, sizeof szLine, "Game: frame %d of %d, frame number %d, game time %d ms", m_Frame,
                       m_NumFrames, GetCurrentFrameNumber(), m_pTimer ? m_pTimer->getTime() : 0);
         LogString(OE::LOG_CHANNEL_INFO, szLine);
+        if (m_Frame == m_CommandFrame)
+        {
+            // Under the package folder: the game's own package is "base".
+            const char* szFile = GetSystemConfigVal("Game.commandFile");
+            Game::RunCommandFile(szFile && *szFile ? szFile : "base/Game.commands");
+        }
         return m_Frame >= m_NumFrames ? OE_S_EXIT_SYSTEM : 0;
     }
     void release() override
@@ -171,6 +181,7 @@ public:
 private:
     int m_NumFrames = DEFAULT_NUM_FRAMES;
     int m_Frame = 0;
+    int m_CommandFrame = DEFAULT_NUM_FRAMES;
     OE::CTimer* m_pTimer = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #   EXPECT_EXIT   the exit code as the shell shows it (-2 is 254)
 #   EXPECT_LOG    regular expressions the log must hold, separated by "~"
 #   EXPECT_ONCE   regular expressions the log must hold exactly once, separated by "~"
+#   EXPECT_ABSENT regular expressions the log must not hold, separated by "~"
 #   EXPECT_STDERR regular expressions standard error must hold, separated by "~"
 #   EXPECT_NO_LOG set when the core must not have been started
 #   PREPARE       folders to make under WORK_DIR first, separated by "~"
@@ -109,6 +110,13 @@ foreach(pattern IN LISTS once_list)
   list(LENGTH matches count)
   if(NOT count EQUAL 1)
     string(APPEND failures "log holds ${count} times, not once: ${pattern}\n")
+  endif()
+endforeach()
+
+string(REPLACE "~" ";" absent_list "${EXPECT_ABSENT}")
+foreach(pattern IN LISTS absent_list)
+  if(log_text MATCHES "${pattern}")
+    string(APPEND failures "log holds: ${pattern}\n")
   endif()
 endforeach()
 
