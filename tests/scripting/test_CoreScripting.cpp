@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -467,5 +469,45 @@ TEST_F(CoreScripting, RenameReachesRunningGamesOnlyWhenItHappened)
     }
     EXPECT_EQ(RemoveComponentInstance("Studio"), 0);
     EXPECT_EQ(RemoveComponentInstance("RemoteControlTransmitter"), 0);
+}
+}
+
+namespace
+{
+// An Itanium pointer to a virtual member function holds 1 + its slot's byte offset.
+template <class C, class F>
+ptrdiff_t Slot(F C::*pMember)
+{
+    struct MEMBER_POINTER
+    {
+        uintptr_t ptr;
+        ptrdiff_t adjustment;
+    } representation;
+    static_assert(sizeof(pMember) == sizeof(representation), "an Itanium pointer to member function");
+    std::memcpy(&representation, &pMember, sizeof representation);
+    if ((representation.ptr & 1) == 0)
+        return -1;
+    return static_cast<ptrdiff_t>((representation.ptr - 1) / sizeof(void*));
+}
+
+TEST(CoreScriptingSlots, TheFacesOfCoreTheMatchListAndTheTransmitter)
+{
+    EXPECT_EQ(Slot(&OE::ICoreScripting::getInterface), 0);
+    EXPECT_EQ(Slot(&OE::ICoreScripting::release), 1);
+    EXPECT_EQ(Slot(&OE::ICoreScripting::getBuildId), 2);
+    EXPECT_EQ(Slot(&OE::ICoreScripting::loadProperty_NoSet), 3);
+    EXPECT_EQ(Slot(&OE::ICoreScripting::saveProperty_NoGet), 4);
+    EXPECT_EQ(Slot(&OE::IScriptable::saveProperties), 5);
+
+    EXPECT_EQ(Slot(&OE::ICommandMatchList::getNumMatches), 0);
+    EXPECT_EQ(Slot(&OE::ICommandMatchList::getMatch), 1);
+    EXPECT_EQ(Slot(&OE::ICommandMatchList::release), 2);
+
+    EXPECT_EQ(Slot(&OE::IRemoteControlTransmitter::getInterface), 0);
+    EXPECT_EQ(Slot(&OE::IRemoteControlTransmitter::release), 1);
+    EXPECT_EQ(Slot(&OE::IRemoteControlTransmitter::getNumReceivers), 2);
+    EXPECT_EQ(Slot(&OE::IRemoteControlTransmitter::getReceiverAddress), 3);
+    EXPECT_EQ(Slot(&OE::IRemoteControlTransmitter::send), 4);
+    EXPECT_EQ(Slot(&OE::IRemoteControlTransmitter::update), 5);
 }
 }
