@@ -22,6 +22,17 @@ enum COMMAND_MATCH_KIND : oeUInt
     COMMAND_MATCH_COMPONENT_COMMAND = 6,
 };
 
+// How many names a typed command has reached: the last is being completed.
+// "Co" is at the first, "Core." and "Core.lo" at the second, "Ship.body." at
+// the third; an empty text is at none, and a fourth name gives no matches.
+enum COMMAND_MATCH_LEVEL : oeUInt
+{
+    COMMAND_MATCH_LEVEL_NONE = 0,
+    COMMAND_MATCH_LEVEL_FIRST = 1,
+    COMMAND_MATCH_LEVEL_SECOND = 2,
+    COMMAND_MATCH_LEVEL_THIRD = 3,
+};
+
 // The longest completion text kept, and the longest part of a typed command.
 constexpr size_t COMMAND_MATCH_NAME_LEN = 255;
 constexpr size_t COMMAND_MATCH_PART_LEN = 63;

@@ -233,12 +233,12 @@ void CCommandMatchList::match(oeConstStr szText, oeUInt* pNumEntities)
     // Up to three parts, each cut to its bound; a '.' at the very end starts
     // an empty last part.
     char szParts[3][COMMAND_MATCH_PART_LEN + 1] = {};
-    oeUInt level = 0;
+    oeUInt level = COMMAND_MATCH_LEVEL_NONE;
     while (true)
     {
         const char* const pEnd = std::strchr(p, '.');
         const size_t length = pEnd ? static_cast<size_t>(pEnd - p) : std::strlen(p);
-        if (level == 3)
+        if (level == COMMAND_MATCH_LEVEL_THIRD)
             return;
         const size_t kept = std::min(length, COMMAND_MATCH_PART_LEN);
         std::memcpy(szParts[level], p, kept);
@@ -252,9 +252,9 @@ void CCommandMatchList::match(oeConstStr szText, oeUInt* pNumEntities)
     IScene* const pScene = GetActiveScene();
     if (!pScene)
         return;
-    if (level == 1)
+    if (level == COMMAND_MATCH_LEVEL_FIRST)
         matchFirst(*pScene, szParts[0], pNumEntities);
-    else if (level == 2)
+    else if (level == COMMAND_MATCH_LEVEL_SECOND)
         matchSecond(*pScene, szParts[0], szParts[1]);
     else
         matchThird(*pScene, szParts[0], szParts[1], szParts[2]);
