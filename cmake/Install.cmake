@@ -17,7 +17,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/samples/oeGame/WingsparV1.env DESTINATION en
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/oeGame/templates DESTINATION packages/base)
 install(FILES ${PROJECT_SOURCE_DIR}/samples/oeGame/commands/Game.cmd DESTINATION packages/base/commands)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/oeGame/levels DESTINATION packages/base)
-install(FILES ${PROJECT_SOURCE_DIR}/samples/oeGame/Game.commands DESTINATION packages/base)
+install(FILES ${PROJECT_SOURCE_DIR}/samples/oeGame/commands/Core.cmd DESTINATION packages/base/commands)
 install(DIRECTORY ${OE_PUBLIC_INCLUDE_DIR}/ DESTINATION include)
 
 # The kit's sources keep their folders below src/.

@@ -13,7 +13,7 @@
 #include "oeCore/oeTime.h"
 #include "oeCore/oeTimer.h"
 
-#include "GameCommands.h"
+#include "GameCoreCommands.h"
 #include "GameEntryPoints.h"
 #include "GameEntityCommands.h"
 #include "GameScene.h"
@@ -121,7 +121,7 @@ public:
         RegisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, this, 0);
         const char* szFrames = GetSystemConfigVal("Game.numFrames");
         m_NumFrames = szFrames && *szFrames ? std::atoi(szFrames) : DEFAULT_NUM_FRAMES;
-        // Its command file runs in that frame (the last by default) and ends it with "Core.exit".
+        // Its file of "Core" commands runs in that frame (the last by default) and ends it with "Core.exit".
         const char* szCommandFrame = GetSystemConfigVal("Game.commandFrame");
         m_CommandFrame = szCommandFrame && *szCommandFrame ? std::atoi(szCommandFrame) : m_NumFrames;
         m_Frame = 0;
@@ -153,8 +153,8 @@ public:
         if (m_Frame == m_CommandFrame)
         {
             // Under the package folder: the game's own package is "base".
-            const char* szFile = GetSystemConfigVal("Game.commandFile");
-            Game::RunCommandFile(szFile && *szFile ? szFile : "base/Game.commands");
+            const char* szFile = GetSystemConfigVal("Game.coreCommandFile");
+            Game::RunCoreCommandFile(szFile && *szFile ? szFile : "base\\commands\\Core.cmd");
         }
         return m_Frame >= m_NumFrames ? OE_S_EXIT_SYSTEM : 0;
     }

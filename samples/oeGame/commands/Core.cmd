@@ -1,4 +1,4 @@
-# The game's commands, run in its last frame (or in "Game.commandFrame").
+# "Core" commands, run in the game's last frame (or in "Game.commandFrame"); the last ends the game.
 Core.version
 Core.setConfigVal Game.greeting hello
 Core.getConfigVal Game.greeting

@@ -1,4 +1,4 @@
-// The game's command file: lines of "Instance.command arguments" run on the
+// The game's file of "Core" commands: lines of "Instance.command arguments" run on the
 // system's component instances ("Core" above all), each result logged.
 #pragma once
 
@@ -6,5 +6,5 @@ namespace Game
 {
 // Runs every line of the file (a name under the package folder), skipping
 // empty lines and those that begin with '#'.
-void RunCommandFile(const char* szFile);
+void RunCoreCommandFile(const char* szFile);
 }

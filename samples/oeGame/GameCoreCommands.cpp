@@ -1,4 +1,4 @@
-#include "GameCommands.h"
+#include "GameCoreCommands.h"
 
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeFile.h"
@@ -116,7 +116,7 @@ void RunLine(const std::string& line)
 
 namespace Game
 {
-void RunCommandFile(const char* szFile)
+void RunCoreCommandFile(const char* szFile)
 {
     void* pInterface = nullptr;
     OE::ITextStream* pStream = nullptr;
