@@ -155,6 +155,14 @@ TEST_F(CommandMatch, FirstNamesInterleaveInstancesAndEntities)
     ASSERT_EQ(matches.size(), 3u);
     EXPECT_EQ(matches[0].kind, OE::COMMAND_MATCH_ENTITY);
     EXPECT_EQ(matches[2].kind, OE::COMMAND_MATCH_COMPONENT_INSTANCE);
+
+    // A name of 255 characters with the studio mark is cut to the 255 kept.
+    const std::string longName = "Cox" + std::string(252, 'x');
+    ASSERT_NE(create(longName.c_str()), nullptr);
+    const std::vector<MATCH> studio = Matches("/cox", &numEntities);
+    ASSERT_EQ(studio.size(), 1u);
+    EXPECT_EQ(studio[0].name, "/" + longName.substr(0, 254));
+    EXPECT_EQ(numEntities, 1u);
 }
 
 TEST_F(CommandMatch, NoListForNullNoMatchesWithoutAnActiveScene)
