@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,7 @@ TEST_F(CommandMatch, CompletionsByLevel)
         {"Core.nothing", {}},
         {"Ship.", {"Ship.body", "Ship.skin"}},
         {"Ship.B", {"Ship.body"}},
-        {"Ship.body.", {"Ship.body.count", "Ship.body.hidden", "Ship.body.label", "Ship.body.level", "Ship.body.speed",
-                        "Ship.body.target"}},
+        {"Ship.body.sp", {"Ship.body.speed"}},
         {"Ship.body.l", {"Ship.body.label", "Ship.body.level"}},
         {"Ship.skin.", {}},
         {"Ghost.Engine.", {}},
@@ -128,6 +128,19 @@ TEST_F(CommandMatch, ComponentsAndTheirPropertiesWithValues)
     EXPECT_EQ(components[0].kind, OE::COMMAND_MATCH_ENTITY_COMPONENT);
     EXPECT_EQ(components[0].description, "Type=Probe. Records its calls.");
     EXPECT_EQ(components[1].description, "Type=Plain. No properties.");
+
+    // Every property and command of the component's type, each of its kind.
+    const OE::SCRIPTING_INFO* const pProbe = OETest::CProbe::scriptingTable().getInfo();
+    const std::vector<MATCH> members = Matches("Ship.body.");
+    ASSERT_EQ(members.size(), oeUInt(pProbe->numProperties + pProbe->numCommands));
+    for (const MATCH& member : members)
+    {
+        const std::string name = member.name.substr(std::strlen("Ship.body."));
+        const bool bProperty = OE::FindPropertyIndex(name.c_str(), pProbe) >= 0;
+        EXPECT_EQ(member.kind, bProperty ? OE::COMMAND_MATCH_COMPONENT_PROPERTY : OE::COMMAND_MATCH_COMPONENT_COMMAND)
+            << name;
+        EXPECT_TRUE(bProperty || OE::FindCommandIndex(name.c_str(), pProbe) >= 0) << name;
+    }
 
     const std::vector<MATCH> properties = Matches("Ship.body.lab");
     ASSERT_EQ(properties.size(), 1u);

@@ -439,27 +439,33 @@ TEST_F(CoreScripting, RenameReachesRunningGamesOnlyWhenItHappened)
     CFakeTransmitter transmitter;
     ASSERT_EQ(AddComponentInstance("RemoteControlTransmitter", &transmitter), 0);
 
-    // No studio: the fetch's failure is the result and nothing is sent.
+    // No studio: the fetch's failure is the result and nothing is sent,
+    // whether the scene renamed the entity or not.
     EXPECT_EQ(m_pCore->renameEntity("Ship", "Ship2"), OE_F_UNKNOWN_COMPONENT_INSTANCE);
     EXPECT_TRUE(transmitter.sent.empty());
+    const bool bRenames = !live("Ship");
+    const std::string name = bRenames ? "Ship2" : "Ship";
 
     ASSERT_EQ(AddComponentInstance("Studio", &studio), 0);
     // Onto a name in use: the rename fails, so no game hears of it.
-    EXPECT_EQ(m_pCore->renameEntity("Ship", "Comet"), 0);
+    EXPECT_EQ(m_pCore->renameEntity(name.c_str(), "Comet"), 0);
     EXPECT_TRUE(transmitter.sent.empty());
+    EXPECT_TRUE(live(name.c_str()));
     EXPECT_EQ(m_pCore->renameEntity("Ghost", "Ghost2"), OE_F_UNKNOWN_ENTITY_NAME);
 
     const std::string newName(300, 'n');
-    EXPECT_EQ(run("renameEntity", {"Ship", newName.c_str()}), 0);
-    if (!live("Ship"))
+    EXPECT_EQ(run("renameEntity", {name.c_str(), newName.c_str()}), 0);
+    if (bRenames)
     {
+        EXPECT_TRUE(live(newName.substr(0, 255).c_str()));
         ASSERT_EQ(transmitter.sent.size(), 1u);
         const std::string& bytes = transmitter.sent[0];
         ASSERT_EQ(bytes.size(), 521u);
         OE::RC_RENAME_ENTITY_MESSAGE message;
         std::memcpy(&message, bytes.data(), sizeof message);
         EXPECT_EQ(message.header.type, OE::RC_MESSAGE_RENAME_ENTITY);
-        EXPECT_STREQ(message.szOldName, "Ship");
+        EXPECT_EQ(uint32_t(message.header.size), 521u);
+        EXPECT_STREQ(message.szOldName, name.c_str());
         EXPECT_EQ(std::string(message.szNewName), newName.substr(0, 255));
     }
     else
