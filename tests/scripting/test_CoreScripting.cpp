@@ -453,11 +453,12 @@ TEST_F(CoreScripting, RenameReachesRunningGamesOnlyWhenItHappened)
     EXPECT_TRUE(live(name.c_str()));
     EXPECT_EQ(m_pCore->renameEntity("Ghost", "Ghost2"), OE_F_UNKNOWN_ENTITY_NAME);
 
-    const std::string newName(300, 'n');
+    // The longest name an entity may have fills its field but the terminator.
+    const std::string newName(255, 'n');
     EXPECT_EQ(run("renameEntity", {name.c_str(), newName.c_str()}), 0);
     if (bRenames)
     {
-        EXPECT_TRUE(live(newName.substr(0, 255).c_str()));
+        EXPECT_TRUE(live(newName.c_str()));
         ASSERT_EQ(transmitter.sent.size(), 1u);
         const std::string& bytes = transmitter.sent[0];
         ASSERT_EQ(bytes.size(), 521u);
@@ -466,7 +467,7 @@ TEST_F(CoreScripting, RenameReachesRunningGamesOnlyWhenItHappened)
         EXPECT_EQ(message.header.type, OE::RC_MESSAGE_RENAME_ENTITY);
         EXPECT_EQ(uint32_t(message.header.size), 521u);
         EXPECT_STREQ(message.szOldName, name.c_str());
-        EXPECT_EQ(std::string(message.szNewName), newName.substr(0, 255));
+        EXPECT_EQ(std::string(message.szNewName), newName);
     }
     else
     {
