@@ -418,6 +418,25 @@ TEST_F(CoreScripting, EntityCommandsOnTheActiveScene)
     ASSERT_EQ(m_pScene->update(), 0);
     EXPECT_FALSE(live("Comet"));
 
+    // Tags, copies and property resets through the scene.
+    EXPECT_EQ(run("addEntityTag", {"Ship", "red"}), 0);
+    EXPECT_EQ(run("addEntityTag", {"Ship", "blue"}), 0);
+    EXPECT_EQ(run("removeEntityTag", {"Ship", "red"}), 0);
+    EXPECT_EQ(run("listEntityTags", {"Ship"}), 0);
+    EXPECT_EQ(resultText(), "blue");
+    EXPECT_EQ(run("cloneEntity", {"Ship", "Ship2"}), 0);
+    EXPECT_TRUE(live("Ship2"));
+    EXPECT_EQ(m_pCore->cloneEntity("Ghost", "Ghost2"), OE_F_UNKNOWN_ENTITY_NAME);
+    OE::SCRIPT_VALUE speed = {};
+    ASSERT_EQ(OE::SetScriptValueFromString(&speed, "FLOAT", "9"), 0);
+    ASSERT_EQ(m_pScene->setEntityProperty("Ship", "body", "speed", &speed), 0);
+    OE::FreeScriptValue(&speed);
+    ASSERT_EQ(GetEntityTemplate("Thing")->getComponent("body")->setProperty("speed", "4"), 0);
+    EXPECT_EQ(run("resetEntityProperty", {"Ship.body.speed"}), 0);
+    ASSERT_EQ(m_pScene->getEntityProperty("Ship", "body", "speed", &speed), 0);
+    EXPECT_FLOAT_EQ(speed.data.floatValue, 4.0f);
+    OE::FreeScriptValue(&speed);
+
     ASSERT_EQ(SetActiveScene(nullptr), 0);
     EXPECT_EQ(m_pCore->addEntityComponent("Ship", "extra", "Plain"), OE_F_NO_ACTIVE_SCENE);
     EXPECT_EQ(m_pCore->removeEntityComponent("Ship", "body"), OE_F_NO_ACTIVE_SCENE);
