@@ -1,10 +1,8 @@
-// The game's file of "Core" commands: lines of "Instance.command arguments" run on the
-// system's component instances ("Core" above all), each result logged.
+// The game's file of "Core" commands, run through the command language.
 #pragma once
 
 namespace Game
 {
-// Runs every line of the file (a name under the package folder), skipping
-// empty lines and those that begin with '#'.
+// Runs the command file (a name under the package folder) and logs that it is done.
 void RunCoreCommandFile(const char* szFile);
 }

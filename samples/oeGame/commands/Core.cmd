@@ -1,6 +1,4 @@
 # "Core" commands, run in the game's last frame (or in "Game.commandFrame"); the last ends the game.
 Core.version
 Core.setConfigVal Game.greeting hello
-Core.getConfigVal Game.greeting
-Core.help Core.exit
 Core.exit

@@ -9,6 +9,7 @@
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeLog.h"
+#include "oeCore/oeCommands.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeRemoteControl.h"
 #include "oeCore/oeScene.h"
@@ -606,16 +607,31 @@ oeResult CCoreScripting::setEntityTemplateProperty(oeConstStr szComponent, oeCon
 
 oeResult CCoreScripting::toggle(oeConstStr szPropertyName)
 {
-    CORE_PROPERTY_PATH path = {};
-    oeResult result = CoreLink_ParseProperty(szPropertyName, &path);
+    IScene* pScene = nullptr;
+    IScriptable* pScriptable = nullptr;
+    uint16_t index = NULL_PROPERTY_INDEX;
+    CString entity;
+    CString component;
+    CString property;
+    oeResult result = OE_F_OUT_OF_MEMORY;
+    try
+    {
+        CCommandParser* const pParser = m_ParserPool.allocate();
+        result = pParser->parseProperty(szPropertyName, &pScene, &pScriptable, &index, &entity, &component, &property);
+        m_ParserPool.free(pParser);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OE_F_OUT_OF_MEMORY;
+    }
     if (OE_FAILED(result))
         return result;
-    if (!path.pScriptable)
+    if (!pScriptable)
         return OE_F_FAIL;
     PROPERTY_VALUE value;
     std::memset(&value, 0, sizeof value);
-    value.index = path.index;
-    result = path.pScriptable->getProperty(&value);
+    value.index = index;
+    result = pScriptable->getProperty(&value);
     if (OE_FAILED(result))
     {
         ResetPropertyValue(&value);
@@ -624,10 +640,10 @@ oeResult CCoreScripting::toggle(oeConstStr szPropertyName)
     result = ToggleValue(&value.value);
     if (OE_SUCCEEDED(result))
     {
-        if (path.pScene)
-            result = path.pScene->setEntityProperty(path.szEntity, path.szComponent, path.szProperty, &value.value);
+        if (pScene)
+            result = pScene->setEntityProperty(entity.c_str(), component.c_str(), property.c_str(), &value.value);
         else
-            result = path.pScriptable->setProperty(&value);
+            result = pScriptable->setProperty(&value);
     }
     ResetPropertyValue(&value);
     return result;
@@ -748,7 +764,7 @@ oeResult CCoreScripting::cmdEndUndoEditGroup(oeUInt, const SCRIPT_VALUE*, SCRIPT
 
 oeResult CCoreScripting::cmdExecuteCommandFile(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult)
 {
-    const oeResult result = CoreLink_ExecuteCommandFile(Arg(args, 0));
+    const oeResult result = ExecuteCommandFile(Arg(args, 0));
     if (pResult)
     {
         pResult->pType = GetScriptValueType("RESULT");
@@ -767,14 +783,14 @@ oeResult CCoreScripting::cmdGenerateModuleInfo(oeUInt, const SCRIPT_VALUE* args,
 {
     IScriptValueType* const pType = args[0].pType;
     if (!pType)
-        return OE_F_INVALID_ARG;
+        return OE_F_INVALID_COMMAND_ARG;
     RAW_DATA raw = {nullptr, 0};
     const oeResult result = pType->toRawData(&raw, &args[0].data);
     if (OE_FAILED(result))
         return result;
     // The raw data is the value's text pointer.
     if (!raw.pData || raw.size < sizeof(oeConstStr))
-        return OE_F_INVALID_ARG;
+        return OE_F_INVALID_COMMAND_ARG;
     oeConstStr szFileName = nullptr;
     std::memcpy(&szFileName, raw.pData, sizeof szFileName);
     generateModuleInfo(szFileName);

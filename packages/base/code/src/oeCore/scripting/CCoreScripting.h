@@ -5,9 +5,11 @@
 #pragma once
 
 #include "oeCore/Utils/CArray.h"
+#include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/CString.h"
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/Utils/ScriptableTable.h"
+#include "oeCore/commands/CCommandParser.h"
 #include "oeCore/oeObject.h"
 
 namespace OE
@@ -121,6 +123,9 @@ private:
     CString m_BuildId;
     // listEntityTags' result, overwritten by the next call.
     CString m_TagList;
+    // toggle's parsers, one a block: toggle runs commands of its own only
+    // through the properties it sets.
+    CObjectPool<CCommandParser, 1> m_ParserPool;
     // Filled by renameEntity; borrowed from the registry.
     IObject* m_pStudio = nullptr;
     IRemoteControlTransmitter* m_pTransmitter = nullptr;
