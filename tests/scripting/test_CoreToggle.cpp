@@ -87,6 +87,19 @@ TEST_F(CoreToggle, TogglesAnInstancesPropertyByItsType)
     EXPECT_TRUE(OE_FAILED(m_pCore->toggle("")));
 }
 
+// An entity's property is written back through its scene.
+TEST_F(CoreToggle, TogglesAnEntitysPropertyThroughItsScene)
+{
+    ASSERT_NE(create("Ship"), nullptr);
+    ASSERT_EQ(ExecuteCommand("Ship.body.speed 0.25", 0, nullptr, nullptr), 0);
+    EXPECT_EQ(run("toggle", {"Ship.body.speed"}), 0);
+    char szResult[32] = {};
+    ASSERT_EQ(ExecuteCommand("Ship.body.speed", sizeof szResult - 1, nullptr, szResult), 0);
+    EXPECT_FLOAT_EQ(std::stof(szResult), 0.75f);
+    EXPECT_EQ(m_pCore->toggle("Ship.body.label"), OE_F_INVALID_PROPERTY_TYPE);
+    EXPECT_TRUE(OE_FAILED(m_pCore->toggle("Ghost.body.speed")));
+}
+
 // The command language reaches "Core", and its '.' rewrite uses the prefix.
 TEST_F(CoreToggle, TheCommandLanguageFindsCore)
 {
