@@ -1,4 +1,5 @@
 #include "commands/CoreWorld.h"
+#include "scenes/SceneFiles.h"
 
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/oeConfig.h"
@@ -448,6 +449,34 @@ TEST_F(CoreScripting, EntityCommandsOnTheActiveScene)
     EXPECT_EQ(run("load", {"level.xml"}), 0);
     EXPECT_EQ(run("save", {"level.xml"}), 0);
     EXPECT_TRUE(live("Ship"));
+}
+
+TEST_F(CoreScripting, LoadReplacesTheActiveScenesContentFromAFile)
+{
+    OETest::CSceneFiles files;
+    files.add("levels/beta.scene", R"(<?xml version="1.0"?>
+<Scene>
+    <Entities>
+        <Rover _template="Thing" _priority="5">
+            <body speed="3"/>
+        </Rover>
+    </Entities>
+</Scene>
+)");
+    ASSERT_EQ(AddComponentInstance("ResourceManager", &files), 0);
+    ASSERT_NE(create("Old"), nullptr);
+    EXPECT_EQ(run("load", {"levels/beta"}), 0);
+    // Cleared first, then filled and warmed up.
+    EXPECT_FALSE(live("Old"));
+    ASSERT_TRUE(live("Rover"));
+    EXPECT_TRUE(m_pScene->findLiveEntity("Rover")->isWarmedUp());
+    EXPECT_STREQ(m_pScene->getName(), "levels/beta.scene");
+    OE::SCRIPT_VALUE speed = {};
+    ASSERT_EQ(m_pScene->getEntityProperty("Rover", "body", "speed", &speed), 0);
+    EXPECT_FLOAT_EQ(speed.data.floatValue, 3.0f);
+    OE::FreeScriptValue(&speed);
+    EXPECT_TRUE(files.allClosed());
+    RemoveComponentInstance("ResourceManager");
 }
 
 TEST_F(CoreScripting, RenameReachesRunningGamesOnlyWhenItHappened)
