@@ -1,8 +1,8 @@
 #include "oeCore/entities/CEntityTemplateLoader.h"
 
 #include "oeCore/entities/EntityLog.h"
-#include "oeCore/oeComponents.h"
 #include "oeCore/oeResourceManager.h"
+#include "oeCore/resources/ResourceTextFile.h"
 
 namespace OE
 {
@@ -27,15 +27,11 @@ bool ReadFirstCharacter(ITextStream& stream, char& c)
 
 oeResult CEntityTemplateLoader::loadTemplates(oeConstStr szFile, oeConstStr szSymbols)
 {
-    void* pInterface = nullptr;
-    oeResult result = GetComponentInstance("ResourceManager", OE_IID_RESOURCE_MANAGER, &pInterface);
-    if (OE_FAILED(result))
-        return result;
     ITextStream* pStream = nullptr;
-    result = static_cast<IResourceManager*>(pInterface)->openTextFile(szFile, FILE_OPEN_READ | FILE_OPEN_EXISTING,
-                                                                      &pStream);
-    if (OE_SUCCEEDED(result) && !pStream)
-        result = OE_F_FAIL;
+    bool bNoManager = false;
+    oeResult result = OpenResourceTextFile(szFile, &pStream, &bNoManager);
+    if (bNoManager)
+        return result;
     if (OE_FAILED(result))
     {
         LogTexts(result, 1, __FILE__, __LINE__, {"Unable to open template file: ", szFile});

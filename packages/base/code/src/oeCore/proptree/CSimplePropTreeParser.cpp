@@ -5,6 +5,7 @@
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeResourceManager.h"
+#include "oeCore/resources/ResourceTextFile.h"
 #include "oeCore/oeTrace.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
 
@@ -461,26 +462,15 @@ oeResult CSimplePropTreeParser::parseFile(oeConstStr szFileName, oeConstStr* psz
     oeResult result = 0;
     try
     {
-        void* pInterface = nullptr;
-        result = GetComponentInstance("ResourceManager", OE_IID_RESOURCE_MANAGER, &pInterface);
+        ITextStream* pStream = nullptr;
+        bool bNoManager = false;
+        result = OpenResourceTextFile(szFileName, &pStream, &bNoManager);
         if (OE_FAILED(result))
-            setError("Could not load resource manager component.");
+            setError(bNoManager ? "Could not load resource manager component." : "Error opening PropTree file.");
         else
         {
-            ITextStream* pStream = nullptr;
-            result = static_cast<IResourceManager*>(pInterface)->openTextFile(
-                szFileName, FILE_OPEN_READ | FILE_OPEN_EXISTING, &pStream);
-            if (OE_FAILED(result) || !pStream)
-            {
-                if (OE_SUCCEEDED(result))
-                    result = OE_F_FAIL;
-                setError("Error opening PropTree file.");
-            }
-            else
-            {
-                result = parse(pStream, nullptr);
-                pStream->close();
-            }
+            result = parse(pStream, nullptr);
+            pStream->close();
         }
     }
     catch (...)

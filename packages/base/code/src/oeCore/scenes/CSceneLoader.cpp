@@ -5,9 +5,9 @@
 #include "oeCore/entities/CEntityState.h"
 #include "oeCore/entities/EntityLog.h"
 #include "oeCore/entities/GuardedCall.h"
-#include "oeCore/oeComponents.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeResourceManager.h"
+#include "oeCore/resources/ResourceTextFile.h"
 #include "oeCore/oeTrace.h"
 #include "oeCore/scenes/CPropTreeSceneLoader.h"
 #include "oeCore/scenes/CXMLSceneLoader.h"
@@ -80,15 +80,11 @@ oeResult CSceneLoader::loadFile(SCENE_LOAD_CONTEXT* pContext, oeConstStr szFileN
     if (!pContext || !szFileName || !pState)
         return OE_F_INVALID_ARG;
     LogInfo(pContext->stack.empty() ? "Loading scene: " : "Loading reference scene: ", szFileName);
-    void* pInterface = nullptr;
-    oeResult result = GetComponentInstance("ResourceManager", OE_IID_RESOURCE_MANAGER, &pInterface);
-    if (OE_FAILED(result))
-        return result;
-    IResourceManager* const pResources = static_cast<IResourceManager*>(pInterface);
     ITextStream* pStream = nullptr;
-    result = pResources->openTextFile(szFileName, FILE_OPEN_READ | FILE_OPEN_EXISTING, &pStream);
-    if (OE_SUCCEEDED(result) && !pStream)
-        result = OE_F_FAIL;
+    bool bNoManager = false;
+    oeResult result = OpenResourceTextFile(szFileName, &pStream, &bNoManager);
+    if (bNoManager)
+        return result;
     if (OE_FAILED(result))
     {
         LogTexts(result, 1, __FILE__, __LINE__, {"Unable to open entities file: ", szFileName});

@@ -3,6 +3,7 @@
 #include "oeCore/foundation/StringBufferPool.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeResourceManager.h"
+#include "oeCore/resources/ResourceTextFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -344,26 +345,15 @@ oeResult CSimpleXMLParser::parseFile(oeConstStr szFileName, oeConstStr* pszError
     oeResult result = 0;
     try
     {
-        void* pInterface = nullptr;
-        result = GetComponentInstance("ResourceManager", OE_IID_RESOURCE_MANAGER, &pInterface);
+        ITextStream* pStream = nullptr;
+        bool bNoManager = false;
+        result = OpenResourceTextFile(szFileName, &pStream, &bNoManager);
         if (OE_FAILED(result))
-            setError("Could not load resource manager component.");
+            setError(bNoManager ? "Could not load resource manager component." : "Error opening XML file.");
         else
         {
-            ITextStream* pStream = nullptr;
-            result = static_cast<IResourceManager*>(pInterface)->openTextFile(
-                szFileName, FILE_OPEN_READ | FILE_OPEN_EXISTING, &pStream);
-            if (OE_FAILED(result) || !pStream)
-            {
-                if (OE_SUCCEEDED(result))
-                    result = OE_F_FAIL;
-                setError("Error opening XML file.");
-            }
-            else
-            {
-                result = parse(pStream, nullptr);
-                pStream->close();
-            }
+            result = parse(pStream, nullptr);
+            pStream->close();
         }
     }
     catch (...)
