@@ -10,6 +10,7 @@
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeScriptable.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/reflection/PropertyText.h"
 
 namespace OE
 {
@@ -153,15 +154,8 @@ oeResult CScene::setEntityProperty(oeConstStr szEntity, oeConstStr szComponent, 
     const PROPERTY_INFO* const pPropertyInfo = szProperty ? FindPropertyInfo(szProperty, pInfo, &index) : nullptr;
     if (!pPropertyInfo)
         return OE_F_UNKNOWN_ENTITY_PROPERTY_NAME;
-    PROPERTY_VALUE property = {};
-    property.index = index;
-    return GuardedCall(OE_F_FAIL, [&] {
-        oeResult result = SetScriptValueFromString(&property.value, pPropertyInfo->szType, szValue);
-        if (OE_SUCCEEDED(result))
-            result = pScriptable->setProperty(&property);
-        FreeScriptValue(&property.value);
-        return result;
-    });
+    return GuardedCall(OE_F_FAIL,
+                       [&] { return SetPropertyFromText(pScriptable, index, pPropertyInfo->szType, szValue); });
 }
 
 oeResult CScene::getEntityProperty(oeConstStr szEntity, oeConstStr szComponent, oeConstStr szProperty,
@@ -215,14 +209,8 @@ oeResult CScene::resetEntityProperty(oeConstStr szEntity, oeConstStr szComponent
     const PROPERTY_INFO* const pPropertyInfo = FindPropertyInfo(szProperty, pInfo, &infoIndex);
     if (!OE_VERIFY_TEXT(pPropertyInfo, "p_prop_info"))
         return OE_F_INVALID_ARG;
-    PROPERTY_VALUE property = {};
-    property.index = static_cast<uint16_t>(index);
     return GuardedCall(OE_F_FAIL, [&] {
-        oeResult result = SetScriptValueFromString(&property.value, pPropertyInfo->szType, szText);
-        if (OE_SUCCEEDED(result))
-            result = pScriptable->setProperty(&property);
-        FreeScriptValue(&property.value);
-        return result;
+        return SetPropertyFromText(pScriptable, static_cast<uint16_t>(index), pPropertyInfo->szType, szText);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "oeCore/oeLog.h"
 #include "oeCore/oeScriptable.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/reflection/PropertyText.h"
 #include "oeCore/system/Config.h"
 #include "oeCore/system/ModuleRegistry.h"
 #include "oePlatform/Text.h"
@@ -147,13 +148,8 @@ public:
         const int16_t index = find(szInstance, szProperty, pScriptable);
         if (index < 0)
             return false;
-        PROPERTY_VALUE value = {};
-        value.index = static_cast<uint16_t>(index);
-        result = SetScriptValueFromString(&value.value, pScriptable->getScriptingInfo()->properties[index].szType,
-                                          szValue);
-        if (OE_SUCCEEDED(result))
-            result = pScriptable->setProperty(&value);
-        FreeScriptValue(&value.value);
+        result = SetPropertyFromText(pScriptable, static_cast<uint16_t>(index),
+                                     pScriptable->getScriptingInfo()->properties[index].szType, szValue);
         return true;
     }
 
