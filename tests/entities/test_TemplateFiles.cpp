@@ -2,11 +2,11 @@
 
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityTemplates.h"
-#include "oeCore/oeResourceManager.h"
 #include "oeCore/proptree/CSimplePropTreeParser.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include "../LogCapture.h"
+#include "../ResourceManagerStub.h"
 #include "../xml/XMLRecorder.h"
 
 #include <map>
@@ -18,18 +18,9 @@ const char PROPTREE_END[] =
     "An exception occurred parsing property tree. Most likely an unexpected end of input stream.";
 
 // A "ResourceManager" over texts held by name; a search finds every name.
-class CTextFiles final : public OE::IResourceManager
+class CTextFiles final : public OETest::CResourceManagerStub
 {
 public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_RESOURCE_MANAGER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IResourceManager*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
     oeResult openTextFile(oeConstStr szName, oeUInt mode, OE::ITextStream** ppStream) override
     {
         m_Opened.push_back(std::string(szName) + " " + std::to_string(mode));
@@ -40,8 +31,6 @@ public:
         *ppStream = m_Streams.back().get();
         return 0;
     }
-    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_NOT_IMPLEMENTED; }
     oeConstStr findFile(bool bRecursive, oeConstStr szCriteria, oeConstStr szFolder, oeConstStr,
                         uint16_t* phFind) override
     {
@@ -52,17 +41,6 @@ public:
     }
     oeConstStr findNextFile(uint16_t) override { return m_Next == m_Files.end() ? nullptr : (m_Next++)->first.c_str(); }
     void endFindFile(uint16_t hFind) override { m_Ended.push_back(hFind); }
-    oeResult addProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult removeProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult addMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult removeMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult loadResource(oeConstStr, void*, void*, void**) override { return OE_F_FAIL; }
-    oeResult unloadResource(void*) override { return OE_F_FAIL; }
-    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
-    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
-    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
-    oeUInt getNumArchives() override { return 0; }
-    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
 
     std::map<std::string, std::string> m_Files;
     std::vector<std::unique_ptr<OETest::CStringTextStream>> m_Streams;

@@ -6,10 +6,10 @@
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/oeComponents.h"
-#include "oeCore/oeResourceManager.h"
 #include "oeCore/system/ModuleRegistry.h"
 
 #include "FuzzCheck.h"
+#include "ResourceManagerStub.h"
 #include "xml/XMLRecorder.h"
 
 #include <cstdint>
@@ -22,19 +22,10 @@ namespace
 const char FILE_NAME[] = "templates\\fuzz.template";
 
 // A "ResourceManager" that opens the one file.
-class COneFile final : public OE::IResourceManager
+class COneFile final : public OETest::CResourceManagerStub
 {
 public:
     explicit COneFile(std::string text) : m_Text(std::move(text)) {}
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_RESOURCE_MANAGER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IResourceManager*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
     oeResult openTextFile(oeConstStr, oeUInt, OE::ITextStream** ppStream) override
     {
         // Small reads now and then, so that every scan crosses blocks.
@@ -42,22 +33,6 @@ public:
         *ppStream = m_Streams.back().get();
         return 0;
     }
-    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_NOT_IMPLEMENTED; }
-    oeConstStr findFile(bool, oeConstStr, oeConstStr, oeConstStr, uint16_t*) override { return nullptr; }
-    oeConstStr findNextFile(uint16_t) override { return nullptr; }
-    void endFindFile(uint16_t) override {}
-    oeResult addProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult removeProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult addMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult removeMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult loadResource(oeConstStr, void*, void*, void**) override { return OE_F_FAIL; }
-    oeResult unloadResource(void*) override { return OE_F_FAIL; }
-    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
-    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
-    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
-    oeUInt getNumArchives() override { return 0; }
-    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
 
     std::vector<std::unique_ptr<OETest::CStringTextStream>> m_Streams;
 

@@ -2,11 +2,11 @@
 
 #include "oeCore/foundation/StringBufferPool.h"
 #include "oeCore/oeComponents.h"
-#include "oeCore/oeResourceManager.h"
 #include "oeCore/oeTrace.h"
 #include "oeCore/system/ModuleRegistry.h"
 
 #include "AssertCapture.h"
+#include "ResourceManagerStub.h"
 #include "xml/XMLRecorder.h"
 
 #include <gtest/gtest.h>
@@ -400,18 +400,9 @@ TEST(SimplePropTreeParser, ComesFromItsFactoryWithPooledTexts)
 namespace
 {
 // A "ResourceManager" that opens one text, or nothing.
-class CFakeResourceManager final : public OE::IResourceManager
+class CFakeResourceManager final : public OETest::CResourceManagerStub
 {
 public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_RESOURCE_MANAGER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IResourceManager*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
     oeResult openTextFile(oeConstStr szName, oeUInt mode, OE::ITextStream** ppStream) override
     {
         m_Opened.push_back(std::string(szName) + " " + std::to_string(mode));
@@ -420,22 +411,6 @@ public:
         *ppStream = m_pStream;
         return 0;
     }
-    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_NOT_IMPLEMENTED; }
-    oeConstStr findFile(bool, oeConstStr, oeConstStr, oeConstStr, uint16_t*) override { return nullptr; }
-    oeConstStr findNextFile(uint16_t) override { return nullptr; }
-    void endFindFile(uint16_t) override {}
-    oeResult addProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult removeProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult addMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult removeMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult loadResource(oeConstStr, void*, void*, void**) override { return OE_F_FAIL; }
-    oeResult unloadResource(void*) override { return OE_F_FAIL; }
-    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
-    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
-    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
-    oeUInt getNumArchives() override { return 0; }
-    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
 
     OE::ITextStream* m_pStream = nullptr;
     std::vector<std::string> m_Opened;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "oeCore/Utils/PathUtils.h"
-#include "oeCore/oeResourceManager.h"
 
+#include "ResourceManagerStub.h"
 #include "xml/XMLRecorder.h"
 
 #include <memory>
@@ -15,20 +15,11 @@
 
 namespace OETest
 {
-class CSceneFiles final : public OE::IResourceManager
+class CSceneFiles final : public OETest::CResourceManagerStub
 {
 public:
     void add(std::string name, std::string text) { m_Files.emplace_back(std::move(name), std::move(text)); }
 
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_RESOURCE_MANAGER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IResourceManager*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
     oeResult openTextFile(oeConstStr szName, oeUInt mode, OE::ITextStream** ppStream) override
     {
         opened.push_back(std::string(szName) + " " + std::to_string(mode));
@@ -42,22 +33,6 @@ public:
         *ppStream = streams.back().get();
         return 0;
     }
-    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_NOT_IMPLEMENTED; }
-    oeConstStr findFile(bool, oeConstStr, oeConstStr, oeConstStr, uint16_t*) override { return nullptr; }
-    oeConstStr findNextFile(uint16_t) override { return nullptr; }
-    void endFindFile(uint16_t) override {}
-    oeResult addProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult removeProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult addMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult removeMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult loadResource(oeConstStr, void*, void*, void**) override { return OE_F_FAIL; }
-    oeResult unloadResource(void*) override { return OE_F_FAIL; }
-    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
-    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
-    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
-    oeUInt getNumArchives() override { return 0; }
-    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
 
     void setFallback(std::string text)
     {

@@ -1,0 +1,41 @@
+// The "ResourceManager" face with every operation answering "none", for fakes
+// that give only texts: a fake writes openTextFile and whatever else it needs.
+#pragma once
+
+#include "oeCore/oeResourceManager.h"
+
+namespace OETest
+{
+class CResourceManagerStub : public OE::IResourceManager
+{
+public:
+    oeResult getInterface(oeUInt id, void** ppInterface) override
+    {
+        if (id != OE_IID_RESOURCE_MANAGER && id != OE_IID_OBJECT)
+            return OE_F_NO_INTERFACE;
+        *ppInterface = static_cast<OE::IResourceManager*>(this);
+        return 0;
+    }
+    void release() override {}
+    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_NOT_IMPLEMENTED; }
+    oeConstStr findFile(bool, oeConstStr, oeConstStr, oeConstStr, uint16_t*) override { return nullptr; }
+    oeConstStr findNextFile(uint16_t) override { return nullptr; }
+    void endFindFile(uint16_t) override {}
+    oeResult addProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
+    oeResult removeProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
+    oeResult addMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
+    oeResult removeMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
+    oeResult loadResource(oeConstStr, void*, void*, void**) override { return OE_F_FAIL; }
+    oeResult unloadResource(void*) override { return OE_F_FAIL; }
+    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
+    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
+    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
+    oeUInt getNumArchives() override { return 0; }
+    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
+
+protected:
+    ~CResourceManagerStub() = default;
+};
+}
