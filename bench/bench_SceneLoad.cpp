@@ -27,6 +27,7 @@
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include "BenchSummary.h"
+#include "ResourceManagerStub.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,41 +161,16 @@ private:
 };
 
 // A "ResourceManager" that opens the one text under any name.
-class COneScene final : public OE::IResourceManager
+class COneScene final : public OETest::CResourceManagerStub
 {
 public:
     explicit COneScene(const std::string& text) : m_Stream(text) {}
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_RESOURCE_MANAGER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IResourceManager*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
     oeResult openTextFile(oeConstStr, oeUInt, OE::ITextStream** ppStream) override
     {
         m_Stream.setPos(0, OE::FILE_POS_START);
         *ppStream = &m_Stream;
         return 0;
     }
-    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_NOT_IMPLEMENTED; }
-    oeConstStr findFile(bool, oeConstStr, oeConstStr, oeConstStr, uint16_t*) override { return nullptr; }
-    oeConstStr findNextFile(uint16_t) override { return nullptr; }
-    void endFindFile(uint16_t) override {}
-    oeResult addProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult removeProvider(OE::IResourceProvider*, oeUInt) override { return OE_F_FAIL; }
-    oeResult addMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult removeMediaTypeExtension(oeUInt, oeConstStr) override { return OE_F_FAIL; }
-    oeResult loadResource(oeConstStr, void*, void*, void**) override { return OE_F_FAIL; }
-    oeResult unloadResource(void*) override { return OE_F_FAIL; }
-    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
-    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
-    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
-    oeUInt getNumArchives() override { return 0; }
-    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
 
 private:
     CMemoryText m_Stream;
