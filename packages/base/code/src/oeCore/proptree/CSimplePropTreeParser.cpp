@@ -1,15 +1,11 @@
 #include "oeCore/proptree/CSimplePropTreeParser.h"
 
 #include "oeCore/Utils/TextUtils.h"
-#include "oeCore/foundation/StringBufferPool.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeComponents.h"
-#include "oeCore/oeResourceManager.h"
-#include "oeCore/resources/ResourceTextFile.h"
 #include "oeCore/oeTrace.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -109,22 +105,17 @@ CSimplePropTreeParser::CSimplePropTreeParser(FACTORY& factory) : CSimplePropTree
     m_pFactory = &factory;
 }
 
-CSimplePropTreeParser::CSimplePropTreeParser()
-    : m_pFactory(nullptr), m_bPooledStrings(g_pStringBufferPool != nullptr)
+CSimplePropTreeParser::CSimplePropTreeParser() : m_pFactory(nullptr)
 {
     m_Buffer[0] = 0;
     m_pName = takeString();
-    m_pError = takeString();
     m_pWord = takeString();
 }
 
 CSimplePropTreeParser::~CSimplePropTreeParser()
 {
-    for (CArray<CString*>* pList : {&m_Names, &m_Keys, &m_Values})
-        for (CString* pString : *pList)
-            giveString(pString);
-    for (CString* pString : {m_pName, m_pError, m_pWord})
-        giveString(pString);
+    giveString(m_pName);
+    giveString(m_pWord);
 }
 
 CSimplePropTreeParser::FACTORY* CSimplePropTreeParser::getFactory()
@@ -191,36 +182,6 @@ oeResult CSimplePropTreeParser::setPreprocessorSymbols(oeConstStr szSymbols)
         return OE_F_OUT_OF_MEMORY;
     }
     return 0;
-}
-
-CString* CSimplePropTreeParser::takeString()
-{
-    return m_bPooledStrings && g_pStringBufferPool ? g_pStringBufferPool->allocate() : new CString();
-}
-
-void CSimplePropTreeParser::giveString(CString* pString)
-{
-    if (m_bPooledStrings)
-        ReleaseStringBuffer(pString);
-    else
-        delete pString;
-}
-
-CString& CSimplePropTreeParser::nameAt(oeUInt depth)
-{
-    while (m_Names.size() <= depth)
-        m_Names.pushBack(takeString());
-    return *m_Names[static_cast<oeInt>(depth)];
-}
-
-void CSimplePropTreeParser::prepareProperty(oeUInt index)
-{
-    while (m_Keys.size() <= index)
-    {
-        m_Keys.pushBack(takeString());
-        m_Values.pushBack(takeString());
-    }
-    m_Values[static_cast<oeInt>(index)]->resize(0);
 }
 
 // Reading
@@ -369,33 +330,7 @@ inline void CSimplePropTreeParser::appendRun(CString& text, uint8_t stopMask)
     }
 }
 
-// Errors and answers
-
-void CSimplePropTreeParser::check(oeResult result)
-{
-    if (OE_FAILED(result) || result == 1)
-        throw STOP{result};
-}
-
-void CSimplePropTreeParser::setError(oeConstStr szMessage, oeConstStr szDetail)
-{
-    char szLine[32];
-    std::snprintf(szLine, sizeof szLine, "%u", m_Line);
-    CString& error = *m_pError;
-    error.resize(0);
-    error += "Error around line: ";
-    error += szLine;
-    error += ". ";
-    error += szMessage;
-    if (szDetail)
-        error += szDetail;
-}
-
-void CSimplePropTreeParser::fail(oeConstStr szMessage, oeConstStr szDetail)
-{
-    setError(szMessage, szDetail);
-    throw CException();
-}
+// Errors
 
 void CSimplePropTreeParser::failEnd()
 {
@@ -422,32 +357,7 @@ oeResult CSimplePropTreeParser::parse(ITextStream* pSource, oeConstStr* pszError
         m_C = 0;
         m_Pos = m_End = 0;
         m_NumProperties = 0;
-        try
-        {
-            parseDocument();
-        }
-        catch (const CException&)
-        {
-            result = OE_F_FAIL;
-        }
-        catch (const STOP& stop)
-        {
-            result = stop.result;
-        }
-        catch (...)
-        {
-            // Anything else (a handler's exception, a failed allocation) must
-            // not leave the library: it ends the parse like an error of its own.
-            result = OE_F_FAIL;
-            try
-            {
-                setError(UNKNOWN_ERROR);
-            }
-            catch (...)
-            {
-                m_pError->resize(0);
-            }
-        }
+        result = guard([this] { parseDocument(); }, UNKNOWN_ERROR);
         m_pStream = nullptr;
     }
     if (pszError)
@@ -457,30 +367,8 @@ oeResult CSimplePropTreeParser::parse(ITextStream* pSource, oeConstStr* pszError
 
 oeResult CSimplePropTreeParser::parseFile(oeConstStr szFileName, oeConstStr* pszError)
 {
-    // A reused parser must not show the line where its last parse ended.
-    m_Line = 1;
-    oeResult result = 0;
-    try
-    {
-        ITextStream* pStream = nullptr;
-        bool bNoManager = false;
-        result = OpenResourceTextFile(szFileName, &pStream, &bNoManager);
-        if (OE_FAILED(result))
-            setError(bNoManager ? "Could not load resource manager component." : "Error opening PropTree file.");
-        else
-        {
-            result = parse(pStream, nullptr);
-            pStream->close();
-        }
-    }
-    catch (...)
-    {
-        result = OE_F_OUT_OF_MEMORY;
-        m_pError->resize(0);
-    }
-    if (pszError)
-        *pszError = m_pError->c_str();
-    return result;
+    return parseResourceFile(szFileName, "Error opening PropTree file.", pszError,
+                             [this](ITextStream* pStream) { return parse(pStream, nullptr); });
 }
 
 // The grammar
@@ -588,7 +476,7 @@ void CSimplePropTreeParser::parseNode(oeUInt depth, oeUInt nameLine)
             if (bChildren)
                 fail(PROPERTY_AFTER_CHILD);
             const oeUInt index = m_NumProperties;
-            prepareProperty(index);
+            preparePair(index);
             std::swap(m_Keys[static_cast<oeInt>(index)], m_pName);
             m_pName->resize(0);
             readValue(*m_Values[static_cast<oeInt>(index)]);
@@ -738,13 +626,6 @@ void CSimplePropTreeParser::reportStart(oeUInt depth, oeUInt nameLine)
     if (!m_pHandler)
         return;
     const oeUInt count = m_NumProperties;
-    m_Pairs.resize(count);
-    for (oeUInt i = 0; i < count; ++i)
-    {
-        KEY_VALUE_PAIR& pair = m_Pairs[static_cast<oeInt>(i)];
-        pair.szKey = m_Keys[static_cast<oeInt>(i)]->c_str();
-        pair.szValue = m_Values[static_cast<oeInt>(i)]->c_str();
-    }
-    check(m_pHandler->startElement(nameAt(depth).c_str(), nameLine, count, count ? m_Pairs.begin() : nullptr));
+    check(m_pHandler->startElement(nameAt(depth).c_str(), nameLine, count, pairs(count)));
 }
 }

@@ -8,12 +8,13 @@
 #include "oeCore/Utils/CString.h"
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/oePropTreeParser.h"
+#include "oeCore/xml/CStreamParserBase.h"
 
 #include <cstdint>
 
 namespace OE
 {
-class CSimplePropTreeParser final : public IPropTreeParser
+class CSimplePropTreeParser final : public IPropTreeParser, private CStreamParserBase
 {
 public:
     typedef CPooledComponentFactory<CSimplePropTreeParser, 2> FACTORY;
@@ -21,12 +22,6 @@ public:
     static constexpr oeUInt READ_BUFFER_SIZE = 2048;
     // Open nodes at most, as for the XML parser.
     static constexpr oeUInt MAX_DEPTH = 256;
-
-    // The parser's own errors. The error text is set before one is thrown;
-    // the entry points catch it and answer OE_F_FAIL.
-    class CException
-    {
-    };
 
     // Made by the pooled factory of "SimplePropTreeParser"; release gives it back.
     explicit CSimplePropTreeParser(FACTORY& factory);
@@ -52,12 +47,6 @@ public:
     static void deleteFactory(void* pFactory);
 
 private:
-    // A handler's answer that ends the parse.
-    struct STOP
-    {
-        oeResult result;
-    };
-
     // Block states of the preprocessor.
     enum BLOCK_STATE : uint8_t
     {
@@ -65,11 +54,6 @@ private:
         BLOCK_DROPPED = 1,
         BLOCK_KEPT = 2,
     };
-
-    CString* takeString();
-    void giveString(CString* pString);
-    CString& nameAt(oeUInt depth);
-    void prepareProperty(oeUInt index);
 
     // The character reader: the next character into m_C, with directives
     // processed and dropped blocks left out. False only at the end of the
@@ -90,14 +74,9 @@ private:
     void skipLine();
     void reportStart(oeUInt depth, oeUInt nameLine);
 
-    void check(oeResult result);
-    void setError(oeConstStr szMessage, oeConstStr szDetail = nullptr);
-    [[noreturn]] void fail(oeConstStr szMessage, oeConstStr szDetail = nullptr);
     [[noreturn]] void failEnd();
 
     FACTORY* m_pFactory;
-    bool m_bPooledStrings;
-    IXMLHandler* m_pHandler = nullptr;
     ITextStream* m_pStream = nullptr;
     // The current character, and whether the input has ended instead.
     char m_C = 0;
@@ -106,23 +85,15 @@ private:
     // there starts a directive.
     bool m_bLineStart = true;
     uint8_t m_BlockState = BLOCK_NONE;
-    oeUInt m_Line = 1;
     oeUInt m_Pos = 0;
     oeUInt m_End = 0;
     // The stream writes its terminator behind the characters it reads.
     char m_Buffer[READ_BUFFER_SIZE + 1];
-    // The names of the open nodes, one string per depth, kept for reuse.
-    CArray<CString*> m_Names;
-    // The properties of the current node and the pairs handed out.
-    CArray<CString*> m_Keys;
-    CArray<CString*> m_Values;
-    CArray<KEY_VALUE_PAIR> m_Pairs;
+    // The properties of the current node.
     oeUInt m_NumProperties = 0;
     // The name being read, swapped into its place when it turns out to be a
-    // property's or a child's; the line of its last character.
+    // property's or a child's.
     CString* m_pName;
-    oeUInt m_NameLine = 1;
-    CString* m_pError;
     CString* m_pWord;
     CString m_Symbols;
 

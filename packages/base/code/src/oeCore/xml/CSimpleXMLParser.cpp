@@ -1,11 +1,7 @@
 #include "oeCore/xml/CSimpleXMLParser.h"
 
-#include "oeCore/foundation/StringBufferPool.h"
 #include "oeCore/oeComponents.h"
-#include "oeCore/oeResourceManager.h"
-#include "oeCore/resources/ResourceTextFile.h"
 
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -96,21 +92,17 @@ CSimpleXMLParser::CSimpleXMLParser(FACTORY& factory) : CSimpleXMLParser()
     m_pFactory = &factory;
 }
 
-CSimpleXMLParser::CSimpleXMLParser() : m_pFactory(nullptr), m_bPooledStrings(g_pStringBufferPool != nullptr)
+CSimpleXMLParser::CSimpleXMLParser() : m_pFactory(nullptr)
 {
     m_Buffer[0] = 0;
     m_pText = takeString();
     m_pWhitespace = takeString();
-    m_pError = takeString();
     m_pEntity = takeString();
 }
 
 CSimpleXMLParser::~CSimpleXMLParser()
 {
-    for (CArray<CString*>* pList : {&m_Names, &m_AttributeNames, &m_AttributeValues})
-        for (CString* pString : *pList)
-            giveString(pString);
-    for (CString* pString : {m_pText, m_pWhitespace, m_pError, m_pEntity})
+    for (CString* pString : {m_pText, m_pWhitespace, m_pEntity})
         giveString(pString);
 }
 
@@ -153,37 +145,6 @@ oeResult CSimpleXMLParser::setHandler(IXMLHandler* pHandler)
 {
     m_pHandler = pHandler;
     return 0;
-}
-
-CString* CSimpleXMLParser::takeString()
-{
-    return m_bPooledStrings && g_pStringBufferPool ? g_pStringBufferPool->allocate() : new CString();
-}
-
-void CSimpleXMLParser::giveString(CString* pString)
-{
-    if (m_bPooledStrings)
-        ReleaseStringBuffer(pString);
-    else
-        delete pString;
-}
-
-CString& CSimpleXMLParser::nameAt(oeUInt depth)
-{
-    while (m_Names.size() <= depth)
-        m_Names.pushBack(takeString());
-    return *m_Names[static_cast<oeInt>(depth)];
-}
-
-void CSimpleXMLParser::prepareAttribute(oeUInt index)
-{
-    while (m_AttributeNames.size() <= index)
-    {
-        m_AttributeNames.pushBack(takeString());
-        m_AttributeValues.pushBack(takeString());
-    }
-    m_AttributeNames[static_cast<oeInt>(index)]->resize(0);
-    m_AttributeValues[static_cast<oeInt>(index)]->resize(0);
 }
 
 // Reading
@@ -262,34 +223,7 @@ inline char CSimpleXMLParser::skipWhitespace(char c)
     return get();
 }
 
-// Errors and answers
-
-void CSimpleXMLParser::check(oeResult result)
-{
-    if (OE_FAILED(result) || result == 1)
-        throw STOP{result};
-}
-
-void CSimpleXMLParser::setError(oeConstStr szMessage, oeConstStr szDetail, oeConstStr szMore, oeConstStr szLast)
-{
-    char szLine[32];
-    std::snprintf(szLine, sizeof szLine, "%u", m_Line);
-    CString& error = *m_pError;
-    error.resize(0);
-    Append(error, "Error around line: ");
-    Append(error, szLine);
-    Append(error, ". ");
-    Append(error, szMessage);
-    Append(error, szDetail);
-    Append(error, szMore);
-    Append(error, szLast);
-}
-
-void CSimpleXMLParser::fail(oeConstStr szMessage, oeConstStr szDetail, oeConstStr szMore, oeConstStr szLast)
-{
-    setError(szMessage, szDetail, szMore, szLast);
-    throw CException();
-}
+// Errors
 
 void CSimpleXMLParser::failEnd()
 {
@@ -305,33 +239,8 @@ oeResult CSimpleXMLParser::parse(ITextStream* pStream, oeConstStr* pszError)
     m_Line = 1;
     m_NameLine = 1;
     m_Pos = m_End = 0;
-    try
-    {
-        m_pError->resize(0);
-        parseDocument();
-    }
-    catch (const CException&)
-    {
-        result = OE_F_FAIL;
-    }
-    catch (const STOP& stop)
-    {
-        result = stop.result;
-    }
-    catch (...)
-    {
-        // Anything else (a handler's exception, a failed allocation) must not
-        // leave the library: it ends the parse like an error of its own.
-        result = OE_F_FAIL;
-        try
-        {
-            setError(UNKNOWN_ERROR);
-        }
-        catch (...)
-        {
-            m_pError->resize(0);
-        }
-    }
+    m_pError->resize(0);
+    result = guard([this] { parseDocument(); }, UNKNOWN_ERROR);
     m_pStream = nullptr;
     if (pszError)
         *pszError = m_pError->c_str();
@@ -340,30 +249,8 @@ oeResult CSimpleXMLParser::parse(ITextStream* pStream, oeConstStr* pszError)
 
 oeResult CSimpleXMLParser::parseFile(oeConstStr szFileName, oeConstStr* pszError)
 {
-    // A reused parser must not show the line where its last parse ended.
-    m_Line = 1;
-    oeResult result = 0;
-    try
-    {
-        ITextStream* pStream = nullptr;
-        bool bNoManager = false;
-        result = OpenResourceTextFile(szFileName, &pStream, &bNoManager);
-        if (OE_FAILED(result))
-            setError(bNoManager ? "Could not load resource manager component." : "Error opening XML file.");
-        else
-        {
-            result = parse(pStream, nullptr);
-            pStream->close();
-        }
-    }
-    catch (...)
-    {
-        result = OE_F_OUT_OF_MEMORY;
-        m_pError->resize(0);
-    }
-    if (pszError)
-        *pszError = m_pError->c_str();
-    return result;
+    return parseResourceFile(szFileName, "Error opening XML file.", pszError,
+                             [this](ITextStream* pStream) { return parse(pStream, nullptr); });
 }
 
 // The grammar
@@ -496,14 +383,7 @@ bool CSimpleXMLParser::readStartTag(oeUInt depth, char first)
 
     if (m_pHandler)
     {
-        m_Pairs.resize(count);
-        for (oeUInt i = 0; i < count; ++i)
-        {
-            KEY_VALUE_PAIR& pair = m_Pairs[static_cast<oeInt>(i)];
-            pair.szKey = m_AttributeNames[static_cast<oeInt>(i)]->c_str();
-            pair.szValue = m_AttributeValues[static_cast<oeInt>(i)]->c_str();
-        }
-        check(m_pHandler->startElement(name.c_str(), m_NameLine, count, count ? m_Pairs.begin() : nullptr));
+        check(m_pHandler->startElement(name.c_str(), m_NameLine, count, pairs(count)));
         if (bEmpty)
             check(m_pHandler->endElement(name.c_str(), m_Line));
     }
@@ -514,9 +394,10 @@ bool CSimpleXMLParser::readStartTag(oeUInt depth, char first)
 // character after it.
 char CSimpleXMLParser::readAttribute(oeUInt index, char first)
 {
-    prepareAttribute(index);
-    CString& name = *m_AttributeNames[static_cast<oeInt>(index)];
-    CString& value = *m_AttributeValues[static_cast<oeInt>(index)];
+    preparePair(index);
+    CString& name = *m_Keys[static_cast<oeInt>(index)];
+    CString& value = *m_Values[static_cast<oeInt>(index)];
+    name.resize(0);
     char c = first;
     for (;;)
     {
