@@ -106,6 +106,15 @@ const COMMAND_ARG_INFO ARGS_COMPONENT_PROPERTY_VALUE[] = {
 const COMMAND_ARG_INFO ARGS_PROPERTY_NAME[] = {{"propertyName", "STRING"}};
 }
 
+// The undo commands without arguments: one operation on the undo manager of
+// the active studio scene, when there is one.
+template <auto OPERATION> oeResult CCoreScripting::cmdUndoOperation(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
+{
+    if (IUndoManager* const pUndo = CoreLink_GetActiveStudioUndoManager())
+        (pUndo->*OPERATION)();
+    return 0;
+}
+
 const CScriptingTable<CCoreScripting>& CCoreScripting::scriptingTable()
 {
     typedef CCoreScripting C;
@@ -125,8 +134,8 @@ const CScriptingTable<CCoreScripting>& CCoreScripting::scriptingTable()
              "Adds an entity template component with the specified name and type to the active template.",
              ARGS_COMPONENT_TYPE),
          Command<&C::cmdBeginUndoEditGroup>("beginUndoEditGroup", "Begins a new undo edit group.", ARGS_NAME),
-         Command<&C::cmdCancelUndoEditGroup>("cancelUndoEditGroup", "Cancels the current undo edit group."),
-         Command<&C::cmdClearUndoRedo>("clearUndoRedo", "Clears the undo amd redo lists on the current studio scene"),
+         Command<&C::cmdUndoOperation<&IUndoManager::cancelUndoGroup>>("cancelUndoEditGroup", "Cancels the current undo edit group."),
+         Command<&C::cmdUndoOperation<&IUndoManager::clearHistory>>("clearUndoRedo", "Clears the undo amd redo lists on the current studio scene"),
          Command<&C::cmdCloneEntity>("cloneEntity", "Creates a copy of the specified entity.", ARGS_EXISTING_NEW),
          Command<&C::cmdCreateComponentInstance>("createComponentInstance",
                                                  "Creates a component instance using the specified name and type.",
@@ -144,7 +153,7 @@ const CScriptingTable<CCoreScripting>& CCoreScripting::scriptingTable()
          Command<&C::cmdDestroyEntityTemplate>("destroyEntityTemplate", "Destroys the specified template.",
                                                ARGS_TEMPLATE_NAME),
          Command<&C::cmdDestroyScene>("destroyScene", "Destroys the specified level.", ARGS_NAME),
-         Command<&C::cmdEndUndoEditGroup>("endUndoEditGroup", "Ends the current undo edit group."),
+         Command<&C::cmdUndoOperation<&IUndoManager::endUndoGroup>>("endUndoEditGroup", "Ends the current undo edit group."),
          Command<&C::cmdExecuteCommandFile>("executeCommandFile", "Executes the specified command file.", ARGS_FILE,
                                             "RESULT"),
          Command<&C::cmdExit>("exit", "Causes the application to exit immediately."),
@@ -160,7 +169,7 @@ const CScriptingTable<CCoreScripting>& CCoreScripting::scriptingTable()
          Command<&C::cmdLoadConfig>("loadConfig", "Loads the specified config file.", ARGS_FILE),
          Command<&C::cmdLoadEntityTemplates>("loadEntityTemplates",
                                              "Loads entity templates from the specified location.", ARGS_LOCATION),
-         Command<&C::cmdRedoEdit>("redoEdit", "Redoes the next redoable edit on the current studio scene."),
+         Command<&C::cmdUndoOperation<&IUndoManager::redo>>("redoEdit", "Redoes the next redoable edit on the current studio scene."),
          Command<&C::cmdRemoveEntityComponent>("removeEntityComponent",
                                                "Removes the specified entity component from an entity.",
                                                ARGS_ENTITY_COMPONENT),
@@ -185,7 +194,7 @@ const CScriptingTable<CCoreScripting>& CCoreScripting::scriptingTable()
                                                    "Sets the specified component property value on the active template.",
                                                    ARGS_COMPONENT_PROPERTY_VALUE),
          Command<&C::cmdToggle>("toggle", "Changes the state of the specified boolean property.", ARGS_PROPERTY_NAME),
-         Command<&C::cmdUndoEdit>("undoEdit", "Undoes the last undoable edit on the current studio scene."),
+         Command<&C::cmdUndoOperation<&IUndoManager::undo>>("undoEdit", "Undoes the last undoable edit on the current studio scene."),
          Command<&C::cmdVersion>("version", "Returns the current build version number.")});
     return s_Table;
 }
@@ -678,20 +687,6 @@ oeResult CCoreScripting::cmdBeginUndoEditGroup(oeUInt, const SCRIPT_VALUE* args,
     return 0;
 }
 
-oeResult CCoreScripting::cmdCancelUndoEditGroup(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    if (IUndoManager* const pUndo = CoreLink_GetActiveStudioUndoManager())
-        pUndo->cancelUndoGroup();
-    return 0;
-}
-
-oeResult CCoreScripting::cmdClearUndoRedo(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    if (IUndoManager* const pUndo = CoreLink_GetActiveStudioUndoManager())
-        pUndo->clearHistory();
-    return 0;
-}
-
 oeResult CCoreScripting::cmdCloneEntity(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
 {
     cloneEntity(Arg(args, 0), Arg(args, 1));
@@ -752,13 +747,6 @@ oeResult CCoreScripting::cmdDestroyScene(oeUInt, const SCRIPT_VALUE* args, SCRIP
     IScene* pScene = nullptr;
     if (OE_SUCCEEDED(GetScene(Arg(args, 0), &pScene)) && pScene)
         DestroyScene(pScene);
-    return 0;
-}
-
-oeResult CCoreScripting::cmdEndUndoEditGroup(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    if (IUndoManager* const pUndo = CoreLink_GetActiveStudioUndoManager())
-        pUndo->endUndoGroup();
     return 0;
 }
 
@@ -836,13 +824,6 @@ oeResult CCoreScripting::cmdLoadEntityTemplates(oeUInt, const SCRIPT_VALUE* args
     return 0;
 }
 
-oeResult CCoreScripting::cmdRedoEdit(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    if (IUndoManager* const pUndo = CoreLink_GetActiveStudioUndoManager())
-        pUndo->redo();
-    return 0;
-}
-
 oeResult CCoreScripting::cmdRemoveEntityComponent(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
 {
     removeEntityComponent(Arg(args, 0), Arg(args, 1));
@@ -907,13 +888,6 @@ oeResult CCoreScripting::cmdSetEntityTemplateProperty(oeUInt, const SCRIPT_VALUE
 oeResult CCoreScripting::cmdToggle(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
 {
     toggle(Arg(args, 0));
-    return 0;
-}
-
-oeResult CCoreScripting::cmdUndoEdit(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    if (IUndoManager* const pUndo = CoreLink_GetActiveStudioUndoManager())
-        pUndo->undo();
     return 0;
 }
 

@@ -104,13 +104,15 @@ private:
     // The command rows' entries.
     typedef oeResult COMMAND(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
     COMMAND cmdAddEntityComponent, cmdAddEntityTag, cmdAddEntityTemplateComponent, cmdBeginUndoEditGroup,
-        cmdCancelUndoEditGroup, cmdClearUndoRedo, cmdCloneEntity, cmdCreateComponentInstance, cmdCreateEntity,
-        cmdCreateEntityTemplate, cmdCreateScene, cmdDestroyComponentInstance, cmdDestroyEntity,
-        cmdDestroyEntityTemplate, cmdDestroyScene, cmdEndUndoEditGroup, cmdExecuteCommandFile, cmdExit,
-        cmdGenerateModuleInfo, cmdGetConfigVal, cmdHelp, cmdListEntityTags, cmdLoad, cmdLoadConfig,
-        cmdLoadEntityTemplates, cmdRedoEdit, cmdRemoveEntityComponent, cmdRemoveEntityTag,
+        cmdCloneEntity, cmdCreateComponentInstance, cmdCreateEntity, cmdCreateEntityTemplate, cmdCreateScene,
+        cmdDestroyComponentInstance, cmdDestroyEntity, cmdDestroyEntityTemplate, cmdDestroyScene,
+        cmdExecuteCommandFile, cmdExit, cmdGenerateModuleInfo, cmdGetConfigVal, cmdHelp, cmdListEntityTags, cmdLoad,
+        cmdLoadConfig, cmdLoadEntityTemplates, cmdRemoveEntityComponent, cmdRemoveEntityTag,
         cmdRemoveEntityTemplateComponent, cmdRemoveEntityTemplateProperty, cmdRenameEntity, cmdResetEntityProperty,
-        cmdSave, cmdNothing, cmdSetConfigVal, cmdSetEntityTemplateProperty, cmdToggle, cmdUndoEdit, cmdVersion;
+        cmdSave, cmdNothing, cmdSetConfigVal, cmdSetEntityTemplateProperty, cmdToggle, cmdVersion;
+    // The undo commands without arguments.
+    template <auto OPERATION>
+    oeResult cmdUndoOperation(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
 
     struct CREATED_INSTANCE
     {
