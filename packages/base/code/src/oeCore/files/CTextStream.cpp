@@ -96,7 +96,9 @@ void CTextStream::close()
     delete this;
 }
 
-oeResult CTextStream::read(char* szDestination, oeUInt maxCount, oeUInt* pCount)
+// The start of read and readLine: the arguments checked, the text emptied and
+// a first block read when none is left. Not 0: the call's answer at once.
+inline oeResult CTextStream::beginRead(char* szDestination, oeUInt* pCount)
 {
     if (!m_pFile)
         return OE_F_FAIL;
@@ -105,26 +107,33 @@ oeResult CTextStream::read(char* szDestination, oeUInt maxCount, oeUInt* pCount)
     *pCount = 0;
     szDestination[0] = 0;
     if (m_pReadPos == m_pBufferEnd)
-    {
-        const oeResult result = updateBuffer();
-        if (result != 0)
-            return result;
-    }
+        return updateBuffer();
+    return 0;
+}
+
+// The next block once the text has begun; false when there is none, with
+// result the call's answer: the end in the middle ends the text, not the
+// call's success.
+inline bool CTextStream::refill(oeResult& result)
+{
+    result = updateBuffer();
+    if (result == 0)
+        return true;
+    if (result == OE_S_EOS)
+        result = 0;
+    return false;
+}
+
+oeResult CTextStream::read(char* szDestination, oeUInt maxCount, oeUInt* pCount)
+{
+    oeResult result = beginRead(szDestination, pCount);
+    if (result != 0)
+        return result;
     oeUInt count = 0;
-    oeResult result = 0;
     while (count < maxCount)
     {
-        if (m_pReadPos == m_pBufferEnd)
-        {
-            result = updateBuffer();
-            if (result != 0)
-            {
-                // The end in the middle ends the text, not the call's success.
-                if (result == OE_S_EOS)
-                    result = 0;
-                break;
-            }
-        }
+        if (m_pReadPos == m_pBufferEnd && !refill(result))
+            break;
         oeUInt n = static_cast<oeUInt>(m_pBufferEnd - m_pReadPos);
         if (n > maxCount - count)
             n = maxCount - count;
@@ -140,32 +149,14 @@ oeResult CTextStream::read(char* szDestination, oeUInt maxCount, oeUInt* pCount)
 
 oeResult CTextStream::readLine(char* szDestination, oeUInt maxCount, oeUInt* pCount)
 {
-    if (!m_pFile)
-        return OE_F_FAIL;
-    if (!szDestination || !pCount)
-        return OE_F_INVALID_ARG;
-    *pCount = 0;
-    szDestination[0] = 0;
-    if (m_pReadPos == m_pBufferEnd)
-    {
-        const oeResult result = updateBuffer();
-        if (result != 0)
-            return result;
-    }
+    oeResult result = beginRead(szDestination, pCount);
+    if (result != 0)
+        return result;
     oeUInt count = 0;
-    oeResult result = 0;
     for (;;)
     {
-        if (m_pReadPos == m_pBufferEnd)
-        {
-            result = updateBuffer();
-            if (result != 0)
-            {
-                if (result == OE_S_EOS)
-                    result = 0;
-                break;
-            }
-        }
+        if (m_pReadPos == m_pBufferEnd && !refill(result))
+            break;
         // The run up to the line end or the block's end is copied whole, then
         // any '\r' in it is squeezed out.
         const size_t available = static_cast<size_t>(m_pBufferEnd - m_pReadPos);

@@ -38,6 +38,8 @@ private:
 
     // The next block into the buffer: OE_S_EOS when nothing was left.
     oeResult updateBuffer();
+    oeResult beginRead(char* szDestination, oeUInt* pCount);
+    bool refill(oeResult& result);
     void emptyBuffer();
 
     IFile* m_pFile;
