@@ -156,6 +156,12 @@ oeResult CEnvironmentFileHandler::handleElement(STATE state, oeUInt count, const
     if (!applies())
         return 0;
     auto value = [&](oeConstStr szKey) { return Attribute(count, pAttributes, szKey); };
+    // An element whose one attribute goes to one operation; without it the
+    // element fails, or is passed over when it is optional.
+    auto single = [&](oeConstStr szKey, oeResult (IEnvironment::*operation)(oeConstStr), oeResult missing) {
+        oeConstStr szValue = value(szKey);
+        return szValue ? (m_Environment.*operation)(szValue) : missing;
+    };
     switch (state)
     {
     case STATE_BLOCK:
@@ -172,15 +178,9 @@ oeResult CEnvironmentFileHandler::handleElement(STATE state, oeUInt count, const
         return m_Environment.addComponentTypeMap(szAlias, szType);
     }
     case STATE_EXTRA_DLL_PATH:
-    {
-        oeConstStr szPath = value("path");
-        return szPath ? m_Environment.setExtraDLLPath(szPath) : OE_F_FAIL;
-    }
+        return single("path", &IEnvironment::setExtraDLLPath, OE_F_FAIL);
     case STATE_DLL:
-    {
-        oeConstStr szFile = value("file");
-        return szFile ? m_Environment.addDLL(szFile) : OE_F_FAIL;
-    }
+        return single("file", &IEnvironment::addDLL, OE_F_FAIL);
     case STATE_BUNDLE:
     {
         oeConstStr szFile = value("file");
@@ -197,20 +197,11 @@ oeResult CEnvironmentFileHandler::handleElement(STATE state, oeUInt count, const
         return m_Environment.addPackage(szName, szPath);
     }
     case STATE_PLUGIN:
-    {
-        oeConstStr szFile = value("file");
-        return szFile ? m_Environment.addPlugin(szFile) : OE_F_FAIL;
-    }
+        return single("file", &IEnvironment::addPlugin, OE_F_FAIL);
     case STATE_APPLICATION:
-    {
-        oeConstStr szFile = value("file");
-        return szFile ? m_Environment.setApplicationFile(szFile) : OE_F_FAIL;
-    }
+        return single("file", &IEnvironment::setApplicationFile, OE_F_FAIL);
     case STATE_LOG:
-    {
-        oeConstStr szFile = value("defaultFile");
-        return szFile ? m_Environment.setDefaultLogFile(szFile) : OE_F_FAIL;
-    }
+        return single("defaultFile", &IEnvironment::setDefaultLogFile, OE_F_FAIL);
     case STATE_SYSTEM_CONFIG:
     {
         oeConstStr szFile = value("file");
@@ -227,16 +218,10 @@ oeResult CEnvironmentFileHandler::handleElement(STATE state, oeUInt count, const
         return 0;
     }
     case STATE_PROFILE:
-    {
         // Without a name there is nothing to show: the element is passed over.
-        oeConstStr szName = value("name");
-        return szName ? m_Environment.addProfile(szName) : 0;
-    }
+        return single("name", &IEnvironment::addProfile, 0);
     case STATE_WATCH:
-    {
-        oeConstStr szName = value("name");
-        return szName ? m_Environment.addWatch(szName) : 0;
-    }
+        return single("name", &IEnvironment::addWatch, 0);
     default:
         return 0;
     }
