@@ -332,6 +332,11 @@ private:
     void forEachEntityByPriority(F&& call);
     // The pre-cached record of the name that a creation may take over (not destroyed), or null.
     oeInt findTakeOverRecord(oeConstStr szName) const;
+    // That record taken out of the pre-cached array, or else a new entity;
+    // null when none can be made.
+    CEntity* takeOverOrCreateEntity(oeConstStr szName);
+    // The template compiled for the scene's modes; an unknown one is logged.
+    CCompiledEntityTemplate* findCompiledTemplate(oeConstStr szTemplate) const;
     oeResult createReferenceEntity(oeConstStr szName, CEntity** ppEntity);
     oeResult cloneEntityInternal(IEntity* pEntity, oeConstStr szNewName, bool bWarmUp, bool bKeepNetworkID,
                                  IEntity** ppEntity);

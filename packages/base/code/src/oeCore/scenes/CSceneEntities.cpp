@@ -52,6 +52,27 @@ oeResult CScene::createEntity(const IEntityState* pState, bool bWarmUp, IEntity*
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return createEntityInternal(pState, bWarmUp, ppEntity); });
 }
 
+inline CEntity* CScene::takeOverOrCreateEntity(oeConstStr szName)
+{
+    const oeInt kept = findTakeOverRecord(szName);
+    if (kept < 0)
+        return CEntity::createInstance();
+    CEntity* const pEntity = m_PreCachedEntities[kept];
+    m_PreCachedEntities.eraseAt(kept);
+    return pEntity;
+}
+
+inline CCompiledEntityTemplate* CScene::findCompiledTemplate(oeConstStr szTemplate) const
+{
+    CCompiledEntityTemplate* const pTemplate =
+        g_pEntityTemplateManager ? g_pEntityTemplateManager->getCompiledEntityTemplate(szTemplate, m_SceneMode,
+                                                                                       m_NetworkMode)
+                                 : nullptr;
+    if (!pTemplate)
+        LogTexts(OE_F_UNKNOWN_ENTITY_TEMPLATE, 1, __FILE__, __LINE__, {szTemplate});
+    return pTemplate;
+}
+
 oeResult CScene::createEntityInternal(const IEntityState* pState, bool bWarmUp, IEntity** ppEntity)
 {
     if (!pState)
@@ -67,15 +88,9 @@ oeResult CScene::createEntityInternal(const IEntityState* pState, bool bWarmUp, 
     const oeConstStr szTemplate = pState->getTemplate();
     if (!szTemplate || !*szTemplate)
         return OE_F_INVALID_ENTITY_TEMPLATE_NAME;
-    CCompiledEntityTemplate* const pTemplate =
-        g_pEntityTemplateManager ? g_pEntityTemplateManager->getCompiledEntityTemplate(szTemplate, m_SceneMode,
-                                                                                       m_NetworkMode)
-                                 : nullptr;
+    CCompiledEntityTemplate* const pTemplate = findCompiledTemplate(szTemplate);
     if (!pTemplate)
-    {
-        LogTexts(OE_F_UNKNOWN_ENTITY_TEMPLATE, 1, __FILE__, __LINE__, {szTemplate});
         return OE_F_UNKNOWN_ENTITY_TEMPLATE;
-    }
     char szName[ENTITY_NAME_SIZE];
     if (bNamed)
     {
@@ -90,19 +105,9 @@ oeResult CScene::createEntityInternal(const IEntityState* pState, bool bWarmUp, 
             return named;
     }
 
-    CEntity* pEntity = nullptr;
-    const oeInt kept = findTakeOverRecord(szName);
-    if (kept >= 0)
-    {
-        pEntity = m_PreCachedEntities[kept];
-        m_PreCachedEntities.eraseAt(kept);
-    }
-    else
-    {
-        pEntity = CEntity::createInstance();
-        if (!pEntity)
-            return OE_F_FAIL;
-    }
+    CEntity* const pEntity = takeOverOrCreateEntity(szName);
+    if (!pEntity)
+        return OE_F_FAIL;
     oeResult result = pEntity->init(this, szName, pTemplate, pState);
     if (OE_SUCCEEDED(result) && bWarmUp)
         result = pEntity->warmUp();
@@ -537,33 +542,17 @@ oeResult CScene::preCacheEntity(const IEntityState* pState, uint8_t flags, float
     const oeConstStr szTemplate = pState->getTemplate();
     if (!szTemplate || !*szTemplate)
         return OE_F_INVALID_ENTITY_TEMPLATE_NAME;
-    CCompiledEntityTemplate* const pTemplate =
-        g_pEntityTemplateManager ? g_pEntityTemplateManager->getCompiledEntityTemplate(szTemplate, m_SceneMode,
-                                                                                       m_NetworkMode)
-                                 : nullptr;
+    CCompiledEntityTemplate* const pTemplate = findCompiledTemplate(szTemplate);
     if (!pTemplate)
-    {
-        LogTexts(OE_F_UNKNOWN_ENTITY_TEMPLATE, 1, __FILE__, __LINE__, {szTemplate});
         return OE_F_UNKNOWN_ENTITY_TEMPLATE;
-    }
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         char szName[ENTITY_NAME_SIZE];
         const oeResult named = generateDefaultName(szName, szTemplate);
         if (OE_FAILED(named))
             return named;
-        CEntity* pEntity = nullptr;
-        const oeInt kept = findTakeOverRecord(szName);
-        if (kept >= 0)
-        {
-            pEntity = m_PreCachedEntities[kept];
-            m_PreCachedEntities.eraseAt(kept);
-        }
-        else
-        {
-            pEntity = CEntity::createInstance();
-            if (!pEntity)
-                return OE_F_FAIL;
-        }
+        CEntity* const pEntity = takeOverOrCreateEntity(szName);
+        if (!pEntity)
+            return OE_F_FAIL;
         pEntity->setStateByte(static_cast<uint8_t>(pEntity->getStateByte() | CEntity::STATE_PRE_CACHING));
         const oeResult result = pEntity->init(this, szName, pTemplate, pState);
         if (OE_SUCCEEDED(result))
