@@ -4,6 +4,7 @@
 #include "oeCore/files/CTextStream.h"
 #include "oeCore/files/FileMessages.h"
 #include "oeCore/files/FilePaths.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/files/FileSystemLock.h"
 #include "oeCore/oeDirectories.h"
 #include "oeCore_Win32/CFile_Win32.h"
@@ -27,17 +28,7 @@ constexpr oeUInt MAX_CURRENT_DIR_SIZE = 32768;
 
 void Warn(std::initializer_list<oeConstStr> texts)
 {
-    LOG_ARG args[4];
-    oeUInt count = 0;
-    for (oeConstStr szText : texts)
-    {
-        if (count == 4)
-            break;
-        args[count].type = LOG_ARG_TEXT;
-        args[count].value.sz = szText ? szText : "";
-        ++count;
-    }
-    Log(LOG_CHANNEL_WARNING, count, args);
+    LogLine(LOG_CHANNEL_WARNING, texts);
 }
 
 template<class T>

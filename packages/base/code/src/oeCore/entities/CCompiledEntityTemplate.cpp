@@ -1,7 +1,7 @@
 #include "oeCore/entities/CCompiledEntityTemplate.h"
 
 #include "oeCore/entities/CEntityTemplateManager.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/EntityModes.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeTrace.h"

@@ -2,7 +2,7 @@
 
 #include "oeCore/entities/CCompiledEntityTemplate.h"
 #include "oeCore/entities/Entities.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/GuardedCall.h"
 #include "oeCore/oeEntityComponentFactory.h"
 #include "oeCore/oeModule.h"

@@ -5,7 +5,7 @@
 #include "oeCore/entities/CCompiledEntityTemplateComponent.h"
 #include "oeCore/entities/CEntityComponentState.h"
 #include "oeCore/entities/CEntityNameManager.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/EntitySceneSeam.h"
 #include "oeCore/entities/EntityTags.h"
 #include "oeCore/entities/GuardedCall.h"

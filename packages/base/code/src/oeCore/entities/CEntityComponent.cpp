@@ -3,7 +3,7 @@
 #include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/entities/CEntity.h"
 #include "oeCore/entities/CEntityNameManager.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/oeEntityComponentFactory.h"
 #include "oeCore/oeEntityStates.h"

@@ -7,7 +7,7 @@
 #include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/Utils/TextUtils.h"
 #include "oeCore/entities/CCompiledEntityTemplateComponent.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/EntitySceneSeam.h"
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/oeApplication.h"
@@ -58,17 +58,7 @@ oeConstStr CachingWord(uint8_t state)
 // One line on "_noConsole"; a missing name reads "(null)".
 void LogNoConsole(std::initializer_list<oeConstStr> texts)
 {
-    LOG_ARG args[4];
-    oeUInt count = 0;
-    for (oeConstStr szText : texts)
-    {
-        if (count == 4)
-            break;
-        args[count].type = LOG_ARG_TEXT;
-        args[count].value.sz = szText ? szText : "(null)";
-        ++count;
-    }
-    Log(LOG_CHANNEL_NO_CONSOLE, count, args);
+    LogLine(LOG_CHANNEL_NO_CONSOLE, texts, "(null)");
 }
 
 // "@This" as the default's entity stands for the entity the value belongs to.

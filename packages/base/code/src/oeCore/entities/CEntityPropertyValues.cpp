@@ -5,7 +5,7 @@
 #include "oeCore/entities/CEntity.h"
 
 #include "oeCore/entities/CCompiledEntityTemplateComponent.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeModule.h"
@@ -65,14 +65,7 @@ const SCRIPTING_INFO* ScriptingInfoOf(CEntityComponent* pComponent)
 
 void LogTwoNames(oeConstStr szFirst, oeConstStr szEntity, oeConstStr szComponent)
 {
-    const oeConstStr texts[4] = {szFirst, szEntity, ".", szComponent};
-    LOG_ARG args[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        args[i].type = LOG_ARG_TEXT;
-        args[i].value.sz = texts[i] ? texts[i] : "";
-    }
-    Log(LOG_CHANNEL_WARNING, 4, args);
+    LogLine(LOG_CHANNEL_WARNING, {szFirst, szEntity, ".", szComponent});
 }
 
 // Parses the defaults of one type; nothing is kept when one fails.

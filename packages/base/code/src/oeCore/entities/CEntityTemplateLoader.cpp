@@ -1,6 +1,6 @@
 #include "oeCore/entities/CEntityTemplateLoader.h"
 
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeResourceManager.h"
 #include "oeCore/resources/ResourceTextFile.h"
 

@@ -4,7 +4,7 @@
 #include "oeCore/Utils/TextUtils.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/entities/Entities.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeTrace.h"

@@ -2,7 +2,7 @@
 // LogResult with OE_F_FAIL, severity 1, the texts one after the other.
 #pragma once
 
-#include "oeCore/oeLog.h"
+#include "oeCore/foundation/LogTexts.h"
 
 #include <initializer_list>
 
@@ -10,16 +10,6 @@ namespace OE
 {
 inline void LogFileFailure(oeConstStr szFile, oeUInt line, std::initializer_list<oeConstStr> texts)
 {
-    LOG_ARG args[8];
-    oeUInt count = 0;
-    for (oeConstStr szText : texts)
-    {
-        if (count == sizeof args / sizeof args[0])
-            break;
-        args[count].type = LOG_ARG_TEXT;
-        args[count].value.sz = szText ? szText : "";
-        ++count;
-    }
-    LogResult(OE_F_FAIL, 1, szFile, line, count, args);
+    LogTexts(OE_F_FAIL, 1, szFile, line, texts);
 }
 }

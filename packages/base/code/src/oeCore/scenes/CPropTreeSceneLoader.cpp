@@ -3,7 +3,7 @@
 #include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/Utils/TextUtils.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/GuardedCall.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeComponents.h"

@@ -8,7 +8,7 @@
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/entities/Entities.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/GuardedCall.h"
 #include "oeCore/events/CEventManager.h"
 #include "oeCore/events/CEvent_EntityCreated.h"

@@ -3,7 +3,7 @@
 #include "oeCore/Utils/PathUtils.h"
 #include "oeCore/Utils/TextUtils.h"
 #include "oeCore/entities/CEntityState.h"
-#include "oeCore/entities/EntityLog.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/GuardedCall.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeResourceManager.h"

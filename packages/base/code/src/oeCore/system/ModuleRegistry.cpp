@@ -1,5 +1,6 @@
 #include "oeCore/system/ModuleRegistry.h"
 
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/foundation/ResultInfo.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEvents.h"
@@ -109,14 +110,7 @@ void RemovePointer(ARRAY* pArray, CModule* pModule)
 
 oeResult LogRegisterFailure(oeResult result, oeConstStr szWhat, oeConstStr szItem, oeConstStr szModule)
 {
-    LOG_ARG args[4];
-    const oeConstStr texts[4] = {szWhat, szItem ? szItem : "", " in module : ", szModule ? szModule : ""};
-    for (int i = 0; i < 4; ++i)
-    {
-        args[i].type = LOG_ARG_TEXT;
-        args[i].value.sz = texts[i];
-    }
-    LogResult(result, 1, __FILE__, __LINE__, 4, args);
+    LogTexts(result, 1, __FILE__, __LINE__, {szWhat, szItem, " in module : ", szModule});
     return result;
 }
 
