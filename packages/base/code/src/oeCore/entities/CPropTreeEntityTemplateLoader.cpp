@@ -6,6 +6,7 @@
 #include "oeCore/entities/Entities.h"
 #include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/system/Components.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeTrace.h"
 
@@ -29,15 +30,14 @@ CPropTreeEntityTemplateLoader::~CPropTreeEntityTemplateLoader()
 oeResult CPropTreeEntityTemplateLoader::loadTemplates(oeConstStr szFile, ITextStream* pStream, oeConstStr szSymbols)
 {
     CTraceScope trace("OE::CPropTreeEntityTemplateLoader::loadTemplates");
+    oeResult result = 0;
     if (!m_pParser)
     {
-        void* pParser = nullptr;
-        const oeResult result = CreateComponent("SimplePropTreeParser", OE_IID_PROPTREE_PARSER, &pParser);
+        result = CreateComponentAs("SimplePropTreeParser", OE_IID_PROPTREE_PARSER, &m_pParser);
         if (OE_FAILED(result))
             return result;
-        m_pParser = static_cast<IPropTreeParser*>(pParser);
     }
-    oeResult result = m_pParser->setPreprocessorSymbols(szSymbols);
+    result = m_pParser->setPreprocessorSymbols(szSymbols);
     if (OE_FAILED(result))
         return result;
     m_pParser->setHandler(this);

@@ -5,6 +5,7 @@
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/system/Components.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeTrace.h"
 
@@ -21,11 +22,9 @@ oeResult CXMLEntityTemplateLoader::loadTemplates(oeConstStr szFile, ITextStream*
     CTraceScope trace("OE::CXMLEntityTemplateLoader::loadTemplates");
     if (!m_pParser)
     {
-        void* pParser = nullptr;
-        const oeResult result = CreateComponent("SimpleXMLParser", OE_IID_XML_PARSER, &pParser);
+        const oeResult result = CreateComponentAs("SimpleXMLParser", OE_IID_XML_PARSER, &m_pParser);
         if (OE_FAILED(result))
             return result;
-        m_pParser = static_cast<IXMLParser*>(pParser);
     }
     m_pParser->setHandler(this);
     m_State = OUTSIDE;

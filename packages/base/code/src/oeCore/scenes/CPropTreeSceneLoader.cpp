@@ -7,6 +7,7 @@
 #include "oeCore/entities/GuardedCall.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/system/Components.h"
 #include "oeCore/oePropTreeParser.h"
 #include "oeCore/oeTrace.h"
 
@@ -81,11 +82,10 @@ oeResult CPropTreeSceneLoader::load(ISceneState* pState, oeUInt loaderFlags, ITe
         if (!m_pScratch)
             return OE_F_FAIL;
     }
-    void* pInterface = nullptr;
-    oeResult result = CreateComponent("SimplePropTreeParser", OE_IID_PROPTREE_PARSER, &pInterface);
+    IPropTreeParser* pParser = nullptr;
+    oeResult result = CreateComponentAs("SimplePropTreeParser", OE_IID_PROPTREE_PARSER, &pParser);
     if (OE_FAILED(result))
         return result;
-    IPropTreeParser* const pParser = static_cast<IPropTreeParser*>(pInterface);
     m_pState = pState;
     m_Flags = loaderFlags;
     pParser->setHandler(this);

@@ -7,6 +7,7 @@
 #include "oeCore/entities/GuardedCall.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/system/Components.h"
 #include "oeCore/oeTrace.h"
 #include "oeCore/scenes/CSceneLoader.h"
 
@@ -52,11 +53,10 @@ void CXMLSceneLoader::give(CXMLSceneLoader* pLoader)
 oeResult CXMLSceneLoader::load(ISceneState* pState, oeUInt loaderFlags, ITextStream* pStream)
 {
     CTraceScope trace("OE::CXMLSceneLoader::load");
-    void* pInterface = nullptr;
-    oeResult result = CreateComponent("SimpleXMLParser", OE_IID_XML_PARSER, &pInterface);
+    IXMLParser* pParser = nullptr;
+    oeResult result = CreateComponentAs("SimpleXMLParser", OE_IID_XML_PARSER, &pParser);
     if (OE_FAILED(result))
         return result;
-    IXMLParser* const pParser = static_cast<IXMLParser*>(pInterface);
     m_State = OUTSIDE;
     m_PassedOver = 0;
     m_pState = pState;

@@ -11,4 +11,14 @@ namespace OE
 void CreateComponentRegistries();
 // Takes the route out first, so no configuration read reaches a freed registry.
 void FreeComponentRegistries();
+
+// CreateComponent answering the interface's own type; null on failure.
+template <class INTERFACE>
+oeResult CreateComponentAs(oeConstStr szType, oeUInt interfaceId, INTERFACE** ppInterface)
+{
+    void* pInterface = nullptr;
+    const oeResult result = CreateComponent(szType, interfaceId, &pInterface);
+    *ppInterface = OE_FAILED(result) ? nullptr : static_cast<INTERFACE*>(pInterface);
+    return result;
+}
 }
