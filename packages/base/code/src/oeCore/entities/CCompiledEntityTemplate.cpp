@@ -1,8 +1,8 @@
 #include "oeCore/entities/CCompiledEntityTemplate.h"
 
 #include "oeCore/entities/CEntityTemplateManager.h"
-#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/EntityModes.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeTrace.h"
 #include "oePlatform/Text.h"

@@ -2,8 +2,8 @@
 
 #include "oeCore/entities/CCompiledEntityTemplate.h"
 #include "oeCore/entities/Entities.h"
-#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/GuardedCall.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeEntityComponentFactory.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeScriptable.h"

@@ -6,9 +6,9 @@
 #include "oeCore/entities/Entities.h"
 #include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeComponents.h"
-#include "oeCore/system/Components.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/system/Components.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeComponents.h"
-#include "oeCore/system/Components.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/system/Components.h"
 
 namespace OE
 {

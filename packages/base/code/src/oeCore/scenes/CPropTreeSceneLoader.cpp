@@ -3,13 +3,13 @@
 #include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/Utils/TextUtils.h"
-#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/entities/GuardedCall.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeComponents.h"
-#include "oeCore/system/Components.h"
 #include "oeCore/oePropTreeParser.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/system/Components.h"
 
 #include <cstring>
 
