@@ -134,8 +134,10 @@ const CScriptingTable<CCoreScripting>& CCoreScripting::scriptingTable()
              "Adds an entity template component with the specified name and type to the active template.",
              ARGS_COMPONENT_TYPE),
          Command<&C::cmdBeginUndoEditGroup>("beginUndoEditGroup", "Begins a new undo edit group.", ARGS_NAME),
-         Command<&C::cmdUndoOperation<&IUndoManager::cancelUndoGroup>>("cancelUndoEditGroup", "Cancels the current undo edit group."),
-         Command<&C::cmdUndoOperation<&IUndoManager::clearHistory>>("clearUndoRedo", "Clears the undo amd redo lists on the current studio scene"),
+         Command<&C::cmdUndoOperation<&IUndoManager::cancelUndoGroup>>(
+             "cancelUndoEditGroup", "Cancels the current undo edit group."),
+         Command<&C::cmdUndoOperation<&IUndoManager::clearHistory>>(
+             "clearUndoRedo", "Clears the undo amd redo lists on the current studio scene"),
          Command<&C::cmdCloneEntity>("cloneEntity", "Creates a copy of the specified entity.", ARGS_EXISTING_NEW),
          Command<&C::cmdCreateComponentInstance>("createComponentInstance",
                                                  "Creates a component instance using the specified name and type.",
@@ -153,7 +155,8 @@ const CScriptingTable<CCoreScripting>& CCoreScripting::scriptingTable()
          Command<&C::cmdDestroyEntityTemplate>("destroyEntityTemplate", "Destroys the specified template.",
                                                ARGS_TEMPLATE_NAME),
          Command<&C::cmdDestroyScene>("destroyScene", "Destroys the specified level.", ARGS_NAME),
-         Command<&C::cmdUndoOperation<&IUndoManager::endUndoGroup>>("endUndoEditGroup", "Ends the current undo edit group."),
+         Command<&C::cmdUndoOperation<&IUndoManager::endUndoGroup>>(
+             "endUndoEditGroup", "Ends the current undo edit group."),
          Command<&C::cmdExecuteCommandFile>("executeCommandFile", "Executes the specified command file.", ARGS_FILE,
                                             "RESULT"),
          Command<&C::cmdExit>("exit", "Causes the application to exit immediately."),
@@ -169,7 +172,8 @@ const CScriptingTable<CCoreScripting>& CCoreScripting::scriptingTable()
          Command<&C::cmdLoadConfig>("loadConfig", "Loads the specified config file.", ARGS_FILE),
          Command<&C::cmdLoadEntityTemplates>("loadEntityTemplates",
                                              "Loads entity templates from the specified location.", ARGS_LOCATION),
-         Command<&C::cmdUndoOperation<&IUndoManager::redo>>("redoEdit", "Redoes the next redoable edit on the current studio scene."),
+         Command<&C::cmdUndoOperation<&IUndoManager::redo>>(
+             "redoEdit", "Redoes the next redoable edit on the current studio scene."),
          Command<&C::cmdRemoveEntityComponent>("removeEntityComponent",
                                                "Removes the specified entity component from an entity.",
                                                ARGS_ENTITY_COMPONENT),
@@ -194,7 +198,8 @@ const CScriptingTable<CCoreScripting>& CCoreScripting::scriptingTable()
                                                    "Sets the specified component property value on the active template.",
                                                    ARGS_COMPONENT_PROPERTY_VALUE),
          Command<&C::cmdToggle>("toggle", "Changes the state of the specified boolean property.", ARGS_PROPERTY_NAME),
-         Command<&C::cmdUndoOperation<&IUndoManager::undo>>("undoEdit", "Undoes the last undoable edit on the current studio scene."),
+         Command<&C::cmdUndoOperation<&IUndoManager::undo>>(
+             "undoEdit", "Undoes the last undoable edit on the current studio scene."),
          Command<&C::cmdVersion>("version", "Returns the current build version number.")});
     return s_Table;
 }
