@@ -3,6 +3,7 @@
 #include "oeCore/entities/EntitySceneSeam.h"
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/system/Components.h"
 
 #include <cmath>
 
@@ -38,16 +39,12 @@ CNetworkPropertySet::FACTORY* CNetworkPropertySet::s_pFactory = nullptr;
 
 CNetworkPropertySet::FACTORY* CNetworkPropertySet::getFactory()
 {
-    if (!s_pFactory)
-        s_pFactory = new FACTORY(NetworkPropertySetInfo());
-    return s_pFactory;
+    return FactoryOnFirstUse(s_pFactory, [] { return new FACTORY(NetworkPropertySetInfo()); });
 }
 
 void CNetworkPropertySet::deleteFactory(void* pFactory)
 {
-    if (pFactory == s_pFactory)
-        s_pFactory = nullptr;
-    delete static_cast<FACTORY*>(pFactory);
+    DeleteAdoptedFactory(s_pFactory, pFactory);
 }
 
 const CScriptingTable<CNetworkPropertySet>& CNetworkPropertySet::scriptingTable()

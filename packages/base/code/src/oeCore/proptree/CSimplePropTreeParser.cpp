@@ -4,6 +4,7 @@
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/system/Components.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include <initializer_list>
@@ -120,16 +121,12 @@ CSimplePropTreeParser::~CSimplePropTreeParser()
 
 CSimplePropTreeParser::FACTORY* CSimplePropTreeParser::getFactory()
 {
-    if (!s_pFactory)
-        s_pFactory = new FACTORY(PARSER_INFO);
-    return s_pFactory;
+    return FactoryOnFirstUse(s_pFactory, [] { return new FACTORY(PARSER_INFO); });
 }
 
 void CSimplePropTreeParser::deleteFactory(void* pFactory)
 {
-    if (pFactory == s_pFactory)
-        s_pFactory = nullptr;
-    delete static_cast<FACTORY*>(pFactory);
+    DeleteAdoptedFactory(s_pFactory, pFactory);
 }
 
 oeResult CSimplePropTreeParser::getInterface(oeUInt id, void** ppInterface)

@@ -9,6 +9,7 @@
 #include "oeCore/oeLog.h"
 #include "oeCore/oeSystem.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/system/Components.h"
 
 #include <cstring>
 #include <new>
@@ -97,16 +98,12 @@ CResourceManager::~CResourceManager()
 
 CResourceManager::FACTORY* CResourceManager::getFactory()
 {
-    if (!s_pFactory)
-        s_pFactory = new FACTORY(RESOURCE_MANAGER_INFO);
-    return s_pFactory;
+    return FactoryOnFirstUse(s_pFactory, [] { return new FACTORY(RESOURCE_MANAGER_INFO); });
 }
 
 void CResourceManager::deleteFactory(void* pFactory)
 {
-    if (pFactory == s_pFactory)
-        s_pFactory = nullptr;
-    delete static_cast<FACTORY*>(pFactory);
+    DeleteAdoptedFactory(s_pFactory, pFactory);
 }
 
 oeResult CResourceManager::componentInit()

@@ -4,6 +4,7 @@
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeLog.h"
+#include "oeCore/system/Components.h"
 #include "oeCore/system/Config.h"
 
 #include <atomic>
@@ -45,16 +46,12 @@ CSceneUpdater::FACTORY* CSceneUpdater::s_pFactory = nullptr;
 
 CSceneUpdater::FACTORY* CSceneUpdater::getFactory()
 {
-    if (!s_pFactory)
-        s_pFactory = new FACTORY(SceneUpdaterInfo());
-    return s_pFactory;
+    return FactoryOnFirstUse(s_pFactory, [] { return new FACTORY(SceneUpdaterInfo()); });
 }
 
 void CSceneUpdater::deleteFactory(void* pFactory)
 {
-    if (pFactory == s_pFactory)
-        s_pFactory = nullptr;
-    delete static_cast<FACTORY*>(pFactory);
+    DeleteAdoptedFactory(s_pFactory, pFactory);
 }
 
 const CScriptingTable<CSceneUpdater>& CSceneUpdater::scriptingTable()

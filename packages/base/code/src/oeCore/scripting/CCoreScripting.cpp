@@ -16,6 +16,7 @@
 #include "oeCore/oeUndo.h"
 #include "oeCore/scripting/CoreScriptingLinks.h"
 #include "oeCore/system/CModuleInfoGenerator.h"
+#include "oeCore/system/Components.h"
 #include "oeCore/system/System.h"
 
 #include <cmath>
@@ -232,17 +233,15 @@ oeResult CCoreScripting::setUp()
 
 CCoreScripting::FACTORY* CCoreScripting::getFactory()
 {
-    if (!s_pFactory)
-        s_pFactory = new FACTORY(COMPONENT_FACTORY_INFO{"CoreScripting", "Core Scripting.", __FILE__,
-                                                        scriptingTable().getInfo()});
-    return s_pFactory;
+    return FactoryOnFirstUse(s_pFactory, [] {
+        return new FACTORY(
+            COMPONENT_FACTORY_INFO{"CoreScripting", "Core Scripting.", __FILE__, scriptingTable().getInfo()});
+    });
 }
 
 void CCoreScripting::deleteFactory(void* pFactory)
 {
-    if (pFactory == s_pFactory)
-        s_pFactory = nullptr;
-    delete static_cast<FACTORY*>(pFactory);
+    DeleteAdoptedFactory(s_pFactory, pFactory);
 }
 
 oeResult CCoreScripting::getInterface(oeUInt id, void** ppInterface)

@@ -1,6 +1,7 @@
 #include "oeCore/studio/CUndoManager.h"
 
 #include "oeCore/oeAssert.h"
+#include "oeCore/system/Components.h"
 
 #include <new>
 
@@ -96,16 +97,12 @@ CUndoManager::~CUndoManager() { clearHistory(); }
 
 CUndoManager::FACTORY* CUndoManager::getFactory()
 {
-    if (!s_pFactory)
-        s_pFactory = new FACTORY(UNDO_MANAGER_INFO);
-    return s_pFactory;
+    return FactoryOnFirstUse(s_pFactory, [] { return new FACTORY(UNDO_MANAGER_INFO); });
 }
 
 void CUndoManager::deleteFactory(void* pFactory)
 {
-    if (pFactory == s_pFactory)
-        s_pFactory = nullptr;
-    delete static_cast<FACTORY*>(pFactory);
+    DeleteAdoptedFactory(s_pFactory, pFactory);
 }
 
 oeResult CUndoManager::getInterface(oeUInt id, void** ppInterface)

@@ -1,5 +1,6 @@
 // The component registries inside the core: created with the module
-// registries at start-up step 6 and freed with them.
+// registries at start-up step 6 and freed with them. Beside them, the shapes
+// the core's own components share: their factories and their typed creation.
 #pragma once
 
 #include "oeCore/oeComponents.h"
@@ -11,6 +12,23 @@ namespace OE
 void CreateComponentRegistries();
 // Takes the route out first, so no configuration read reaches a freed registry.
 void FreeComponentRegistries();
+
+// The factory a component class makes on first use, with make.
+template <class FACTORY, class MAKE> FACTORY* FactoryOnFirstUse(FACTORY*& pFactory, MAKE&& make)
+{
+    if (!pFactory)
+        pFactory = make();
+    return pFactory;
+}
+
+// The deleter of a factory the core module adopted: the class forgets it
+// when it is the one it made.
+template <class FACTORY> void DeleteAdoptedFactory(FACTORY*& pMade, void* pFactory)
+{
+    if (pFactory == pMade)
+        pMade = nullptr;
+    delete static_cast<FACTORY*>(pFactory);
+}
 
 // CreateComponent answering the interface's own type; null on failure.
 template <class INTERFACE>

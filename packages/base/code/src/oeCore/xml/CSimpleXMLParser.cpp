@@ -1,6 +1,7 @@
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include "oeCore/oeComponents.h"
+#include "oeCore/system/Components.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -108,16 +109,12 @@ CSimpleXMLParser::~CSimpleXMLParser()
 
 CSimpleXMLParser::FACTORY* CSimpleXMLParser::getFactory()
 {
-    if (!s_pFactory)
-        s_pFactory = new FACTORY(PARSER_INFO);
-    return s_pFactory;
+    return FactoryOnFirstUse(s_pFactory, [] { return new FACTORY(PARSER_INFO); });
 }
 
 void CSimpleXMLParser::deleteFactory(void* pFactory)
 {
-    if (pFactory == s_pFactory)
-        s_pFactory = nullptr;
-    delete static_cast<FACTORY*>(pFactory);
+    DeleteAdoptedFactory(s_pFactory, pFactory);
 }
 
 oeResult CSimpleXMLParser::getInterface(oeUInt id, void** ppInterface)
