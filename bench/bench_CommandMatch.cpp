@@ -5,20 +5,14 @@
 // matches sorted ignoring case).
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/commands/CCommandMatch.h"
-#include "oeCore/entities/CEntityTemplate.h"
-#include "oeCore/entities/CEntityTemplateManager.h"
-#include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeCommandMatch.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeScene.h"
-#include "oeCore/scenes/SceneList.h"
-#include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
 
 #include "BenchSummary.h"
+#include "SceneSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,14 +37,6 @@ class CMatchWorld
 public:
     CMatchWorld()
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
-        OE::CEventManager::create();
-        OE::InitTimers();
-        OE::InitializeScenes();
         OE::CreateCommandMatchListPool();
         OE::CEntityTemplate* pTemplate = nullptr;
         OE::g_pEntityTemplateManager->createTemplate("Empty", nullptr, 0, &pTemplate);
@@ -75,18 +61,15 @@ public:
     ~CMatchWorld()
     {
         OE::FreeCommandMatchListPool();
-        DestroyScenes();
-        ShutdownScenes();
-        OE::DestroyTimers();
-        OE::CEventManager::destroy();
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
     }
     CMatchWorld(const CMatchWorld&) = delete;
     CMatchWorld& operator=(const CMatchWorld&) = delete;
 
     CIdle m_Idle;
     std::vector<std::string> m_Names;
+
+private:
+    OETest::CSceneSystem m_System;
 };
 
 void BM_CommandMatch_Co(benchmark::State& state)

@@ -5,24 +5,14 @@
 // `return ship.engine.thrust` on a plain table, loading both chunks from
 // their source text each time; BM_Lua_SetAndReadThrustPrecompiled runs the
 // two chunks loaded once.
-#include "oeCore/Utils/CEntityComponentImplBase.h"
-#include "oeCore/Utils/CModule.h"
-#include "oeCore/Utils/ComponentFactories.h"
-#include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/commands/CCommandParser.h"
-#include "oeCore/entities/CEntityTemplate.h"
-#include "oeCore/entities/CEntityTemplateManager.h"
-#include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeCommands.h"
 #include "oeCore/oeEntityStates.h"
-#include "oeCore/oeModule.h"
 #include "oeCore/oeScene.h"
-#include "oeCore/scenes/SceneList.h"
-#include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
 
+#include "BenchParts.h"
 #include "BenchSummary.h"
+#include "SceneSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,41 +27,16 @@ extern "C" {
 
 namespace
 {
-class CEngine final : public OE::CScriptableEntityComponentImpl<CEngine>
+// "thrust", the one property the commands set and read.
+struct THRUST_TRAITS
 {
-public:
-    typedef OE::CPooledFactory<CEngine, 16> FACTORY;
-    CEngine(FACTORY& factory, OE::IEntityComponent* pOwner)
-        : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
-    {
-    }
-    static const OE::CScriptingTable<CEngine>& scriptingTable()
-    {
-        static const OE::CScriptingTable<CEngine> s_Table(
-            "CEngine", {OE::Property<&CEngine::m_Thrust>("thrust", "1", OE::PROPERTY_FLAGS_PERSISTENT, "Push.")});
-        return s_Table;
-    }
-    void release() override { m_Factory.releaseObject(this); }
-    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
-
-private:
-    FACTORY& m_Factory;
-    float m_Thrust = 0.0f;
+    static constexpr oeConstStr CLASS = "CEngine";
+    static constexpr oeConstStr PROPERTY = "thrust";
+    static constexpr oeConstStr DEFAULT = "1";
+    static constexpr oeConstStr HELP = "Push.";
+    static constexpr oeUInt POOL = 16;
 };
-
-class CCommandBenchModule final : public OE::CModule
-{
-public:
-    CCommandBenchModule()
-    {
-        m_Info.id = 64;
-        m_Info.szName = "CommandBench";
-        addEntityComponentImplFactory(&m_Engines);
-    }
-
-private:
-    CEngine::FACTORY m_Engines{{"Engine", "Pushes.", __FILE__, CEngine::scriptingTable().getInfo(), 0, 0}};
-};
+typedef OEBench::COnePropertyPart<THRUST_TRAITS> CEngine;
 
 // The scene system and the command pools as CreateSystem makes them, with
 // the entity Ship and its Engine in the active scene.
@@ -80,38 +45,23 @@ class CCommandWorld
 public:
     CCommandWorld()
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
-        RegisterModule(&m_Module);
-        OE::CEventManager::create();
-        OE::InitTimers();
-        OE::InitializeScenes();
         OE::CCommandParser::init();
         OE::CreateCommandParserPool();
-        OE::CEntityTemplate* pTemplate = nullptr;
-        OE::g_pEntityTemplateManager->createTemplate("Ship", nullptr, 0, &pTemplate);
-        OE::IEntityTemplateComponent* pComponent = nullptr;
-        pTemplate->createComponent("Engine", &pComponent);
-        pComponent->setType("Engine");
+        OETest::MakeTemplate("Ship", {"Engine"}, "Engine");
         GetActiveScene()->createEntity("Ship", "Ship", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
     }
     ~CCommandWorld()
     {
         OE::FreeCommandParserPool();
         OE::CCommandParser::shutdown();
-        DestroyScenes();
-        ShutdownScenes();
-        OE::DestroyTimers();
-        OE::CEventManager::destroy();
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
     }
+    CCommandWorld(const CCommandWorld&) = delete;
+    CCommandWorld& operator=(const CCommandWorld&) = delete;
 
 private:
-    CCommandBenchModule m_Module;
+    OEBench::CPartModule<CEngine> m_Module{
+        64, "CommandBench", {"Engine", "Pushes.", __FILE__, CEngine::scriptingTable().getInfo(), 0, 0}};
+    OETest::CSceneSystem m_System{&m_Module};
 };
 
 void BM_Command_SetAndReadThrust(benchmark::State& state)

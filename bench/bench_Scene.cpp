@@ -7,24 +7,14 @@
 // BM_Scene_QueuedCreations1000 (1,000 creations queued by a second thread,
 // then drained) against BM_Scene_DirectCreations1000 (the same 1,000 made at
 // once); the scene is cleared after each round, outside the timing.
-#include "oeCore/Utils/CEntityComponentImplBase.h"
-#include "oeCore/Utils/CModule.h"
-#include "oeCore/Utils/ComponentFactories.h"
-#include "oeCore/Utils/ScriptableTable.h"
-#include "oeCore/entities/CEntityTemplate.h"
-#include "oeCore/entities/CEntityTemplateManager.h"
-#include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeEntityStates.h"
-#include "oeCore/oeModule.h"
 #include "oeCore/oeScene.h"
-#include "oeCore/scenes/SceneList.h"
-#include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
 #include "oePlatform/Event.h"
 #include "oePlatform/Thread.h"
 
+#include "BenchParts.h"
 #include "BenchSummary.h"
+#include "SceneSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,41 +24,6 @@
 
 namespace
 {
-class CPart final : public OE::CScriptableEntityComponentImpl<CPart>
-{
-public:
-    typedef OE::CPooledFactory<CPart, 1024> FACTORY;
-    CPart(FACTORY& factory, OE::IEntityComponent* pOwner) : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
-    {
-    }
-    static const OE::CScriptingTable<CPart>& scriptingTable()
-    {
-        static const OE::CScriptingTable<CPart> s_Table(
-            "CPart", {OE::Property<&CPart::m_Mass>("mass", "2", OE::PROPERTY_FLAGS_PERSISTENT, "How heavy.")});
-        return s_Table;
-    }
-    void release() override { m_Factory.releaseObject(this); }
-    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
-
-private:
-    FACTORY& m_Factory;
-    float m_Mass = 0.0f;
-};
-
-class CSceneBenchModule final : public OE::CModule
-{
-public:
-    CSceneBenchModule()
-    {
-        m_Info.id = 63;
-        m_Info.szName = "SceneBench";
-        addEntityComponentImplFactory(&m_Parts);
-    }
-
-private:
-    CPart::FACTORY m_Parts{{"Part", "A part.", __FILE__, CPart::scriptingTable().getInfo(), 0, 0}};
-};
-
 class CCountingUpdater final : public OE::ISceneUpdater
 {
 public:
@@ -100,23 +55,7 @@ class CSceneWorld
 public:
     CSceneWorld()
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
-        RegisterModule(&m_Module);
-        OE::CEventManager::create();
-        OE::InitTimers();
-        OE::InitializeScenes();
-        OE::CEntityTemplate* pTemplate = nullptr;
-        OE::g_pEntityTemplateManager->createTemplate("Ship", nullptr, 0, &pTemplate);
-        for (const char* szName : {"hull", "wing"})
-        {
-            OE::IEntityTemplateComponent* pComponent = nullptr;
-            pTemplate->createComponent(szName, &pComponent);
-            pComponent->setType("Part");
-        }
+        OETest::MakeTemplate("Ship", {"hull", "wing"}, "Part");
         char szName[32];
         for (int i = 0; i < 10000; ++i)
         {
@@ -124,17 +63,6 @@ public:
             m_Names.emplace_back(szName);
         }
     }
-    ~CSceneWorld()
-    {
-        DestroyScenes();
-        ShutdownScenes();
-        OE::DestroyTimers();
-        OE::CEventManager::destroy();
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
-    }
-    CSceneWorld(const CSceneWorld&) = delete;
-    CSceneWorld& operator=(const CSceneWorld&) = delete;
 
     static OE::IScene* scene() { return GetActiveScene(); }
     oeConstStr name(int i) const { return m_Names[static_cast<size_t>(i)].c_str(); }
@@ -145,7 +73,9 @@ public:
     }
 
 private:
-    CSceneBenchModule m_Module;
+    OEBench::CPartModule<OEBench::CMassPart> m_Module{
+        63, "SceneBench", {"Part", "A part.", __FILE__, OEBench::CMassPart::scriptingTable().getInfo(), 0, 0}};
+    OETest::CSceneSystem m_System{&m_Module};
     std::vector<std::string> m_Names;
 };
 

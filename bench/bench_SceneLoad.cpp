@@ -7,27 +7,18 @@
 // BM_SceneRead_XML and BM_SceneRead_PropTree read the file into a scene state
 // alone, without creating anything: what the load spends beyond it is the
 // creation of the entities.
-#include "oeCore/Utils/CEntityComponentImplBase.h"
-#include "oeCore/Utils/CModule.h"
-#include "oeCore/Utils/ComponentFactories.h"
-#include "oeCore/Utils/ScriptableTable.h"
-#include "oeCore/entities/CEntityTemplate.h"
-#include "oeCore/entities/CEntityTemplateManager.h"
-#include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeResourceManager.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/proptree/CSimplePropTreeParser.h"
 #include "oeCore/scenes/CSceneLoader.h"
-#include "oeCore/scenes/SceneList.h"
-#include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
 
+#include "BenchParts.h"
 #include "BenchSummary.h"
 #include "ResourceManagerStub.h"
+#include "SceneSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,43 +30,6 @@
 namespace
 {
 const int ENTITIES = 10000;
-
-class CLoadPart final : public OE::CScriptableEntityComponentImpl<CLoadPart>
-{
-public:
-    typedef OE::CPooledFactory<CLoadPart, 1024> FACTORY;
-    CLoadPart(FACTORY& factory, OE::IEntityComponent* pOwner)
-        : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
-    {
-    }
-    static const OE::CScriptingTable<CLoadPart>& scriptingTable()
-    {
-        static const OE::CScriptingTable<CLoadPart> s_Table(
-            "CLoadPart",
-            {OE::Property<&CLoadPart::m_Mass>("mass", "2", OE::PROPERTY_FLAGS_PERSISTENT, "How heavy.")});
-        return s_Table;
-    }
-    void release() override { m_Factory.releaseObject(this); }
-    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
-
-private:
-    FACTORY& m_Factory;
-    float m_Mass = 0.0f;
-};
-
-class CSceneLoadModule final : public OE::CModule
-{
-public:
-    CSceneLoadModule()
-    {
-        m_Info.id = 64;
-        m_Info.szName = "SceneLoadBench";
-        addEntityComponentImplFactory(&m_Parts);
-    }
-
-private:
-    CLoadPart::FACTORY m_Parts{{"Part", "A part.", __FILE__, CLoadPart::scriptingTable().getInfo(), 0, 0}};
-};
 
 std::string XMLFile()
 {
@@ -182,41 +136,18 @@ class CLoadWorld
 public:
     explicit CLoadWorld(const std::string& text) : m_File(text)
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
-        RegisterModule(&m_Module);
-        OE::CEventManager::create();
-        OE::InitTimers();
-        OE::InitializeScenes();
         AddComponentInstance("ResourceManager", &m_File);
-        OE::CEntityTemplate* pTemplate = nullptr;
-        OE::g_pEntityTemplateManager->createTemplate("Ship", nullptr, 0, &pTemplate);
-        for (const char* szName : {"hull", "wing", "tail"})
-        {
-            OE::IEntityTemplateComponent* pComponent = nullptr;
-            pTemplate->createComponent(szName, &pComponent);
-            pComponent->setType("Part");
-        }
+        OETest::MakeTemplate("Ship", {"hull", "wing", "tail"}, "Part");
     }
-    ~CLoadWorld()
-    {
-        RemoveComponentInstance("ResourceManager");
-        DestroyScenes();
-        ShutdownScenes();
-        OE::DestroyTimers();
-        OE::CEventManager::destroy();
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
-    }
+    ~CLoadWorld() { RemoveComponentInstance("ResourceManager"); }
     CLoadWorld(const CLoadWorld&) = delete;
     CLoadWorld& operator=(const CLoadWorld&) = delete;
 
 private:
     COneScene m_File;
-    CSceneLoadModule m_Module;
+    OEBench::CPartModule<OEBench::CMassPart> m_Module{
+        64, "SceneLoadBench", {"Part", "A part.", __FILE__, OEBench::CMassPart::scriptingTable().getInfo(), 0, 0}};
+    OETest::CSceneSystem m_System{&m_Module};
 };
 
 void Load(benchmark::State& state, const std::string& text)

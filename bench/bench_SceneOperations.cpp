@@ -6,21 +6,13 @@
 // BM_SceneOps_DestroyByName10k (the same destroyed one by one by name), the
 // entities made outside the timing.
 #include "oeCore/Utils/CEntityComponentImplBase.h"
-#include "oeCore/Utils/CModule.h"
-#include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/Utils/ScriptableTable.h"
-#include "oeCore/entities/CEntityTemplate.h"
-#include "oeCore/entities/CEntityTemplateManager.h"
-#include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeEntityStates.h"
-#include "oeCore/oeModule.h"
 #include "oeCore/oeScene.h"
-#include "oeCore/scenes/SceneList.h"
-#include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
 
+#include "BenchParts.h"
 #include "BenchSummary.h"
+#include "SceneSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,20 +45,6 @@ private:
     oeInt m_Count = 0;
 };
 
-class CSceneOpsBenchModule final : public OE::CModule
-{
-public:
-    CSceneOpsBenchModule()
-    {
-        m_Info.id = 64;
-        m_Info.szName = "SceneOpsBench";
-        addEntityComponentImplFactory(&m_Pieces);
-    }
-
-private:
-    CPiece::FACTORY m_Pieces{{"Piece", "A piece.", __FILE__, CPiece::scriptingTable().getInfo(), 0, 0}};
-};
-
 // The scene system with "Rig" (ten pieces, one with a value of its own) and
 // "Drone" (one piece, tagged "wave").
 class CSceneOpsWorld
@@ -74,15 +52,6 @@ class CSceneOpsWorld
 public:
     CSceneOpsWorld()
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
-        RegisterModule(&m_Module);
-        OE::CEventManager::create();
-        OE::InitTimers();
-        OE::InitializeScenes();
         OE::CEntityTemplate* pRig = nullptr;
         OE::g_pEntityTemplateManager->createTemplate("Rig", nullptr, 0, &pRig);
         char szName[32];
@@ -95,29 +64,13 @@ public:
             if (i == 0)
                 pComponent->setProperty("mass", "5");
         }
-        OE::CEntityTemplate* pDrone = nullptr;
-        OE::g_pEntityTemplateManager->createTemplate("Drone", nullptr, 0, &pDrone);
-        OE::IEntityTemplateComponent* pComponent = nullptr;
-        pDrone->createComponent("piece", &pComponent);
-        pComponent->setType("Piece");
-        pDrone->addTag("wave");
+        OETest::MakeTemplate("Drone", {"piece"}, "Piece")->addTag("wave");
         for (int i = 0; i < 10000; ++i)
         {
             std::snprintf(szName, sizeof szName, "Unit_%d", i);
             m_Names.emplace_back(szName);
         }
     }
-    ~CSceneOpsWorld()
-    {
-        DestroyScenes();
-        ShutdownScenes();
-        OE::DestroyTimers();
-        OE::CEventManager::destroy();
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
-    }
-    CSceneOpsWorld(const CSceneOpsWorld&) = delete;
-    CSceneOpsWorld& operator=(const CSceneOpsWorld&) = delete;
 
     static OE::IScene* scene() { return GetActiveScene(); }
     oeConstStr name(int i) const { return m_Names[static_cast<size_t>(i)].c_str(); }
@@ -138,7 +91,9 @@ public:
     }
 
 private:
-    CSceneOpsBenchModule m_Module;
+    OEBench::CPartModule<CPiece> m_Module{
+        64, "SceneOpsBench", {"Piece", "A piece.", __FILE__, CPiece::scriptingTable().getInfo(), 0, 0}};
+    OETest::CSceneSystem m_System{&m_Module};
     std::vector<std::string> m_Names;
 };
 

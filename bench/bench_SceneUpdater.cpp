@@ -4,23 +4,15 @@
 // BM_SceneUpdater_StdVector10k (the same components' implementations called
 // from a std::vector, with no membership or existence checks).
 #include "oeCore/Utils/CEntityComponentImplBase.h"
-#include "oeCore/Utils/CModule.h"
-#include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/entities/CEntity.h"
 #include "oeCore/entities/CEntityComponent.h"
-#include "oeCore/entities/CEntityTemplate.h"
-#include "oeCore/entities/CEntityTemplateManager.h"
-#include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeEntityStates.h"
-#include "oeCore/oeModule.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/scenes/CSceneUpdater.h"
-#include "oeCore/scenes/SceneList.h"
-#include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
 
+#include "BenchParts.h"
 #include "BenchSummary.h"
+#include "SceneSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,20 +42,6 @@ private:
     FACTORY& m_Factory;
 };
 
-class CUnitModule final : public OE::CModule
-{
-public:
-    CUnitModule()
-    {
-        m_Info.id = 64;
-        m_Info.szName = "UpdaterBench";
-        addEntityComponentImplFactory(&m_Units);
-    }
-
-private:
-    CUnit::FACTORY m_Units{{"Unit", "Counts its steps.", __FILE__, nullptr, 0, 0}};
-};
-
 // The scene system as the core starts it, an entity "Host" with the updater
 // "units", and 10,000 entities of one "Unit" component each, all members.
 class CUpdaterWorld
@@ -71,17 +49,8 @@ class CUpdaterWorld
 public:
     CUpdaterWorld()
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
-        RegisterModule(&m_Module);
-        OE::CEventManager::create();
-        OE::InitTimers();
-        OE::InitializeScenes();
-        makeTemplate("Host", "units", "SceneUpdater");
-        makeTemplate("Soldier", "unit", "Unit");
+        OETest::MakeTemplate("Host", {"units"}, "SceneUpdater");
+        OETest::MakeTemplate("Soldier", {"unit"}, "Unit");
         OE::IScene* const pScene = GetActiveScene();
         OE::IEntity* pHost = nullptr;
         pScene->createEntity("Host", "Host", OE::NULL_ENTITY_PRIORITY, 0, false, 0, false, &pHost);
@@ -103,15 +72,6 @@ public:
         // The waiting components join.
         m_pUpdater->update(pScene, 0, 0);
     }
-    ~CUpdaterWorld()
-    {
-        DestroyScenes();
-        ShutdownScenes();
-        OE::DestroyTimers();
-        OE::CEventManager::destroy();
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
-    }
     CUpdaterWorld(const CUpdaterWorld&) = delete;
     CUpdaterWorld& operator=(const CUpdaterWorld&) = delete;
 
@@ -120,16 +80,8 @@ public:
     oeUInt total() const { return static_cast<CUnit*>(m_Impls.front())->m_Total; }
 
 private:
-    static void makeTemplate(oeConstStr szName, oeConstStr szComponent, oeConstStr szType)
-    {
-        OE::CEntityTemplate* pTemplate = nullptr;
-        OE::g_pEntityTemplateManager->createTemplate(szName, nullptr, 0, &pTemplate);
-        OE::IEntityTemplateComponent* pComponent = nullptr;
-        pTemplate->createComponent(szComponent, &pComponent);
-        pComponent->setType(szType);
-    }
-
-    CUnitModule m_Module;
+    OEBench::CPartModule<CUnit> m_Module{64, "UpdaterBench", {"Unit", "Counts its steps.", __FILE__, nullptr, 0, 0}};
+    OETest::CSceneSystem m_System{&m_Module};
     OE::CSceneUpdater* m_pUpdater = nullptr;
     std::vector<OE::IEntityComponentImpl*> m_Impls;
 };

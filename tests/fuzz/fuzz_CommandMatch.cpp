@@ -6,16 +6,14 @@
 #include "oeCore/entities/CEntityTemplate.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeCommandMatch.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeScene.h"
-#include "oeCore/scenes/SceneList.h"
 #include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
 
 #include "FuzzCheck.h"
+#include "SceneSystem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,14 +25,7 @@ namespace
 // Made once for the whole run, as start-up makes it.
 void StartWorld()
 {
-    OE::CreateScriptValueTextPools();
-    OE::CreateRegistries();
-    OE::ConstructCoreModule();
-    OE::FillCoreModule();
-    OE::RegisterCoreModule();
-    OE::CEventManager::create();
-    OE::InitTimers();
-    OE::InitializeScenes();
+    OETest::StartSceneSystem();
     OE::CreateCommandMatchListPool();
     void* pCore = nullptr;
     CreateComponent("CoreScripting", OE_IID_OBJECT, &pCore);

@@ -8,6 +8,7 @@
 // a command file; bit 1 set: Level2 stands in for the active studio scene);
 // the rest is the line or the file.
 #include "FuzzCheck.h"
+#include "SceneSystem.h"
 #include "commands/CommandFakes.h"
 
 #include "oeCore/Utils/TextCompare.h"
@@ -15,15 +16,12 @@
 #include "oeCore/entities/CEntityTemplate.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeScene.h"
-#include "oeCore/scenes/SceneList.h"
 #include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -49,15 +47,7 @@ struct WORLD
 {
     WORLD()
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
-        RegisterModule(&module);
-        OE::CEventManager::create();
-        OE::InitTimers();
-        OE::InitializeScenes();
+        OETest::StartSceneSystem(&module);
         OE::CCommandParser::init();
         OE::CreateCommandParserPool();
         AddComponentInstance("Core", &core);
@@ -99,12 +89,7 @@ struct WORLD
         RemoveComponentInstance("Core");
         OE::FreeCommandParserPool();
         OE::CCommandParser::shutdown();
-        DestroyScenes();
-        ShutdownScenes();
-        OE::DestroyTimers();
-        OE::CEventManager::destroy();
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
+        OETest::StopSceneSystem();
     }
 
     OETest::CCommandWorldModule module;

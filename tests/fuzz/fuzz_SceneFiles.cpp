@@ -7,17 +7,15 @@
 #include "oeCore/entities/CEntityTemplate.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/events/CEventManager.h"
-#include "oeCore/foundation/Timers.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/oeThread.h"
 #include "oeCore/scenes/CScene.h"
-#include "oeCore/scenes/SceneList.h"
 #include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
 
 #include "FuzzCheck.h"
+#include "SceneSystem.h"
 #include "scenes/SceneFiles.h"
 
 #include <cstdint>
@@ -34,14 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Small reads now and then, so that every scan crosses blocks.
     files.chunk = (data[0] & 0x10) ? 3u : 0xFFFFFFFFu;
 
-    OE::CreateScriptValueTextPools();
-    OE::CreateRegistries();
-    OE::ConstructCoreModule();
-    OE::FillCoreModule();
-    OE::RegisterCoreModule();
-    OE::CEventManager::create();
-    OE::InitTimers();
-    OE::InitializeScenes();
+    OETest::StartSceneSystem();
     AddComponentInstance("ResourceManager", &files);
     OE::CEntityTemplate* pTemplate = nullptr;
     OE::g_pEntityTemplateManager->createTemplate("Thing", nullptr, 0, &pTemplate);
@@ -63,11 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK((flags & OE::SCENE_LOAD_CLEAR) || pScene->findLiveEntity("Keeper"));
 
     RemoveComponentInstance("ResourceManager");
-    DestroyScenes();
-    ShutdownScenes();
-    OE::DestroyTimers();
-    OE::CEventManager::destroy();
-    OE::DestroyRegistriesAndModules();
-    OE::FreeScriptValueTextPools();
+    OETest::StopSceneSystem();
     return 0;
 }
