@@ -17,14 +17,12 @@
 
 #include "BenchParts.h"
 #include "BenchSummary.h"
-#include "ResourceManagerStub.h"
+#include "BenchText.h"
 #include "SceneSystem.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace
@@ -76,60 +74,6 @@ const std::string& PropTreeText()
     return text;
 }
 
-// The text of a file, handed out as a text stream hands out a file's.
-class CMemoryText final : public OE::ITextStream
-{
-public:
-    explicit CMemoryText(const std::string& text) : m_Text(text) {}
-    oeResult setPos(oeInt offset, oeUInt) override
-    {
-        m_Pos = static_cast<size_t>(offset);
-        return 0;
-    }
-    oeResult getPos(oeUInt* pPos) override
-    {
-        *pPos = static_cast<oeUInt>(m_Pos);
-        return OE_F_NOT_IMPLEMENTED;
-    }
-    oeResult getSize(oeUInt* pSize) override
-    {
-        *pSize = static_cast<oeUInt>(m_Text.size());
-        return OE_S_SIZE_MAY_BE_SMALLER;
-    }
-    void close() override {}
-    oeResult read(char* szDestination, oeUInt maxCount, oeUInt* pCount) override
-    {
-        const size_t count = std::min<size_t>(maxCount, m_Text.size() - m_Pos);
-        std::memcpy(szDestination, m_Text.data() + m_Pos, count);
-        szDestination[count] = 0;
-        m_Pos += count;
-        *pCount = static_cast<oeUInt>(count);
-        return count ? 0 : OE_S_EOS;
-    }
-    oeResult readLine(char*, oeUInt, oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult writeString(oeConstStr) override { return OE_F_NOT_IMPLEMENTED; }
-
-private:
-    const std::string& m_Text;
-    size_t m_Pos = 0;
-};
-
-// A "ResourceManager" that opens the one text under any name.
-class COneScene final : public OETest::CResourceManagerStub
-{
-public:
-    explicit COneScene(const std::string& text) : m_Stream(text) {}
-    oeResult openTextFile(oeConstStr, oeUInt, OE::ITextStream** ppStream) override
-    {
-        m_Stream.setPos(0, OE::FILE_POS_START);
-        *ppStream = &m_Stream;
-        return 0;
-    }
-
-private:
-    CMemoryText m_Stream;
-};
-
 // The scene system as the core starts it, with the template "Ship" of three parts.
 class CLoadWorld
 {
@@ -144,7 +88,7 @@ public:
     CLoadWorld& operator=(const CLoadWorld&) = delete;
 
 private:
-    COneScene m_File;
+    OEBench::COneTextFile m_File;
     OEBench::CPartModule<OEBench::CMassPart> m_Module{
         64, "SceneLoadBench", {"Part", "A part.", __FILE__, OEBench::CMassPart::scriptingTable().getInfo(), 0, 0}};
     OETest::CSceneSystem m_System{&m_Module};
@@ -205,7 +149,7 @@ void Parse(benchmark::State& state, const std::string& text, int passes)
     parser.setHandler(&handler);
     for (auto _ : state)
     {
-        CMemoryText stream(text);
+        OEBench::CMemoryText stream(text);
         for (int pass = 0; pass < passes; ++pass)
         {
             stream.setPos(0, OE::FILE_POS_START);

@@ -13,13 +13,11 @@
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include "BenchSummary.h"
-#include "ResourceManagerStub.h"
+#include "BenchText.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace
@@ -66,60 +64,6 @@ std::string XMLFile()
     return text + "</Templates>\n";
 }
 
-// The text of a file, handed out as a text stream hands out a file's.
-class CMemoryText final : public OE::ITextStream
-{
-public:
-    explicit CMemoryText(const std::string& text) : m_Text(text) {}
-    oeResult setPos(oeInt offset, oeUInt) override
-    {
-        m_Pos = static_cast<size_t>(offset);
-        return 0;
-    }
-    oeResult getPos(oeUInt* pPos) override
-    {
-        *pPos = static_cast<oeUInt>(m_Pos);
-        return OE_F_NOT_IMPLEMENTED;
-    }
-    oeResult getSize(oeUInt* pSize) override
-    {
-        *pSize = static_cast<oeUInt>(m_Text.size());
-        return OE_S_SIZE_MAY_BE_SMALLER;
-    }
-    void close() override {}
-    oeResult read(char* szDestination, oeUInt maxCount, oeUInt* pCount) override
-    {
-        const size_t count = std::min<size_t>(maxCount, m_Text.size() - m_Pos);
-        std::memcpy(szDestination, m_Text.data() + m_Pos, count);
-        szDestination[count] = 0;
-        m_Pos += count;
-        *pCount = static_cast<oeUInt>(count);
-        return count ? 0 : OE_S_EOS;
-    }
-    oeResult readLine(char*, oeUInt, oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult writeString(oeConstStr) override { return OE_F_NOT_IMPLEMENTED; }
-
-private:
-    const std::string& m_Text;
-    size_t m_Pos = 0;
-};
-
-// A "ResourceManager" that opens the one text.
-class COneFile final : public OETest::CResourceManagerStub
-{
-public:
-    explicit COneFile(const std::string& text) : m_Stream(text) {}
-    oeResult openTextFile(oeConstStr, oeUInt, OE::ITextStream** ppStream) override
-    {
-        m_Stream.setPos(0, OE::FILE_POS_START);
-        *ppStream = &m_Stream;
-        return 0;
-    }
-
-private:
-    CMemoryText m_Stream;
-};
-
 // The registries with the core module (whose factories make the parsers),
 // the name manager, the template manager and the file, for one benchmark.
 class CTemplateLoading
@@ -147,7 +91,7 @@ public:
     CTemplateLoading& operator=(const CTemplateLoading&) = delete;
 
 private:
-    COneFile m_File;
+    OEBench::COneTextFile m_File;
 };
 
 // The peer's handler: nothing but counts.
@@ -191,7 +135,7 @@ void Parse(benchmark::State& state, const std::string& text)
     parser.setHandler(&handler);
     for (auto _ : state)
     {
-        CMemoryText stream(text);
+        OEBench::CMemoryText stream(text);
         if (OE_FAILED(parser.parse(&stream, nullptr)))
             state.SkipWithError("the file did not parse");
         benchmark::DoNotOptimize(handler.m_Elements);

@@ -5,11 +5,10 @@
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include "BenchSummary.h"
+#include "BenchText.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -57,36 +56,6 @@ void Report(benchmark::State& state, size_t elements)
     state.counters["elements"] = static_cast<double>(elements);
 }
 
-// The document in blocks, as a file's text stream hands them out.
-class CMemoryTextStream final : public OE::ITextStream
-{
-public:
-    explicit CMemoryTextStream(const std::string& text) : m_Text(text) {}
-    oeResult setPos(oeInt, oeUInt) override
-    {
-        m_Pos = 0;
-        return 0;
-    }
-    oeResult getPos(oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult getSize(oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
-    void close() override {}
-    oeResult read(char* szDestination, oeUInt maxCount, oeUInt* pCount) override
-    {
-        const size_t count = std::min<size_t>(maxCount, m_Text.size() - m_Pos);
-        std::memcpy(szDestination, m_Text.data() + m_Pos, count);
-        szDestination[count] = 0;
-        m_Pos += count;
-        *pCount = static_cast<oeUInt>(count);
-        return count ? 0 : OE_S_EOS;
-    }
-    oeResult readLine(char*, oeUInt, oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult writeString(oeConstStr) override { return OE_F_NOT_IMPLEMENTED; }
-
-private:
-    const std::string& m_Text;
-    size_t m_Pos = 0;
-};
-
 class CElementCounter final : public OE::IXMLHandler
 {
 public:
@@ -112,7 +81,7 @@ void BM_XML_SimpleXMLParser(benchmark::State& state)
     for (auto _ : state)
     {
         counter.m_Elements = 0;
-        CMemoryTextStream stream(Document());
+        OEBench::CMemoryText stream(Document());
         if (parser.parse(&stream, nullptr) != 0)
             state.SkipWithError("the parser refused the document");
         benchmark::DoNotOptimize(counter.m_Elements);
