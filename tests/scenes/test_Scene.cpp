@@ -1,6 +1,7 @@
 // The scene object: a new scene, refusals that change nothing, updaters and
 // their order and queues, clear, scene components, the network map and layers.
 #include "SceneWorld.h"
+#include "VirtualSlot.h"
 
 #include "oeCore/oeConfig.h"
 #include "oeCore/system/SystemSeams.h"
@@ -470,21 +471,10 @@ TEST_F(Scene, KeepsLayersAndTheirEntities)
 // The scene's own operations come after the interface's 102, its destructor first.
 TEST_F(Scene, AddsItsOwnOperationsAfterTheInterface)
 {
-    struct MEMBER_POINTER
-    {
-        uintptr_t ptr;
-        ptrdiff_t adjustment;
-    };
-    auto slot = [](auto pMember) {
-        MEMBER_POINTER representation;
-        static_assert(sizeof(pMember) == sizeof(representation), "an Itanium pointer to member function");
-        std::memcpy(&representation, &pMember, sizeof representation);
-        return static_cast<ptrdiff_t>((representation.ptr - 1) / sizeof(void*));
-    };
     // Two destructor slots under the Itanium ABI.
-    EXPECT_EQ(slot(&OE::CScene::createSceneState), 104);
-    EXPECT_EQ(slot(&OE::CScene::createEntityState), 105);
-    EXPECT_EQ(slot(&OE::CScene::createEntityComponentState), 106);
+    EXPECT_EQ(OETest::Slot(&OE::CScene::createSceneState), 104);
+    EXPECT_EQ(OETest::Slot(&OE::CScene::createEntityState), 105);
+    EXPECT_EQ(OETest::Slot(&OE::CScene::createEntityComponentState), 106);
     OE::ISceneState* const pState = m_pScene->createSceneState();
     ASSERT_NE(pState, nullptr);
     pState->release();

@@ -1,3 +1,4 @@
+#include "VirtualSlot.h"
 #include "commands/CoreWorld.h"
 #include "scenes/SceneFiles.h"
 
@@ -529,21 +530,7 @@ TEST_F(CoreScripting, RenameReachesRunningGamesOnlyWhenItHappened)
 
 namespace
 {
-// An Itanium pointer to a virtual member function holds 1 + its slot's byte offset.
-template <class C, class F>
-ptrdiff_t Slot(F C::*pMember)
-{
-    struct MEMBER_POINTER
-    {
-        uintptr_t ptr;
-        ptrdiff_t adjustment;
-    } representation;
-    static_assert(sizeof(pMember) == sizeof(representation), "an Itanium pointer to member function");
-    std::memcpy(&representation, &pMember, sizeof representation);
-    if ((representation.ptr & 1) == 0)
-        return -1;
-    return static_cast<ptrdiff_t>((representation.ptr - 1) / sizeof(void*));
-}
+using OETest::Slot;
 
 TEST(CoreScriptingSlots, TheFacesOfCoreTheMatchListAndTheTransmitter)
 {

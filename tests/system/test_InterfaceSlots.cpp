@@ -1,6 +1,8 @@
 // Interfaces whose slot order plug-ins of other builds rely on keep every
 // operation in its place. Both targets use the Itanium C++ ABI, in which a
 // pointer to a virtual member function holds 1 + the byte offset of its slot.
+#include "VirtualSlot.h"
+
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeComponents.h"
@@ -23,27 +25,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-namespace
-{
-template <class C, class F>
-ptrdiff_t Slot(F C::*pMember)
-{
-    struct MEMBER_POINTER
-    {
-        uintptr_t ptr;
-        ptrdiff_t adjustment;
-    } representation;
-    static_assert(sizeof(pMember) == sizeof(representation), "an Itanium pointer to member function");
-    std::memcpy(&representation, &pMember, sizeof representation);
-    if ((representation.ptr & 1) == 0)
-        return -1;  // not virtual
-    return static_cast<ptrdiff_t>((representation.ptr - 1) / sizeof(void*));
-}
-}
+using OETest::Slot;
 
 TEST(InterfaceSlots, TheBaseObjectTakesTwoSlotsAndNoDestructor)
 {
