@@ -2,6 +2,7 @@
 // face and its properties, the sync rate's milliseconds, and the network
 // operations it leaves to plug-ins.
 #include "EntityWorld.h"
+#include "PropertyText.h"
 
 #include "oeCore/Utils/CSerializeBuffer.h"
 #include "oeCore/entities/CNetworkPropertySet.h"
@@ -35,34 +36,16 @@ protected:
         return static_cast<OE::INetworkPropertySet*>(pFace);
     }
 
-    static OE::IScriptable* scriptable(OE::IEntityComponentImpl* pImpl)
-    {
-        void* pFace = nullptr;
-        EXPECT_EQ(pImpl->getInterface(OE_IID_SCRIPTABLE, &pFace), 0);
-        return static_cast<OE::IScriptable*>(pFace);
-    }
+    static OE::IScriptable* scriptable(OE::IEntityComponentImpl* pImpl) { return OETest::ScriptableOf(pImpl); }
 
     static std::string read(OE::IEntityComponentImpl* pImpl, oeConstStr szName)
     {
-        OE::IScriptable* const pScriptable = scriptable(pImpl);
-        OE::PROPERTY_VALUE value = {};
-        value.index = static_cast<uint16_t>(OE::FindPropertyIndex(szName, pScriptable->getScriptingInfo()));
-        if (OE_FAILED(pScriptable->getProperty(&value)))
-            return "(failed)";
-        const std::string text = OE::PropertyValueToString(&value);
-        OE::ResetPropertyValue(&value);
-        return text;
+        return OETest::ReadPropertyText(scriptable(pImpl), szName);
     }
 
     static oeResult write(OE::IEntityComponentImpl* pImpl, oeConstStr szName, oeConstStr szType, oeConstStr szText)
     {
-        OE::IScriptable* const pScriptable = scriptable(pImpl);
-        OE::PROPERTY_VALUE value = {};
-        value.index = static_cast<uint16_t>(OE::FindPropertyIndex(szName, pScriptable->getScriptingInfo()));
-        EXPECT_EQ(OE::SetScriptValueFromString(&value.value, szType, szText), 0);
-        const oeResult result = pScriptable->setProperty(&value);
-        OE::ResetPropertyValue(&value);
-        return result;
+        return OETest::WritePropertyText(scriptable(pImpl), szName, szType, szText);
     }
 };
 

@@ -1,6 +1,7 @@
 // The core's "SceneUpdater" component: its properties and registration, the
 // waiting list, members joining and leaving during an update (themselves
 // included), the dead-member sweep and its diagnostics line.
+#include "PropertyText.h"
 #include "SceneWorld.h"
 
 #include "oeCore/Utils/CModule.h"
@@ -104,34 +105,16 @@ protected:
         return pComponent;
     }
 
-    static OE::IScriptable* scriptable(OE::CSceneUpdater* pUpdater)
-    {
-        void* pFace = nullptr;
-        EXPECT_EQ(pUpdater->getInterface(OE_IID_SCRIPTABLE, &pFace), 0);
-        return static_cast<OE::IScriptable*>(pFace);
-    }
+    static OE::IScriptable* scriptable(OE::CSceneUpdater* pUpdater) { return OETest::ScriptableOf(pUpdater); }
 
     static std::string read(OE::CSceneUpdater* pUpdater, oeConstStr szName)
     {
-        OE::IScriptable* const pScriptable = scriptable(pUpdater);
-        OE::PROPERTY_VALUE value = {};
-        value.index = static_cast<uint16_t>(OE::FindPropertyIndex(szName, pScriptable->getScriptingInfo()));
-        if (OE_FAILED(pScriptable->getProperty(&value)))
-            return "(failed)";
-        const std::string text = OE::PropertyValueToString(&value);
-        OE::ResetPropertyValue(&value);
-        return text;
+        return OETest::ReadPropertyText(scriptable(pUpdater), szName);
     }
 
     static oeResult write(OE::CSceneUpdater* pUpdater, oeConstStr szName, oeConstStr szType, oeConstStr szText)
     {
-        OE::IScriptable* const pScriptable = scriptable(pUpdater);
-        OE::PROPERTY_VALUE value = {};
-        value.index = static_cast<uint16_t>(OE::FindPropertyIndex(szName, pScriptable->getScriptingInfo()));
-        EXPECT_EQ(OE::SetScriptValueFromString(&value.value, szType, szText), 0);
-        const oeResult result = pScriptable->setProperty(&value);
-        OE::ResetPropertyValue(&value);
-        return result;
+        return OETest::WritePropertyText(scriptable(pUpdater), szName, szType, szText);
     }
 
     static std::vector<std::string> sorted(std::vector<std::string> texts)
