@@ -5,7 +5,8 @@
 #include "oeCore/system/CEnvironment.h"
 #include "oeCore/system/CEnvironmentFileHandler.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
-#include "oeCore_Win32/CMemoryStream_Win32.h"
+
+#include "FuzzTextStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,18 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    OE::CMemoryStream_Win32* pFile = OE::CMemoryStream_Win32::create();
-    if (!pFile)
-        return 0;
-    if (size > 1)
-        pFile->write(data + 1, static_cast<oeUInt>(size - 1));
-    pFile->setPos(0, OE::FILE_POS_START);
-    OE::CTextStream* pStream = OE::CTextStream::create(pFile, false);
+    OE::CTextStream* const pStream = OEFuzz::OpenTextAfterFirstByte(data, size);
     if (!pStream)
-    {
-        pFile->close();
         return 0;
-    }
     OE::CEnvironment environment;
     OE::CEnvironmentFileHandler handler(environment, (data[0] & 1) != 0);
     OE::CSimpleXMLParser* pParser = new OE::CSimpleXMLParser();

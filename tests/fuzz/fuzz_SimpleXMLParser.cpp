@@ -3,7 +3,8 @@
 // parse; the reports must nest, and the result and error text must agree.
 #include "oeCore/files/CTextStream.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
-#include "oeCore_Win32/CMemoryStream_Win32.h"
+
+#include "FuzzTextStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,18 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // 0: never stop; else stop at that report with 1 or a failure.
     const oeUInt stopAt = data[0] & 0x3F;
     const oeResult answer = (data[0] & 0x40) ? 1 : OE_F_INVALID_ARG;
-    OE::CMemoryStream_Win32* pFile = OE::CMemoryStream_Win32::create();
-    if (!pFile)
-        return 0;
-    if (size > 1)
-        pFile->write(data + 1, static_cast<oeUInt>(size - 1));
-    pFile->setPos(0, OE::FILE_POS_START);
-    OE::CTextStream* pStream = OE::CTextStream::create(pFile, false);
+    OE::CTextStream* const pStream = OEFuzz::OpenTextAfterFirstByte(data, size);
     if (!pStream)
-    {
-        pFile->close();
         return 0;
-    }
     OE::CSimpleXMLParser* pParser = new OE::CSimpleXMLParser();
     CCheckingHandler handler(stopAt, answer);
     pParser->setHandler(&handler);

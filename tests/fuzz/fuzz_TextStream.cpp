@@ -1,7 +1,8 @@
 // Text files as the text stream reads them: lines of any length, "\r" anywhere,
 // blocks that end inside a line. The first byte picks the line room.
 #include "oeCore/files/CTextStream.h"
-#include "oeCore_Win32/CMemoryStream_Win32.h"
+
+#include "FuzzTextStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,18 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const oeUInt maxCount = 1 + data[0] % 64;
-    OE::CMemoryStream_Win32* pFile = OE::CMemoryStream_Win32::create();
-    if (!pFile)
-        return 0;
-    if (size > 1)
-        pFile->write(data + 1, static_cast<oeUInt>(size - 1));
-    pFile->setPos(0, OE::FILE_POS_START);
-    OE::CTextStream* pStream = OE::CTextStream::create(pFile, false);
+    OE::CTextStream* const pStream = OEFuzz::OpenTextAfterFirstByte(data, size);
     if (!pStream)
-    {
-        pFile->close();
         return 0;
-    }
     std::vector<char> line(maxCount + 1);
     oeUInt count = 0;
     size_t consumed = 0;
