@@ -10,7 +10,7 @@
 #include "oeCore/oeUndo.h"
 #include "oeCore/system/Config.h"
 
-#include "EnvironmentFile.h"
+#include "SystemRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -27,34 +27,19 @@ const uint32_t g_FirstMessageID = GetNextRCMessageID();
 const uint32_t g_SecondMessageID = GetNextRCMessageID();
 
 // A whole system in a root folder of the test's own.
-class RemoteControlSystem : public ::testing::Test
+class RemoteControlSystem : public ::testing::Test, protected OETest::CSystemRoot
 {
 protected:
     void SetUp() override
     {
-        m_PreviousDir = fs::current_path();
-        m_Root = fs::temp_directory_path() /
-                 ("oeRemoteControl_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(m_Root / "log");
-        m_RootText = m_Root.string();
-        OE::FreeSystemConfig();
-        SetSystemConfigValuePrefix(nullptr);
-        ParseCommandLine("");
+        enterRoot("oeRemoteControl_", {"log"}, false);
     }
 
-    void TearDown() override
-    {
-        ParseCommandLine("");
-        OE::FreeSystemConfig();
-        fs::current_path(m_PreviousDir);
-        std::error_code error;
-        fs::remove_all(m_Root, error);
-    }
+    void TearDown() override { leaveRoot(); }
 
     void create()
     {
-        SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
-        OETest::WriteEnvironmentFile(m_Root);
+        pointSystemAtRoot();
         ASSERT_EQ(CreateSystem(false), 0);
     }
 
@@ -63,10 +48,6 @@ protected:
         EXPECT_EQ(PreDestroySystem(), 0);
         EXPECT_EQ(DestroySystem(), 0);
     }
-
-    fs::path m_Root;
-    std::string m_RootText;
-    fs::path m_PreviousDir;
 };
 }
 

@@ -7,7 +7,7 @@
 #include "oeCore/system/Config.h"
 
 #include "AssertCapture.h"
-#include "EnvironmentFile.h"
+#include "SystemRoot.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -64,26 +64,16 @@ void WriteFile(const fs::path& path, const std::string& text)
 }
 
 // A running system in a root folder of its own, with two packages.
-class ResourceManager : public ::testing::Test
+class ResourceManager : public ::testing::Test, protected OETest::CSystemRoot
 {
 protected:
     void SetUp() override
     {
-        m_PreviousDir = fs::current_path();
-        const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_Root = fs::temp_directory_path() /
-                 ("oeResources_" + std::string(pInfo->name()) + "_" +
-                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(m_Root / "log");
-        fs::create_directories(m_Root / "packages");
-        m_RootText = m_Root.string();
-        OE::FreeSystemConfig();
-        ParseCommandLine("");
-        SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
-        OETest::WriteEnvironmentFile(m_Root, "<Environment><Common><Packages>"
-                                             "<Package name='Base' path='base'/>"
-                                             "<Package name='Game' path='game'/>"
-                                             "</Packages></Common></Environment>");
+        enterRoot("oeResources_", {"log", "packages"});
+        pointSystemAtRoot("<Environment><Common><Packages>"
+                          "<Package name='Base' path='base'/>"
+                          "<Package name='Game' path='game'/>"
+                          "</Packages></Common></Environment>");
         g_Calls.clear();
         ASSERT_EQ(CreateSystem(false), 0);
         void* pInterface = nullptr;
@@ -94,11 +84,7 @@ protected:
     void TearDown() override
     {
         DestroySystem();
-        ParseCommandLine("");
-        OE::FreeSystemConfig();
-        fs::current_path(m_PreviousDir);
-        std::error_code error;
-        fs::remove_all(m_Root, error);
+        leaveRoot();
     }
 
     fs::path package(const char* szName) const { return m_Root / "packages" / szName; }
@@ -125,10 +111,6 @@ protected:
 #endif
         return path;
     }
-
-    fs::path m_Root;
-    std::string m_RootText;
-    fs::path m_PreviousDir;
     OE::IResourceManager* m_pManager = nullptr;
 };
 }

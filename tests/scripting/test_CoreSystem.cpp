@@ -8,7 +8,7 @@
 #include "oeCore/oeSystem.h"
 #include "oeCore/system/Config.h"
 
-#include "EnvironmentFile.h"
+#include "SystemRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -22,32 +22,15 @@ namespace
 {
 namespace fs = std::filesystem;
 
-class CoreSystem : public ::testing::Test
+class CoreSystem : public ::testing::Test, protected OETest::CSystemRoot
 {
 protected:
     void SetUp() override
     {
-        m_PreviousDir = fs::current_path();
-        m_Root = fs::temp_directory_path() /
-                 ("oeCoreSystem_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000));
-        fs::create_directories(m_Root / "packages");
-        fs::create_directories(m_Root / "log");
-        m_RootText = m_Root.string();
-        OE::FreeSystemConfig();
-        SetSystemConfigValuePrefix(nullptr);
-        ParseCommandLine("");
-        SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
-        OETest::WriteEnvironmentFile(m_Root);
+        enterRoot("oeCoreSystem_", {"packages", "log"});
+        pointSystemAtRoot();
     }
-    void TearDown() override
-    {
-        ParseCommandLine("");
-        OE::FreeSystemConfig();
-        fs::current_path(m_PreviousDir);
-        std::error_code error;
-        fs::remove_all(m_Root, error);
-    }
+    void TearDown() override { leaveRoot(); }
 
     static OE::IScriptable* core()
     {
@@ -67,10 +50,6 @@ protected:
         OE::FreeScriptValue(&result);
         return answer;
     }
-
-    fs::path m_Root;
-    std::string m_RootText;
-    fs::path m_PreviousDir;
 };
 
 TEST_F(CoreSystem, ExitEndsTheFramesAndCoreGoesAtShutDown)

@@ -21,7 +21,7 @@
 #include "oeCore/oeTrace.h"
 #include "oeCore/system/Config.h"
 
-#include "EnvironmentFile.h"
+#include "SystemRoot.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -330,24 +330,13 @@ public:
 
 // Each test starts the system in a root folder of its own; files are written
 // under its package folder.
-class ModuleInfo : public ::testing::Test
+class ModuleInfo : public ::testing::Test, protected OETest::CSystemRoot
 {
 protected:
     void SetUp() override
     {
-        const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_PreviousDir = fs::current_path();
-        m_Root = fs::temp_directory_path() /
-                 ("oeModuleInfo_" + std::string(pInfo->name()) + "_" +
-                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000));
-        fs::create_directories(m_Root / "packages");
-        fs::create_directories(m_Root / "log");
-        m_RootText = m_Root.string();
-        OE::FreeSystemConfig();
-        SetSystemConfigValuePrefix(nullptr);
-        ParseCommandLine("");
-        SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
-        OETest::WriteEnvironmentFile(m_Root);
+        enterRoot("oeModuleInfo_", {"packages", "log"});
+        pointSystemAtRoot();
         ASSERT_EQ(CreateSystem(false), 0);
     }
 
@@ -355,11 +344,7 @@ protected:
     {
         PreDestroySystem();
         DestroySystem();
-        ParseCommandLine("");
-        OE::FreeSystemConfig();
-        fs::current_path(m_PreviousDir);
-        std::error_code error;
-        fs::remove_all(m_Root, error);
+        leaveRoot();
     }
 
     // Writes the description to the package folder and gives the file's bytes.
@@ -369,10 +354,6 @@ protected:
         EXPECT_EQ(generator.generateInfo(szName), 0);
         return ReadFile(m_Root / "packages" / szName);
     }
-
-    fs::path m_Root;
-    std::string m_RootText;
-    fs::path m_PreviousDir;
 };
 }
 

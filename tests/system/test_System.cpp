@@ -25,6 +25,7 @@
 #include "AssertCapture.h"
 #include "EnvironmentFile.h"
 #include "LogCapture.h"
+#include "SystemRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -133,24 +134,13 @@ public:
 
 // Every test runs the system in a root folder of its own, given as the
 // bootstrap variable "Core.RootDir"; the log file goes to its log folder.
-class System : public ::testing::Test
+class System : public ::testing::Test, protected OETest::CSystemRoot
 {
 protected:
     void SetUp() override
     {
-        m_PreviousDir = fs::current_path();
-        const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_Root = fs::temp_directory_path() /
-                 ("oeSystem_" + std::string(pInfo->name()) + "_" +
-                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(m_Root / "log");
-        m_RootText = m_Root.string();
-
-        OE::FreeSystemConfig();
-        SetSystemConfigValuePrefix(nullptr);
-        ParseCommandLine("");
-        SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
-        OETest::WriteEnvironmentFile(m_Root);
+        enterRoot("oeSystem_");
+        pointSystemAtRoot();
         g_Events.clear();
         OE::SetSeamObserver(&ObserveSeam);
     }
@@ -161,11 +151,7 @@ protected:
         SetRuntimeApp(nullptr);
         SetNetworkApplication(nullptr);
         OE::SetStudioApp(nullptr);
-        ParseCommandLine("");
-        OE::FreeSystemConfig();
-        fs::current_path(m_PreviousDir);
-        std::error_code error;
-        fs::remove_all(m_Root, error);
+        leaveRoot();
     }
 
     // The root folder as the core writes it: the given text and a backslash.
@@ -181,10 +167,6 @@ protected:
                 return std::vector<std::string>(g_Events.begin() + static_cast<std::ptrdiff_t>(i), g_Events.end());
         return {};
     }
-
-    fs::path m_Root;
-    std::string m_RootText;
-    fs::path m_PreviousDir;
 };
 }
 

@@ -8,8 +8,8 @@
 #include "oeCore/system/SystemSeams.h"
 
 #include "AssertCapture.h"
-#include "EnvironmentFile.h"
 #include "InjectedClock.h"
+#include "SystemRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -39,29 +39,18 @@ void MoveClockOnceStarted(oeConstStr szSeam)
         g_pClock->setMilliseconds(1000 + 12345);
 }
 
-class SystemClock : public ::testing::TestWithParam<bool>
+class SystemClock : public ::testing::TestWithParam<bool>, protected OETest::CSystemRoot
 {
 protected:
     void SetUp() override
     {
-        m_Root = fs::temp_directory_path() /
-                 ("oeSystemClock_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(m_Root / "log");
-        m_RootText = m_Root.string();
-        m_PreviousDir = fs::current_path();
-        OE::FreeSystemConfig();
-        ParseCommandLine("");
-        SetBootstrapVariable("Core.RootDir", m_RootText.c_str());
-        OETest::WriteEnvironmentFile(m_Root);
+        enterRoot("oeSystemClock_", {"log"}, false);
+        pointSystemAtRoot();
     }
     void TearDown() override
     {
         OE::SetSeamObserver(nullptr);
-        ParseCommandLine("");
-        OE::FreeSystemConfig();
-        fs::current_path(m_PreviousDir);
-        std::error_code error;
-        fs::remove_all(m_Root, error);
+        leaveRoot();
     }
 
     std::string logText() const
@@ -69,10 +58,6 @@ protected:
         std::ifstream in(m_Root / "log" / "Oriel.log", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-
-    fs::path m_Root;
-    std::string m_RootText;
-    fs::path m_PreviousDir;
 };
 }
 
