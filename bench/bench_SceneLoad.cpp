@@ -17,7 +17,8 @@
 
 #include "BenchParts.h"
 #include "BenchSummary.h"
-#include "BenchText.h"
+#include "BenchTextFile.h"
+#include "xml/XMLRecorder.h"
 #include "SceneSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -147,9 +148,9 @@ void Parse(benchmark::State& state, const std::string& text, int passes)
     PARSER parser;
     CCountingHandler handler;
     parser.setHandler(&handler);
+    OETest::CStringTextStream stream(text);
     for (auto _ : state)
     {
-        OEBench::CMemoryText stream(text);
         for (int pass = 0; pass < passes; ++pass)
         {
             stream.setPos(0, OE::FILE_POS_START);

@@ -13,7 +13,8 @@
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include "BenchSummary.h"
-#include "BenchText.h"
+#include "BenchTextFile.h"
+#include "xml/XMLRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,9 +134,10 @@ void Parse(benchmark::State& state, const std::string& text)
     PARSER parser;
     CCountingHandler handler;
     parser.setHandler(&handler);
+    OETest::CStringTextStream stream(text);
     for (auto _ : state)
     {
-        OEBench::CMemoryText stream(text);
+        stream.setPos(0, OE::FILE_POS_START);
         if (OE_FAILED(parser.parse(&stream, nullptr)))
             state.SkipWithError("the file did not parse");
         benchmark::DoNotOptimize(handler.m_Elements);

@@ -5,7 +5,7 @@
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include "BenchSummary.h"
-#include "BenchText.h"
+#include "xml/XMLRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,10 +78,11 @@ void BM_XML_SimpleXMLParser(benchmark::State& state)
     OE::CSimpleXMLParser parser;
     CElementCounter counter;
     parser.setHandler(&counter);
+    OETest::CStringTextStream stream(Document());
     for (auto _ : state)
     {
         counter.m_Elements = 0;
-        OEBench::CMemoryText stream(Document());
+        stream.setPos(0, OE::FILE_POS_START);
         if (parser.parse(&stream, nullptr) != 0)
             state.SkipWithError("the parser refused the document");
         benchmark::DoNotOptimize(counter.m_Elements);

@@ -7,6 +7,8 @@
 // the others; without it, or off Linux, every input passes.
 #include "oeCore/xml/CSimpleXMLParser.h"
 
+#include "xml/XMLRecorder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -164,32 +166,6 @@ public:
     std::vector<std::string> m_Events;
 };
 
-class CByteStream final : public OE::ITextStream
-{
-public:
-    CByteStream(const uint8_t* data, size_t size) : m_pData(data), m_Size(size) {}
-    oeResult setPos(oeInt, oeUInt) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult getPos(oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult getSize(oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
-    void close() override {}
-    oeResult read(char* szDestination, oeUInt maxCount, oeUInt* pCount) override
-    {
-        const size_t count = m_Size - m_Pos < maxCount ? m_Size - m_Pos : maxCount;
-        std::memcpy(szDestination, m_pData + m_Pos, count);
-        szDestination[count] = 0;
-        m_Pos += count;
-        *pCount = static_cast<oeUInt>(count);
-        return count ? 0 : OE_S_EOS;
-    }
-    oeResult readLine(char*, oeUInt, oeUInt*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult writeString(oeConstStr) override { return OE_F_NOT_IMPLEMENTED; }
-
-private:
-    const uint8_t* m_pData;
-    size_t m_Size;
-    size_t m_Pos = 0;
-};
-
 // Whether the document uses what the parser leaves out of XML: a DOCTYPE,
 // character references, a byte-order mark, processing instructions but one at
 // the start, more than one comment before the root, white space in an end
@@ -247,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     OE::CSimpleXMLParser* pOurs = new OE::CSimpleXMLParser();
     CRecorder recorder;
-    CByteStream stream(data, size);
+    OETest::CStringTextStream stream(std::string(reinterpret_cast<const char*>(data), size));
     pOurs->setHandler(&recorder);
     const oeResult result = pOurs->parse(&stream, nullptr);
     pOurs->release();
