@@ -13,35 +13,20 @@
 #include "oeCore/values/ScriptTextPools.h"
 
 #include "BenchSummary.h"
+#include "events/ScoreEvents.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace
 {
-struct SCORE_DATA
-{
-    oeInt score;
-};
-}
+using OETest::SCORE_DATA;
 
-namespace OE
-{
-template<>
-struct EVENT_WIRE<SCORE_DATA>
-{
-    static constexpr oeUInt SIZE = 4;
-    static void write(const SCORE_DATA& data, uint8_t* pBytes) { std::memcpy(pBytes, &data.score, 4); }
-    static void read(SCORE_DATA& data, const uint8_t* pBytes) { std::memcpy(&data.score, pBytes, 4); }
-};
-}
-
-namespace
-{
-constexpr oeUInt SCORE_TYPE = 0x7E10001;
+// The tests' score under a class of this file's own, as the rows were
+// measured: the tests' template made the receive row slower here.
+constexpr oeUInt SCORE_TYPE = OETest::SCORE_TYPE::ID;
 
 class CScoreEvent final : public OE::CEventBase<CScoreEvent, SCORE_DATA>
 {

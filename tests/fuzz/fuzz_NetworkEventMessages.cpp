@@ -10,6 +10,7 @@
 #include "FuzzCheck.h"
 #include "FuzzNetworkStrings.h"
 #include "events/FakeEventLinks.h"
+#include "events/ScoreEvents.h"
 
 #include "oeCore/Utils/CEventBase.h"
 #include "oeCore/Utils/CModule.h"
@@ -29,49 +30,6 @@
 
 namespace
 {
-struct SCORE_DATA
-{
-    oeInt score;
-};
-}
-
-namespace OE
-{
-template<>
-struct EVENT_WIRE<SCORE_DATA>
-{
-    static constexpr oeUInt SIZE = 4;
-    static void write(const SCORE_DATA& data, uint8_t* pBytes) { std::memcpy(pBytes, &data.score, 4); }
-    static void read(SCORE_DATA& data, const uint8_t* pBytes) { std::memcpy(&data.score, pBytes, 4); }
-};
-}
-
-namespace
-{
-// A plug-in's types: 0x7E10001 may travel, 0x7E10002 also while a scene loads.
-template<oeUInt ID, uint8_t FLAGS>
-class CScoreEvent final : public OE::CEventBase<CScoreEvent<ID, FLAGS>, SCORE_DATA>
-{
-public:
-    static inline const OE::EVENT_TYPE_INFO TYPE_INFO = {ID, ID == 0x7E10001 ? "Score" : "Beacon", "A score.",
-                                                         __FILE__, FLAGS};
-    static const OE::CScriptingTable<CScoreEvent>& scriptingTable()
-    {
-        static const OE::CScriptingTable<CScoreEvent> s_Table(
-            "CScoreEvent", {OE::Property<&CScoreEvent::getScore, &CScoreEvent::setScore>(
-                               "score", "0", OE::PROPERTY_FLAGS_PERSISTENT, "The score.")});
-        return s_Table;
-    }
-
-private:
-    oeInt getScore() const { return this->m_Data.score; }
-    oeResult setScore(oeInt score)
-    {
-        this->m_Data.score = score;
-        return 0;
-    }
-};
-
 class CScoreModule final : public OE::CModule
 {
 public:
@@ -82,9 +40,9 @@ public:
         addEventFactory(&m_Scores);
         addEventFactory(&m_Beacons);
     }
-    OE::CPooledEventFactory<CScoreEvent<0x7E10001, OE::EVENT_TYPE_FLAG_NETWORKED>, 2> m_Scores;
-    OE::CPooledEventFactory<CScoreEvent<0x7E10002, OE::EVENT_TYPE_FLAG_NETWORKED | OE::EVENT_TYPE_FLAG_LOAD_SAFE>, 2>
-        m_Beacons;
+    // 0x7E10001 may travel, 0x7E10002 also while a scene loads.
+    OE::CPooledEventFactory<OETest::CScoreEvent, 2> m_Scores;
+    OE::CPooledEventFactory<OETest::CBeaconEvent, 2> m_Beacons;
 };
 
 // The types a handler listens to: every core type, the module's, and one simple event.
