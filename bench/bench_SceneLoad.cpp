@@ -125,43 +125,6 @@ void Read(benchmark::State& state, const std::string& text)
     state.SetItemsProcessed(state.iterations() * ENTITIES);
 }
 
-class CCountingHandler final : public OE::IXMLHandler
-{
-public:
-    oeResult startElement(oeConstStr, oeUInt, oeUInt count, const OE::KEY_VALUE_PAIR*) override
-    {
-        ++m_Elements;
-        m_Attributes += count;
-        return 0;
-    }
-    oeResult endElement(oeConstStr, oeUInt) override { return 0; }
-    oeResult characters(oeConstStr) override { return 0; }
-    oeResult whitespace(oeConstStr) override { return 0; }
-
-    oeUInt m_Elements = 0;
-    oeUInt m_Attributes = 0;
-};
-
-template<class PARSER>
-void Parse(benchmark::State& state, const std::string& text, int passes)
-{
-    PARSER parser;
-    CCountingHandler handler;
-    parser.setHandler(&handler);
-    OETest::CStringTextStream stream(text);
-    for (auto _ : state)
-    {
-        for (int pass = 0; pass < passes; ++pass)
-        {
-            stream.setPos(0, OE::FILE_POS_START);
-            if (OE_FAILED(parser.parse(&stream, nullptr)))
-                state.SkipWithError("the file did not parse");
-        }
-        benchmark::DoNotOptimize(handler.m_Elements);
-    }
-    state.SetItemsProcessed(state.iterations() * ENTITIES);
-}
-
 void BM_SceneLoad_XML(benchmark::State& state)
 {
     Load(state, XMLText());
@@ -179,7 +142,7 @@ void BM_SceneRead_PropTree(benchmark::State& state)
 
 void BM_SceneParse_XML(benchmark::State& state)
 {
-    Parse<OE::CSimpleXMLParser>(state, XMLText(), 1);
+    OEBench::ParseText<OE::CSimpleXMLParser>(state, XMLText(), 1, ENTITIES);
 }
 
 void BM_SceneLoad_PropTree(benchmark::State& state)
@@ -189,7 +152,7 @@ void BM_SceneLoad_PropTree(benchmark::State& state)
 
 void BM_SceneParse_PropTree(benchmark::State& state)
 {
-    Parse<OE::CSimplePropTreeParser>(state, PropTreeText(), 2);
+    OEBench::ParseText<OE::CSimplePropTreeParser>(state, PropTreeText(), 2, ENTITIES);
 }
 }
 

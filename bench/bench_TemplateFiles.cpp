@@ -95,24 +95,6 @@ private:
     OEBench::COneTextFile m_File;
 };
 
-// The peer's handler: nothing but counts.
-class CCountingHandler final : public OE::IXMLHandler
-{
-public:
-    oeResult startElement(oeConstStr, oeUInt, oeUInt count, const OE::KEY_VALUE_PAIR*) override
-    {
-        ++m_Elements;
-        m_Attributes += count;
-        return 0;
-    }
-    oeResult endElement(oeConstStr, oeUInt) override { return 0; }
-    oeResult characters(oeConstStr) override { return 0; }
-    oeResult whitespace(oeConstStr) override { return 0; }
-
-    oeUInt m_Elements = 0;
-    oeUInt m_Attributes = 0;
-};
-
 // Every iteration replaces the file's 1,000 templates: the load unloads first.
 void Load(benchmark::State& state, const std::string& text)
 {
@@ -125,23 +107,6 @@ void Load(benchmark::State& state, const std::string& text)
     }
     if (OE::g_pEntityTemplateManager->getNumTemplates() != TEMPLATES)
         state.SkipWithError("not every template loaded");
-    state.SetItemsProcessed(state.iterations() * TEMPLATES);
-}
-
-template<class PARSER>
-void Parse(benchmark::State& state, const std::string& text)
-{
-    PARSER parser;
-    CCountingHandler handler;
-    parser.setHandler(&handler);
-    OETest::CStringTextStream stream(text);
-    for (auto _ : state)
-    {
-        stream.setPos(0, OE::FILE_POS_START);
-        if (OE_FAILED(parser.parse(&stream, nullptr)))
-            state.SkipWithError("the file did not parse");
-        benchmark::DoNotOptimize(handler.m_Elements);
-    }
     state.SetItemsProcessed(state.iterations() * TEMPLATES);
 }
 
@@ -164,7 +129,7 @@ void BM_TemplateFileLoad_PropTree(benchmark::State& state)
 
 void BM_TemplateFileParse_PropTree(benchmark::State& state)
 {
-    Parse<OE::CSimplePropTreeParser>(state, PropTreeText());
+    OEBench::ParseText<OE::CSimplePropTreeParser>(state, PropTreeText(), 1, TEMPLATES);
 }
 
 void BM_TemplateFileLoad_XML(benchmark::State& state)
@@ -174,7 +139,7 @@ void BM_TemplateFileLoad_XML(benchmark::State& state)
 
 void BM_TemplateFileParse_XML(benchmark::State& state)
 {
-    Parse<OE::CSimpleXMLParser>(state, XMLText());
+    OEBench::ParseText<OE::CSimpleXMLParser>(state, XMLText(), 1, TEMPLATES);
 }
 }
 
