@@ -23,6 +23,7 @@
 #include "oeCore/values/ScriptTextPools.h"
 
 #include "BenchSummary.h"
+#include "CoreRegistries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,11 +91,7 @@ class CWorld
 public:
     explicit CWorld(int components = COMPONENTS)
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
+        OETest::StartCoreRegistries();
         RegisterModule(&m_Module);
         OE::g_pEntityNameManager = new OE::CEntityNameManager();
         OE::CEntityComponent::createAllocator();
@@ -129,8 +126,7 @@ public:
         OE::CEntityComponent::destroyAllocator();
         delete OE::g_pEntityNameManager;
         OE::g_pEntityNameManager = nullptr;
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
+        OETest::StopCoreRegistries();
     }
     CWorld(const CWorld&) = delete;
     CWorld& operator=(const CWorld&) = delete;

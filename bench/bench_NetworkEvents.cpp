@@ -13,6 +13,7 @@
 #include "oeCore/values/ScriptTextPools.h"
 
 #include "BenchSummary.h"
+#include "CoreRegistries.h"
 #include "events/ScoreEvents.h"
 
 #include <benchmark/benchmark.h>
@@ -115,11 +116,7 @@ class CNetworkScope
 public:
     CNetworkScope()
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
+        OETest::StartCoreRegistries();
         RegisterModule(&m_Module);
         OE::CEventManager::create();
         AddComponentInstance("Network", &network);
@@ -132,8 +129,7 @@ public:
         RemoveComponentInstance("Network");
         OE::CEventManager::destroy();
         UnregisterModule(&m_Module);
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
+        OETest::StopCoreRegistries();
     }
 
     CRecordingNetwork network;

@@ -16,6 +16,7 @@
 #include "oeCore/values/ScriptTextPools.h"
 
 #include "BenchSummary.h"
+#include "CoreRegistries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,11 +33,7 @@ class CSyncWorld
 public:
     CSyncWorld()
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
+        OETest::StartCoreRegistries();
         // The names and pools of the scene system, without a scene.
         OE::g_pEntityNameManager = new OE::CEntityNameManager();
         OE::StartEntityPools();
@@ -71,8 +68,7 @@ public:
         OE::EndEntityPools();
         delete OE::g_pEntityNameManager;
         OE::g_pEntityNameManager = nullptr;
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
+        OETest::StopCoreRegistries();
     }
     CSyncWorld(const CSyncWorld&) = delete;
     CSyncWorld& operator=(const CSyncWorld&) = delete;

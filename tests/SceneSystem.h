@@ -13,8 +13,8 @@
 #include "oeCore/oeModule.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/scenes/SceneList.h"
-#include "oeCore/system/ModuleRegistry.h"
-#include "oeCore/values/ScriptTextPools.h"
+
+#include "CoreRegistries.h"
 
 #include <initializer_list>
 
@@ -22,11 +22,7 @@ namespace OETest
 {
 inline void StartSceneSystem(OE::CModule* pModule = nullptr)
 {
-    OE::CreateScriptValueTextPools();
-    OE::CreateRegistries();
-    OE::ConstructCoreModule();
-    OE::FillCoreModule();
-    OE::RegisterCoreModule();
+    OETest::StartCoreRegistries();
     if (pModule)
         RegisterModule(pModule);
     OE::CEventManager::create();
@@ -40,8 +36,7 @@ inline void StopSceneSystem()
     ShutdownScenes();
     OE::DestroyTimers();
     OE::CEventManager::destroy();
-    OE::DestroyRegistriesAndModules();
-    OE::FreeScriptValueTextPools();
+    OETest::StopCoreRegistries();
 }
 
 // The scene system for the life of the object. A module given must outlive

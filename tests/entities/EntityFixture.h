@@ -16,6 +16,8 @@
 #include "oeCore/system/ModuleRegistry.h"
 #include "oeCore/values/ScriptTextPools.h"
 
+#include "CoreRegistries.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,11 +73,7 @@ class EntityFramework : public ::testing::Test
 protected:
     void SetUp() override
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        ASSERT_EQ(OE::RegisterCoreModule(), 0);
+        ASSERT_EQ(OETest::StartCoreRegistries(), 0);
         ASSERT_EQ(RegisterModule(&m_Module), 0);
         OE::g_pEntityNameManager = new OE::CEntityNameManager();
         OE::CEntityComponent::createAllocator();
@@ -95,8 +93,7 @@ protected:
         OE::CEntityComponent::destroyAllocator();
         delete OE::g_pEntityNameManager;
         OE::g_pEntityNameManager = nullptr;
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
+        OETest::StopCoreRegistries();
     }
 
     static OE::CEntityTemplateManager& manager() { return *OE::g_pEntityTemplateManager; }

@@ -7,6 +7,7 @@
 // String-identifier messages meet a table: a refused one leaves it as it was,
 // a taken one leaves every entry's text with its identifier, and the two
 // indexes of the table always hold the same records in their orders.
+#include "CoreRegistries.h"
 #include "FuzzCheck.h"
 #include "FuzzNetworkStrings.h"
 #include "events/FakeEventLinks.h"
@@ -73,11 +74,7 @@ struct HARNESS
 {
     HARNESS()
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        FUZZ_CHECK(OE_SUCCEEDED(OE::RegisterCoreModule()));
+        FUZZ_CHECK(OE_SUCCEEDED(OETest::StartCoreRegistries()));
         FUZZ_CHECK(OE_SUCCEEDED(RegisterModule(&module)));
         FUZZ_CHECK(OE_SUCCEEDED(OE::CEventManager::create()));
         pManager = OE::CEventManager::getInstance();

@@ -6,6 +6,8 @@
 #include "oeCore/system/ModuleRegistry.h"
 #include "oeCore/values/ScriptTextPools.h"
 
+#include "CoreRegistries.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,16 +19,11 @@ class Reflection : public ::testing::Test
 protected:
     void SetUp() override
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        ASSERT_EQ(OE::RegisterCoreModule(), 0);
+        ASSERT_EQ(OETest::StartCoreRegistries(), 0);
     }
     void TearDown() override
     {
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
+        OETest::StopCoreRegistries();
     }
 
     // A value of the property parsed from text as its table says.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AssertCapture.h"
+#include "CoreRegistries.h"
 #include "LogCapture.h"
 #include "entities/EntityWorld.h"
 
@@ -125,11 +126,7 @@ class SceneWorld : public ::testing::Test
 protected:
     void SetUp() override
     {
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        ASSERT_EQ(OE::RegisterCoreModule(), 0);
+        ASSERT_EQ(OETest::StartCoreRegistries(), 0);
         ASSERT_EQ(RegisterModule(&m_World), 0);
         ASSERT_EQ(OE::CEventManager::create(), 0);
         OE::InitTimers();
@@ -146,8 +143,7 @@ protected:
         EXPECT_EQ(CProbe::s_Live, 0);
         OE::DestroyTimers();
         OE::CEventManager::destroy();
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
+        OETest::StopCoreRegistries();
     }
 
     static OE::CEntityTemplate* makeTemplate(oeConstStr szName,

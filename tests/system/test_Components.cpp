@@ -12,6 +12,7 @@
 #include "oeCore/values/ScriptTextPools.h"
 
 #include "AssertCapture.h"
+#include "CoreRegistries.h"
 #include "EnvironmentFile.h"
 #include "LogCapture.h"
 
@@ -127,11 +128,7 @@ protected:
     {
         OE::FreeSystemConfig();
         SetSystemConfigValuePrefix(nullptr);
-        OE::CreateScriptValueTextPools();
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        ASSERT_EQ(OE::RegisterCoreModule(), 0);
+        ASSERT_EQ(OETest::StartCoreRegistries(), 0);
         for (oeConstStr szType : {"Plain", "Network_Steam", "Network_Other", "A", "B", "X"})
             m_Factories.emplace_back(new CFakeFactory(szType));
         m_Factories.emplace_back(new CFakeFactory("Failing", OE_F_NOT_IMPLEMENTED));
@@ -142,8 +139,7 @@ protected:
     void TearDown() override
     {
         UnregisterModule(&m_Module);
-        OE::DestroyRegistriesAndModules();
-        OE::FreeScriptValueTextPools();
+        OETest::StopCoreRegistries();
         OE::FreeSystemConfig();
         SetSystemConfigValuePrefix(nullptr);
     }
