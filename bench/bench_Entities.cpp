@@ -22,6 +22,7 @@
 #include "oeCore/system/ModuleRegistry.h"
 #include "oeCore/values/ScriptTextPools.h"
 
+#include "BenchParts.h"
 #include "BenchSummary.h"
 #include "CoreRegistries.h"
 
@@ -68,20 +69,6 @@ public:
 
 private:
     FACTORY& m_Factory;
-};
-
-class CBenchModule final : public OE::CModule
-{
-public:
-    CBenchModule()
-    {
-        m_Info.id = 62;
-        m_Info.szName = "EntityBench";
-        addEntityComponentImplFactory(&m_Movers);
-    }
-
-private:
-    CMover::FACTORY m_Movers{{"Mover", "Moves.", __FILE__, CMover::scriptingTable().getInfo(), 0, 0}};
 };
 
 // The entity framework as the scene system starts it, with a template "Ship"
@@ -147,7 +134,8 @@ public:
     }
 
 private:
-    CBenchModule m_Module;
+    OEBench::CPartModule<CMover> m_Module{
+        62, "EntityBench", {"Mover", "Moves.", __FILE__, CMover::scriptingTable().getInfo(), 0, 0}};
     OE::CCompiledEntityTemplate* m_pCompiled = nullptr;
     std::vector<std::string> m_Names;
 };
