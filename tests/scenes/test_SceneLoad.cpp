@@ -9,6 +9,8 @@
 #include "oeCore/entities/CSceneState.h"
 #include "oeCore/scenes/CSceneLoader.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 
 using namespace OETest;
@@ -201,6 +203,50 @@ TEST_F(SceneLoad, LoadsAFileAlongTheWholeRoad)
                   "A t=Thing p=10 layer=Default tags= | body:Probe 2.000000 plain 0 | skin:Plain",
                   "b t=Thing p=10 layer=Props tags=red, | body:Probe 4.500000 bee 0 | skin:Plain"}));
     EXPECT_EQ(m_pScene->getEntityByPriority(0)->findEntityComponent("extra")->getPriorityValue(), 3);
+}
+
+// A name is never cut into another file's name: a scene name that does not
+// fit with its extension is refused before anything opens or is raised, and
+// a command file whose name would be cut is not run.
+TEST_F(SceneLoad, NamesThatDoNotFitAreNeverCutIntoOthers)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "oeSceneLoadLongNames";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string folder = (root / "").string();
+    // A name of that many characters, without extension, in the folder.
+    auto stem = [&](size_t length) { return folder + std::string(length - folder.size(), 'x'); };
+    auto write = [](const std::string& name, const std::string& line) {
+        std::FILE* pFile = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(pFile, nullptr) << name;
+        std::fputs(line.c_str(), pFile);
+        std::fclose(pFile);
+    };
+
+    // 246 + ".commands" fits; 249 + ".commands" would be cut to ".comma".
+    const std::string fits = stem(246);
+    const std::string cut = stem(249);
+    m_Files.add(fits + ".scene", XML_LEVEL);
+    m_Files.add(cut + ".scene", XML_LEVEL);
+    write(fits + ".commands", "Nobody.fits 1\n");
+    write(cut + ".comma", "Nobody.cut 1\n");
+    {
+        CLogCapture log;
+        EXPECT_EQ(m_pScene->load(fits.c_str(), OE::SCENE_LOAD_CLEAR, nullptr), 0);
+        EXPECT_EQ(m_pScene->load(cut.c_str(), OE::SCENE_LOAD_CLEAR, nullptr), 0);
+        EXPECT_EQ(log.on(OE::LOG_CHANNEL_WARNING), (std::vector<std::string>{"Command failed: Nobody.fits 1"}));
+    }
+
+    // 250 + ".scene" does not fit: it would open "....scen".
+    const std::string tooLong = stem(250);
+    m_Files.add(tooLong + ".scen", XML_LEVEL);
+    m_Files.opened.clear();
+    m_Journal.heard.clear();
+    EXPECT_EQ(m_pScene->load(tooLong.c_str(), 0, nullptr), static_cast<oeResult>(OE_F_FAIL));
+    EXPECT_TRUE(m_Files.opened.empty());
+    EXPECT_TRUE(m_Journal.heard.empty());
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
 }
 
 TEST_F(SceneLoad, KeepsTheEditorsTagsInTheEditMode)

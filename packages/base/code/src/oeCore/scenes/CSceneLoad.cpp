@@ -13,6 +13,7 @@
 #include "oeCore/events/CEvent_SceneLoaded.h"
 #include "oeCore/events/CEvent_SceneLoading.h"
 #include "oeCore/events/CEvent_ScenePreLoad.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeApplication.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeCommands.h"
@@ -40,6 +41,18 @@ struct ENTITY_LOAD_ENTRY
 namespace
 {
 constexpr oeUInt SCENE_FILE_NAME_SIZE = 256;
+constexpr char SCENE_EXTENSION[] = ".scene";
+constexpr char COMMANDS_EXTENSION[] = ".commands";
+
+// Whether the name, with the extension it gets, fits the name buffer: a cut
+// name would open another file.
+bool SceneFileNameFits(oeConstStr szFileName)
+{
+    size_t length = std::strlen(szFileName);
+    if (!*GetExtension(szFileName))
+        length += sizeof SCENE_EXTENSION - 1;
+    return length < SCENE_FILE_NAME_SIZE;
+}
 
 // Highest priority first, then by name without case.
 bool LoadsBefore(const ENTITY_LOAD_ENTRY& a, const ENTITY_LOAD_ENTRY& b)
@@ -95,7 +108,7 @@ oeResult CScene::load(ISceneState* pState, oeUInt flags, oeConstStr szTag)
 oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
 {
     CTraceScope trace("OE::CScene::load");
-    if (!szFileName || !*szFileName)
+    if (!szFileName || !*szFileName || !SceneFileNameFits(szFileName))
         return OE_F_FAIL;
     raiseOwnEvent(CEvent_ScenePreLoad(this));
 
@@ -119,10 +132,7 @@ oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
     char szName[SCENE_FILE_NAME_SIZE];
     CopyString(szName, szFileName);
     if (!*GetExtension(szName))
-    {
-        AppendString(szName, sizeof szName, ".");
-        AppendString(szName, sizeof szName, "scene");
-    }
+        AppendString(szName, sizeof szName, SCENE_EXTENSION);
     setName(szName);
 
     const bool bAssert = SetAllowGraphicsThreadAssert(false);
@@ -142,15 +152,15 @@ oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
         char szCommands[SCENE_FILE_NAME_SIZE];
         CopyString(szCommands, szName);
         RemoveExtension(szCommands);
-        AppendString(szCommands, sizeof szCommands, ".commands");
-        // Most scenes have none: a missing file is no failure.
-        ExecuteCommandFile(szCommands);
+        // Most scenes have none: a missing file is no failure. A name that
+        // would be cut names another file, and none is run.
+        if (std::strlen(szCommands) + sizeof COMMANDS_EXTENSION - 1 < sizeof szCommands)
+        {
+            AppendString(szCommands, sizeof szCommands, COMMANDS_EXTENSION);
+            ExecuteCommandFile(szCommands);
+        }
 
-        LOG_ARG args[2];
-        args[0].type = args[1].type = LOG_ARG_TEXT;
-        args[0].value.sz = "Load scene succeeded: ";
-        args[1].value.sz = GetPathFileName(szName);
-        Log(LOG_CHANNEL_INFO, 2, args);
+        LogLine(LOG_CHANNEL_INFO, {"Load scene succeeded: ", GetPathFileName(szName)});
         raiseOwnEvent(CEvent_SceneLoaded(this));
     }
 
