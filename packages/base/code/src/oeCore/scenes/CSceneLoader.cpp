@@ -22,15 +22,6 @@ namespace
 // references itself, directly or through others, would never end.
 constexpr oeUInt MAX_REFERENCE_DEPTH = 64;
 
-void LogInfo(oeConstStr szFirst, oeConstStr szSecond)
-{
-    LOG_ARG args[2];
-    args[0].type = args[1].type = LOG_ARG_TEXT;
-    args[0].value.sz = szFirst;
-    args[1].value.sz = szSecond ? szSecond : "";
-    Log(LOG_CHANNEL_INFO, 2, args);
-}
-
 bool IsOnStack(const SCENE_LOAD_CONTEXT& context, oeConstStr szLocation)
 {
     for (const REFERENCE_SCENE_STATE& reference : context.stack)
@@ -79,7 +70,7 @@ oeResult CSceneLoader::loadFile(SCENE_LOAD_CONTEXT* pContext, oeConstStr szFileN
 {
     if (!pContext || !szFileName || !pState)
         return OE_F_INVALID_ARG;
-    LogInfo(pContext->stack.empty() ? "Loading scene: " : "Loading reference scene: ", szFileName);
+    LogLine(LOG_CHANNEL_INFO, {pContext->stack.empty() ? "Loading scene: " : "Loading reference scene: ", szFileName});
     ITextStream* pStream = nullptr;
     bool bNoManager = false;
     oeResult result = OpenResourceTextFile(szFileName, &pStream, &bNoManager);

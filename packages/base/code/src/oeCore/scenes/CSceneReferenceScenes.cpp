@@ -3,6 +3,7 @@
 #include "oeCore/scenes/CScene.h"
 
 #include "oeCore/entities/GuardedCall.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeTrace.h"
@@ -52,12 +53,8 @@ oeResult CScene::createReferenceScene(oeConstStr szID, oeConstStr szLocation, ui
         if (OE_FAILED(result))
         {
             m_ReferenceScenes.deleteObject(pReferenceScene);
-            const oeConstStr szName = pState->getName();
-            LOG_ARG args[2];
-            args[0].type = args[1].type = LOG_ARG_TEXT;
-            args[0].value.sz = "Unable to create entity for reference scene: ";
-            args[1].value.sz = szName ? szName : "";
-            LogResult(result, 1, __FILE__, __LINE__, 2, args);
+            LogTexts(result, 1, __FILE__, __LINE__,
+                     {"Unable to create entity for reference scene: ", pState->getName()});
             return result;
         }
         CEntity* const pEntity = CEntity::fromInterface(pInterface);

@@ -1,6 +1,7 @@
 #include "oeCore/scenes/CSceneUpdater.h"
 
 #include "oeCore/entities/CEntityComponent.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeLog.h"
@@ -273,16 +274,9 @@ void CSceneUpdater::dropDeadMember(oeInt index)
         const IEntityComponent* const pOwner = getOwner();
         const oeConstStr szUpdater = pOwner ? pOwner->getName() : "<Unknown>";
         const oeConstStr szMember = pComponent->getName();
-        const oeConstStr texts[5] = {"CSceneUpdater::update removing non-existent entity component from updater ",
-                                     szUpdater ? szUpdater : "(null)", " member", szMember ? szMember : "<Unknown>",
-                                     " !"};
-        LOG_ARG args[5];
-        for (int i = 0; i < 5; ++i)
-        {
-            args[i].type = LOG_ARG_TEXT;
-            args[i].value.sz = texts[i];
-        }
-        Log(LOG_CHANNEL_NO_CONSOLE, 5, args);
+        LogLine(LOG_CHANNEL_NO_CONSOLE,
+                {"CSceneUpdater::update removing non-existent entity component from updater ",
+                 szUpdater ? szUpdater : "(null)", " member", szMember ? szMember : "<Unknown>", " !"});
     }
     m_Members.eraseAt(index);
     // The walk goes on with the member that took its place, unless the release
