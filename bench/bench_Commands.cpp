@@ -67,7 +67,7 @@ private:
 void BM_Command_SetAndReadThrust(benchmark::State& state)
 {
     CCommandWorld world;
-    char szResult[32];
+    char szResult[32] = {};
     for (auto _ : state)
     {
         if (ExecuteCommand("Ship.Engine.thrust 5", 0, nullptr, nullptr) != 0 ||
@@ -95,14 +95,16 @@ lua_State* NewShipState()
     return pState;
 }
 
-void BM_Lua_SetAndReadThrustFromSource(benchmark::State& state)
+// Runs RUN_CHUNKS (the set, then the read, which leaves the value on the
+// stack; false when a chunk fails) in the benchmark's loop, checks the value
+// read back and closes the state.
+template<class RUN_CHUNKS>
+void SetAndReadThrust(benchmark::State& state, lua_State* pState, RUN_CHUNKS runChunks)
 {
-    lua_State* pState = NewShipState();
     double value = 0;
     for (auto _ : state)
     {
-        if (luaL_loadstring(pState, SET_CHUNK) != 0 || lua_pcall(pState, 0, 0, 0) != 0 ||
-            luaL_loadstring(pState, READ_CHUNK) != 0 || lua_pcall(pState, 0, 1, 0) != 0)
+        if (!runChunks())
         {
             state.SkipWithError("the chunk failed");
             break;
@@ -115,6 +117,15 @@ void BM_Lua_SetAndReadThrustFromSource(benchmark::State& state)
         state.SkipWithError("the value read back is not 5");
     lua_close(pState);
 }
+
+void BM_Lua_SetAndReadThrustFromSource(benchmark::State& state)
+{
+    lua_State* pState = NewShipState();
+    SetAndReadThrust(state, pState, [pState] {
+        return luaL_loadstring(pState, SET_CHUNK) == 0 && lua_pcall(pState, 0, 0, 0) == 0 &&
+               luaL_loadstring(pState, READ_CHUNK) == 0 && lua_pcall(pState, 0, 1, 0) == 0;
+    });
+}
 BENCHMARK(BM_Lua_SetAndReadThrustFromSource);
 
 void BM_Lua_SetAndReadThrustPrecompiled(benchmark::State& state)
@@ -124,28 +135,13 @@ void BM_Lua_SetAndReadThrustPrecompiled(benchmark::State& state)
     const int setIndex = lua_gettop(pState);
     luaL_loadstring(pState, READ_CHUNK);
     const int readIndex = lua_gettop(pState);
-    double value = 0;
-    for (auto _ : state)
-    {
+    SetAndReadThrust(state, pState, [pState, setIndex, readIndex] {
         lua_pushvalue(pState, setIndex);
         if (lua_pcall(pState, 0, 0, 0) != 0)
-        {
-            state.SkipWithError("the chunk failed");
-            break;
-        }
+            return false;
         lua_pushvalue(pState, readIndex);
-        if (lua_pcall(pState, 0, 1, 0) != 0)
-        {
-            state.SkipWithError("the chunk failed");
-            break;
-        }
-        value = lua_tonumber(pState, -1);
-        lua_pop(pState, 1);
-        benchmark::DoNotOptimize(value);
-    }
-    if (value != 5.0)
-        state.SkipWithError("the value read back is not 5");
-    lua_close(pState);
+        return lua_pcall(pState, 0, 1, 0) == 0;
+    });
 }
 BENCHMARK(BM_Lua_SetAndReadThrustPrecompiled);
 }
