@@ -7,6 +7,7 @@
 #include "oeCore/system/ModuleRegistry.h"
 
 #include "BenchSummary.h"
+#include "CoreRegistries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,14 +20,8 @@ namespace
 // The core's value types, registered for one benchmark.
 struct CCoreTypes
 {
-    CCoreTypes()
-    {
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
-    }
-    ~CCoreTypes() { OE::DestroyRegistriesAndModules(); }
+    CCoreTypes() { OETest::StartCoreRegistries(); }
+    ~CCoreTypes() { OETest::StopCoreRegistries(); }
 };
 
 // clang-format off

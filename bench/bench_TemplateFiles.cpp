@@ -13,6 +13,7 @@
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include "BenchSummary.h"
+#include "CoreRegistries.h"
 #include "BenchTextFile.h"
 #include "xml/XMLRecorder.h"
 
@@ -72,10 +73,7 @@ class CTemplateLoading
 public:
     explicit CTemplateLoading(const std::string& text) : m_File(text)
     {
-        OE::CreateRegistries();
-        OE::ConstructCoreModule();
-        OE::FillCoreModule();
-        OE::RegisterCoreModule();
+        OETest::StartCoreRegistries();
         AddComponentInstance("ResourceManager", &m_File);
         OE::g_pEntityNameManager = new OE::CEntityNameManager();
         OE::CEntityTemplateManager::create();
@@ -86,7 +84,7 @@ public:
         delete OE::g_pEntityNameManager;
         OE::g_pEntityNameManager = nullptr;
         RemoveComponentInstance("ResourceManager");
-        OE::DestroyRegistriesAndModules();
+        OETest::StopCoreRegistries();
     }
     CTemplateLoading(const CTemplateLoading&) = delete;
     CTemplateLoading& operator=(const CTemplateLoading&) = delete;

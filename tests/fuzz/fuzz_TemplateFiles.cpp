@@ -8,6 +8,7 @@
 #include "oeCore/oeComponents.h"
 #include "oeCore/system/ModuleRegistry.h"
 
+#include "CoreRegistries.h"
 #include "FuzzCheck.h"
 #include "ResourceManagerStub.h"
 #include "xml/XMLRecorder.h"
@@ -61,10 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const oeConstStr szSymbols = SYMBOLS[data[0] & 3];
     COneFile file(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
 
-    OE::CreateRegistries();
-    OE::ConstructCoreModule();
-    OE::FillCoreModule();
-    OE::RegisterCoreModule();
+    OETest::StartCoreRegistries();
     AddComponentInstance("ResourceManager", &file);
     OE::g_pEntityNameManager = new OE::CEntityNameManager();
     OE::CEntityTemplateManager::create();
@@ -84,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delete OE::g_pEntityNameManager;
     OE::g_pEntityNameManager = nullptr;
     RemoveComponentInstance("ResourceManager");
-    OE::DestroyRegistriesAndModules();
+    OETest::StopCoreRegistries();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "oeCore/system/ModuleRegistry.h"
 
 #include "AssertCapture.h"
+#include "CoreRegistries.h"
 #include "ResourceManagerStub.h"
 #include "xml/XMLRecorder.h"
 
@@ -448,10 +449,7 @@ TEST(SimplePropTreeParser, ParsesFilesThroughTheResourceManager)
 // under test with the module's other factories).
 TEST(SimplePropTreeParser, IsACoreComponent)
 {
-    OE::CreateRegistries();
-    OE::ConstructCoreModule();
-    OE::FillCoreModule();
-    ASSERT_EQ(OE::RegisterCoreModule(), 0);
+    ASSERT_EQ(OETest::StartCoreRegistries(), 0);
     void* pParser = nullptr;
     ASSERT_EQ(CreateComponent("SimplePropTreeParser", OE_IID_PROPTREE_PARSER, &pParser), 0);
     OETest::CStringTextStream stream("R { a = 1 }");
@@ -461,5 +459,5 @@ TEST(SimplePropTreeParser, IsACoreComponent)
     EXPECT_EQ(pTree->parse(&stream, nullptr), 0);
     EXPECT_EQ(recorder.m_Events.size(), 2u);
     pTree->release();
-    OE::DestroyRegistriesAndModules();
+    OETest::StopCoreRegistries();
 }
