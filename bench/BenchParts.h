@@ -9,6 +9,15 @@
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/Utils/ScriptableTable.h"
 
+// Marks a peer's loop over interface pointers whose calls must stay real
+// virtual calls, as calls into plug-ins are: g++ may otherwise guess the one
+// class a benchmark file defines and inline it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define OE_BENCH_REAL_VIRTUAL_CALLS __attribute__((optimize("no-devirtualize-speculatively")))
+#else
+#define OE_BENCH_REAL_VIRTUAL_CALLS
+#endif
+
 namespace OEBench
 {
 template<class TRAITS>

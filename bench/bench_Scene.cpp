@@ -105,9 +105,7 @@ BENCHMARK(BM_Scene_Update100Updaters);
 // A scene's updaters live in other libraries, so its calls are real virtual
 // calls; the peer's loop must not guess the one class this file defines and
 // inline it.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-devirtualize-speculatively")))
-#endif
+OE_BENCH_REAL_VIRTUAL_CALLS
 void CallUpdaters(const std::vector<OE::ISceneUpdater*>& list, OE::IScene* pScene)
 {
     for (OE::ISceneUpdater* pUpdater : list)

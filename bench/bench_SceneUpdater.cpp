@@ -100,9 +100,7 @@ BENCHMARK(BM_SceneUpdater_Update10kMembers);
 
 // Members live in plug-ins, so the calls are real virtual calls; the peer's
 // loop must not guess the one class this file defines and inline it.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-devirtualize-speculatively")))
-#endif
+OE_BENCH_REAL_VIRTUAL_CALLS
 void CallMembers(const std::vector<OE::IEntityComponentImpl*>& impls, OE::UPDATE_INFO& info)
 {
     oeUInt userValue = 0;
