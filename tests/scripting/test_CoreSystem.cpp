@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +45,9 @@ protected:
             return OE_F_FAIL;
         OE::SCRIPT_VALUE result = {};
         const int16_t index = OE::FindCommandIndex(szCommand, pCore->getScriptingInfo());
+        EXPECT_GE(index, 0) << szCommand;
+        if (index < 0)
+            return OE_F_FAIL;
         const oeResult answer = pCore->executeCommand(static_cast<uint16_t>(index), numArgs, args, &result);
         OE::FreeScriptValue(&result);
         return answer;
