@@ -3,6 +3,7 @@
 #include "scenes/SceneFiles.h"
 
 #include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/oeCommands.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityTemplates.h"
@@ -10,6 +11,7 @@
 #include "oeCore/oeRemoteControl.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/system/Config.h"
+#include "oeCore/system/Directories.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -287,6 +291,40 @@ TEST_F(CoreScripting, CommandsWithTheirResults)
     EXPECT_EQ(run("beginUndoEditGroup", {"edit"}), 0);
     for (const char* szUndo : {"endUndoEditGroup", "cancelUndoEditGroup", "undoEdit", "redoEdit", "clearUndoRedo"})
         EXPECT_EQ(run(szUndo), 0) << szUndo;
+}
+
+// A command file that runs itself stops at the nesting bound instead of
+// running the stack out; each level runs its lines, and the bound is per
+// call chain, so the next file starts from the top again.
+TEST_F(CoreScripting, CommandFilesRunningThemselvesStopAtTheNestingBound)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "oeCoreScriptingNestedFiles";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    OE::CCommandParser::init();
+    OE::CreateCommandParserPool();
+    std::ofstream(root / "loop.cmd", std::ios::binary) << "Nobody.part.count 1\nCore.executeCommandFile loop.cmd\n";
+    ASSERT_EQ(SetSystemConfigVal("Core.PackageDir", (root.string() + "\\").c_str()), 0);
+    OE::CopyDirectoriesFromConfig();
+
+    const std::vector<std::string> expected = [] {
+        std::vector<std::string> lines(16, "Command failed: Nobody.part.count 1");
+        lines.push_back("Command files nested too deeply, not run: loop.cmd");
+        return lines;
+    }();
+    for (int round = 0; round < 2; ++round)
+    {
+        CLogCapture log;
+        EXPECT_EQ(ExecuteCommandFile("loop.cmd"), 0);
+        EXPECT_EQ(log.on(OE::LOG_CHANNEL_WARNING), expected) << round;
+    }
+
+    SetSystemConfigVal("Core.PackageDir", "");
+    OE::CopyDirectoriesFromConfig();
+    OE::FreeCommandParserPool();
+    OE::CCommandParser::shutdown();
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
 }
 
 TEST_F(CoreScripting, VersionLogsTwoInfoLines)

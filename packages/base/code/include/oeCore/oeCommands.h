@@ -35,5 +35,7 @@ OE_C_API oeResult ExecuteCommand(oeConstStr szCommand, oeUInt resultSize, oeUInt
 // Runs each line of the file that is not empty and does not start with '#';
 // each line's failure is logged by ExecuteCommand and the file goes on. A
 // relative name is taken in the package folder. OE_F_FAIL when the file
-// cannot be opened or its name is too long; otherwise 0.
+// cannot be opened or its name is too long, and for a file reached through
+// more than 16 command files that run one another (logged on "_warning");
+// otherwise 0.
 OE_C_API oeResult ExecuteCommandFile(oeConstStr szFileName);

@@ -3,6 +3,7 @@
 #include "oeCore/commands/CCommandParser.h"
 #include "oeCore/files/CLineReader.h"
 #include "oeCore/files/FilePaths.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeCommands.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeTrace.h"
@@ -19,6 +20,19 @@ namespace
 struct FILE_CLOSER
 {
     void operator()(std::FILE* pFile) const { std::fclose(pFile); }
+};
+
+// A command file that runs a command file (itself, or through a scene that
+// names one) nests on the stack: past this depth the file is refused.
+constexpr oeUInt MAX_COMMAND_FILE_DEPTH = 16;
+thread_local oeUInt t_CommandFileDepth = 0;
+
+struct DEPTH_SCOPE
+{
+    DEPTH_SCOPE() { ++t_CommandFileDepth; }
+    ~DEPTH_SCOPE() { --t_CommandFileDepth; }
+    DEPTH_SCOPE(const DEPTH_SCOPE&) = delete;
+    DEPTH_SCOPE& operator=(const DEPTH_SCOPE&) = delete;
 };
 
 oeResult RunPooledCommand(oeConstStr szCommand, oeUInt resultSize, oeUInt* pResultLength, char* szResult)
@@ -77,6 +91,12 @@ oeResult ExecuteCommand(oeConstStr szCommand, oeUInt resultSize, oeUInt* pResult
 oeResult ExecuteCommandFile(oeConstStr szFileName)
 {
     CTraceScope trace("OE::ExecuteCommandFile");
+    if (t_CommandFileDepth >= MAX_COMMAND_FILE_DEPTH)
+    {
+        LogLine(LOG_CHANNEL_WARNING, {"Command files nested too deeply, not run: ", szFileName});
+        return OE_F_FAIL;
+    }
+    const DEPTH_SCOPE depth;
     // A name too long for a path is refused, never cut into another file's name.
     char szPath[PATH_BUFFER_SIZE];
     if (!ResolveFilePath(szFileName, szPath))
