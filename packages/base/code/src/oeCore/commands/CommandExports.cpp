@@ -77,14 +77,7 @@ oeResult ExecuteCommand(oeConstStr szCommand, oeUInt resultSize, oeUInt* pResult
     CTraceScope trace("OE::ExecuteCommand");
     const oeResult result = RunPooledCommand(szCommand, resultSize, pResultLength, szResult);
     if (OE_FAILED(result))
-    {
-        LOG_ARG args[2];
-        args[0].type = LOG_ARG_TEXT;
-        args[0].value.sz = "Command failed: ";
-        args[1].type = LOG_ARG_TEXT;
-        args[1].value.sz = szCommand ? szCommand : "";
-        Log(LOG_CHANNEL_WARNING, 2, args);
-    }
+        LogLine(LOG_CHANNEL_WARNING, {"Command failed: ", szCommand});
     return result;
 }
 
