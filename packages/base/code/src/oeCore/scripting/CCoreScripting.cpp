@@ -3,6 +3,7 @@
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/commands/CCommandMatch.h"
 #include "oeCore/entities/Entities.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeEntity.h"
@@ -463,12 +464,7 @@ oeResult CCoreScripting::destroyComponentInstance(oeConstStr szName)
         return 0;
     }
     // The registry borrows its instances: only their owners may end them.
-    LOG_ARG args[2];
-    args[0].type = LOG_ARG_TEXT;
-    args[0].value.sz = "destroyComponentInstance: not made by createComponentInstance, kept: ";
-    args[1].type = LOG_ARG_TEXT;
-    args[1].value.sz = szName;
-    Log(LOG_CHANNEL_WARNING, 2, args);
+    LogLine(LOG_CHANNEL_WARNING, {"destroyComponentInstance: not made by createComponentInstance, kept: ", szName});
     return OE_F_FAIL;
 }
 
