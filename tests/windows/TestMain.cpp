@@ -45,9 +45,10 @@ void StartTheTraceHelper()
     {
         SCOPED_TRACE("start-up");
     }
-    // Bounded: a helper that never attaches costs a few seconds, not the run.
+    // Bounded: a helper that never attaches costs five seconds, not the run.
     const long others = OtherThreads();
-    for (int waited = 0; g_threadsAttached.load() < others && waited < 5000; ++waited)
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (g_threadsAttached.load() < others && GetTickCount64() < deadline)
         Sleep(1);
 }
 }
