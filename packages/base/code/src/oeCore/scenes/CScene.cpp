@@ -26,6 +26,7 @@
 #include "oeCore/oeThread.h"
 #include "oeCore/oeTimer.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/scenes/SceneList.h"
 #include "oeCore/system/SystemSeams.h"
 
 #include <cstring>
@@ -108,6 +109,12 @@ CScene::CScene(oeConstStr szName) : m_LoadID(g_SceneLoadCounter)
     if (OE_SUCCEEDED(GetComponentInstance("Network", OE_IID_NETWORK, &pNetwork)))
         m_pNetwork = static_cast<INetwork*>(pNetwork);
     m_bClearMemory = StringToBool(GetSystemConfigVal("Core.ClearMemoryOnSceneChange"));
+}
+
+CScene::CRunningCall::~CRunningCall()
+{
+    if (--m_Scene.m_RunningCalls == 0 && m_Scene.m_bDeleteWhenDone)
+        DeleteDeferredScene(&m_Scene);
 }
 
 CScene::~CScene()
@@ -295,6 +302,7 @@ void CScene::clearInternal(bool bDestroying)
 oeResult CScene::clear()
 {
     CTraceScope trace("OE::CScene::clear");
+    CRunningCall running(*this);
     if (m_State != SCENE_STATE_IDLE)
         return OE_F_FAIL;
     const oeResult result = GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
@@ -324,6 +332,7 @@ oeResult CScene::update()
 {
     CTraceScope trace("OE::CScene::update");
     CProfileScope profile("SceneUpdate");
+    CRunningCall running(*this);
     if (m_State == SCENE_STATE_UPDATING)
         return OE_F_SCENE_UPDATING;
     if (m_State == SCENE_STATE_CLEARING)
@@ -518,6 +527,7 @@ oeResult CScene::activate()
 {
     if (m_bActive)
         return 0;
+    CRunningCall running(*this);
     m_bActive = true;
     if (m_pTimer)
         m_pTimer->resume();
@@ -529,6 +539,7 @@ oeResult CScene::deactivate()
 {
     if (!m_bActive)
         return 0;
+    CRunningCall running(*this);
     m_bActive = false;
     if (m_pTimer)
         m_pTimer->pause();
@@ -687,6 +698,7 @@ oeUInt CScene::getNumQueuedCreations()
 oeResult CScene::threadSynchCreateEntities()
 {
     CProfileScope profile("ThreadSynchCreateEntities");
+    CRunningCall running(*this);
     CGraphicsThreadAssertOff assertOff;
     raiseOwnEvent(CEvent_SceneThreadSynch(this));
     // Created after the lock is left: a thread that queues meanwhile neither
@@ -728,6 +740,7 @@ void CScene::forEachEntityByPriority(F&& call)
 
 oeResult CScene::activateScene()
 {
+    CRunningCall running(*this);
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
         forEachEntityByPriority([](CEntity* pEntity) { pEntity->activateScene(); });
         return 0;
@@ -736,6 +749,7 @@ oeResult CScene::activateScene()
 
 oeResult CScene::deactivateScene()
 {
+    CRunningCall running(*this);
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
         forEachEntityByPriority([](CEntity* pEntity) { pEntity->deactivateScene(); });
         return 0;

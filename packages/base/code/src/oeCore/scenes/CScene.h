@@ -253,6 +253,26 @@ public:
     bool isInDestroyList(CEntity* pEntity) const;
     INetwork* getNetwork() const { return m_pNetwork; }
 
+    // A call of the scene that a handler, an updater or an entity may run
+    // into a deletion of the scene (a load, a drain of the queue, an update,
+    // an activation, a clear): one of these opens each, first of its locals.
+    class CRunningCall
+    {
+    public:
+        explicit CRunningCall(CScene& scene) : m_Scene(scene) { ++m_Scene.m_RunningCalls; }
+        // The outermost one deletes a scene whose deletion waited for it.
+        ~CRunningCall();
+        CRunningCall(const CRunningCall&) = delete;
+        CRunningCall& operator=(const CRunningCall&) = delete;
+
+    private:
+        CScene& m_Scene;
+    };
+    bool isRunning() const { return m_RunningCalls > 0; }
+    // The scene list's: the outermost running call hands the scene back to
+    // the list to be deleted (DeleteDeferredScene).
+    void deleteWhenDone() { m_bDeleteWhenDone = true; }
+
 private:
     struct OrderEntitiesByPriority
     {
@@ -405,6 +425,8 @@ private:
     bool m_bCancelLoad = false;
     CArray<ENTITY_CREATE_REQUEST> m_CreationQueue;
     CCriticalSection m_QueueLock{10};
+    oeUInt m_RunningCalls = 0;
+    bool m_bDeleteWhenDone = false;
 };
 
 // The process-wide load counter: every load of any scene adds 1.

@@ -96,6 +96,7 @@ private:
 oeResult CScene::load(ISceneState* pState, oeUInt flags, oeConstStr szTag)
 {
     CTraceScope trace("OE::CScene::load");
+    CRunningCall running(*this);
     if (!pState)
         return OE_F_INVALID_ARG;
     if (flags & SCENE_LOAD_CLEAR)
@@ -108,6 +109,7 @@ oeResult CScene::load(ISceneState* pState, oeUInt flags, oeConstStr szTag)
 oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
 {
     CTraceScope trace("OE::CScene::load");
+    CRunningCall running(*this);
     if (!szFileName || !*szFileName || !SceneFileNameFits(szFileName))
         return OE_F_FAIL;
     raiseOwnEvent(CEvent_ScenePreLoad(this));

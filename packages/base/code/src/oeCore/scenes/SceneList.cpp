@@ -24,6 +24,10 @@ namespace
 // still held.
 CArray<CScene*> g_Scenes;
 CScene* g_pActiveScene = nullptr;
+// Scenes out of the list that wait for their own call to return, and whether
+// ShutdownScenes left the pools to the last of them.
+oeUInt g_NumDeferredScenes = 0;
+bool g_bShutdownWaits = false;
 
 CScene* NewScene(oeConstStr szName)
 {
@@ -38,6 +42,29 @@ CScene* FindScene(oeConstStr szName)
     return nullptr;
 }
 
+// Not from inside one of its own calls: the caller's frame still uses it.
+void DeleteOrDefer(CScene* pScene)
+{
+    if (pScene->isRunning())
+    {
+        pScene->deleteWhenDone();
+        ++g_NumDeferredScenes;
+        return;
+    }
+    delete pScene;
+}
+
+// The pools and singletons, once no scene is left to use them.
+void EndScenePools()
+{
+    Seam_DeleteSceneLoaderPools();
+    // Records still referenced past their scene go with their pools.
+    EndEntityPools();
+    CEntityTemplateManager::destroy();
+    delete g_pEntityNameManager;
+    g_pEntityNameManager = nullptr;
+}
+
 oeInt IndexOfScene(const IScene* pScene)
 {
     for (oeUInt i = 0; i < g_Scenes.size(); ++i)
@@ -50,6 +77,8 @@ oeInt IndexOfScene(const IScene* pScene)
 oeResult InitializeScenes()
 {
     CTraceScope trace("OE::InitializeScenes");
+    // A shut-down still waiting for a scene leaves the pools to this start.
+    g_bShutdownWaits = false;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [] {
         if (!g_pEntityNameManager)
             g_pEntityNameManager = new CEntityNameManager();
@@ -67,6 +96,16 @@ oeResult InitializeScenes()
         }
         return 0;
     });
+}
+
+void DeleteDeferredScene(CScene* pScene)
+{
+    delete pScene;
+    if (--g_NumDeferredScenes == 0 && g_bShutdownWaits)
+    {
+        g_bShutdownWaits = false;
+        EndScenePools();
+    }
 }
 }
 
@@ -145,6 +184,14 @@ oeResult SetActiveScene(IScene* pScene)
         return 0;
     if (g_pActiveScene)
         g_pActiveScene->deactivate();
+    // A handler of that deactivation may have destroyed the chosen scene: the
+    // active one stays, marked active again.
+    if (IndexOfScene(pChosen) < 0)
+    {
+        if (g_pActiveScene)
+            g_pActiveScene->activate();
+        return OE_F_FAIL;
+    }
     g_pActiveScene = pChosen;
     pChosen->activate();
     return 0;
@@ -157,14 +204,11 @@ void DestroyScene(IScene* pScene)
     if (index < 0)
         return;
     CScene* const pDoomed = g_Scenes[index];
-    // Not from inside its own update or tear-down: the caller's frame still uses it.
-    if (!OE_VERIFY_TEXT(pDoomed->getState() == SCENE_STATE_IDLE, "pScene->getState() == SCENE_STATE_IDLE"))
-        return;
     g_Scenes.eraseAt(index);
     const bool bWasActive = pDoomed == g_pActiveScene;
     if (bWasActive)
         g_pActiveScene = nullptr;
-    delete pDoomed;
+    DeleteOrDefer(pDoomed);
     if (bWasActive && !g_Scenes.empty())
     {
         g_pActiveScene = g_Scenes[0];
@@ -181,7 +225,7 @@ void DestroyScenes()
         const oeInt last = static_cast<oeInt>(g_Scenes.size()) - 1;
         CScene* const pScene = g_Scenes[last];
         g_Scenes.eraseAt(last);
-        delete pScene;
+        DeleteOrDefer(pScene);
     }
 }
 
@@ -194,12 +238,11 @@ oeResult ShutdownScenes()
         DestroyScenes();
     g_Scenes.clear();
     g_pActiveScene = nullptr;
-    Seam_DeleteSceneLoaderPools();
-    // Records still referenced past their scene go with their pools.
-    EndEntityPools();
-    CEntityTemplateManager::destroy();
-    delete g_pEntityNameManager;
-    g_pEntityNameManager = nullptr;
+    // A scene whose own call still runs needs its pools until it goes.
+    if (g_NumDeferredScenes)
+        g_bShutdownWaits = true;
+    else
+        EndScenePools();
     return 0;
 }
 
