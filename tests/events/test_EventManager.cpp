@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +211,23 @@ TEST_F(EventManager, ChangesDuringADeliveryWaitForItsEnd)
     EXPECT_EQ(m_pManager->getNumQueuedChanges(), 0u);
     changer.action = nullptr;
     EXPECT_EQ(raiseApplication(), (NAMES{"newcomer", "changer"}));
+}
+
+// A handler that throws ends the raise with OE_F_FAIL; what was queued
+// during it takes effect at once, so a newcomer hears the very next raise.
+TEST_F(EventManager, ChangesQueuedBeforeAThrowTakeEffectWhenTheRaiseEnds)
+{
+    CRecorder thrower(m_Journal, "thrower"), newcomer(m_Journal, "newcomer");
+    m_pManager->registerForApplicationEvent(TYPE, &thrower, 10);
+    thrower.action = [&] {
+        m_pManager->registerForApplicationEvent(TYPE, &newcomer, 20);
+        throw std::runtime_error("handler");
+    };
+    OE::CSimpleEvent event(TYPE);
+    EXPECT_EQ(RaiseEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr), OE_F_FAIL);
+    EXPECT_EQ(m_pManager->getNumQueuedChanges(), 0u);
+    thrower.action = nullptr;
+    EXPECT_EQ(raiseApplication(), (NAMES{"newcomer", "thrower"}));
 }
 
 // A removal taken during a delivery removes the very registration it hid.

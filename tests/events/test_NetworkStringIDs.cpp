@@ -316,6 +316,26 @@ TEST_F(NetworkStringIDs, AReceivedTableAddsToAndCorrectsThisOne)
     EXPECT_EQ(GetNetworkStringID("delta"), 12u);
 }
 
+// The value that means "no identifier" is no peer's to give: its entries are
+// skipped, with one warning for the message, and the rest is merged.
+TEST_F(NetworkStringIDs, AReceivedReservedIdentifierIsSkipped)
+{
+    CreateNetworkStringID("Alpha");
+    OETest::CLogCapture log;
+    ASSERT_EQ(Receive(CIDMessage(4)
+                          .entry(OE::INVALID_NETWORK_STRING_ID, "ghost")
+                          .entry(5, "beta")
+                          .entry(OE::INVALID_NETWORK_STRING_ID, "alpha")
+                          .entry(OE::INVALID_NETWORK_STRING_ID, "wraith")
+                          .bytes()),
+              0);
+    EXPECT_EQ(Table(), (std::vector<std::string>{"Alpha=0", "beta=5"}));
+    EXPECT_EQ(GetNetworkString(OE::INVALID_NETWORK_STRING_ID), nullptr);
+    EXPECT_EQ(GetNetworkStringID("ghost"), OE::INVALID_NETWORK_STRING_ID);
+    EXPECT_EQ(log.on("_warning"), std::vector<std::string>{"RecvSyncNetworkStringIDs : Entries with the reserved "
+                                                           "identifier 0xFFFFFFFF were skipped."});
+}
+
 // Every entry is checked against the message's size before anything is merged.
 TEST_F(NetworkStringIDs, AMessageThatDoesNotHoldItsEntriesMergesNothing)
 {

@@ -326,6 +326,27 @@ TEST(MemoryStream, ReadsWritesAndMovesInItsBuffer)
     pStream->close();
 }
 
+// A write past the end of data fills the gap with zeros: bytes never
+// written, and bytes a shorter write cut off, read as none of their own.
+TEST(MemoryStream, AGapBeforeAWritePastTheEndReadsAsZeros)
+{
+    OE::CMemoryStream_Win32* pStream = OE::CMemoryStream_Win32::create();
+    ASSERT_NE(pStream, nullptr);
+    EXPECT_EQ(pStream->write("abc", 3), 0);
+    EXPECT_EQ(pStream->setPos(8, OE::FILE_POS_START), 0);
+    EXPECT_EQ(pStream->write("z", 1), 0);
+    EXPECT_EQ(pStream->setPos(1, OE::FILE_POS_START), 0);
+    EXPECT_EQ(pStream->write("B", 1), 0);  // the data ends at 2 again
+    EXPECT_EQ(pStream->setPos(5, OE::FILE_POS_START), 0);
+    EXPECT_EQ(pStream->write("y", 1), 0);
+    char buffer[16] = {};
+    oeUInt count = 0;
+    EXPECT_EQ(pStream->setPos(0, OE::FILE_POS_START), 0);
+    EXPECT_EQ(pStream->read(buffer, sizeof buffer, &count), 0);
+    EXPECT_EQ(std::string(buffer, count), std::string("aB\0\0\0y", 6));
+    pStream->close();
+}
+
 TEST_F(FileClasses, MemoryFileMapsTheNameAsGiven)
 {
     writeFile("m.bin", "mapped bytes");

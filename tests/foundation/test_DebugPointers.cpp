@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -90,6 +91,25 @@ TEST_F(DebugPointers, ListingShowsEntitiesAndComponentsByTheirWords)
                               PointerText(&records[2]) + " ");
     for (ENTITY_LIKE& record : records)
         DebugUnregisterPointer(&record);
+}
+
+// A record whose object, or the text its word points to, cannot be read is
+// listed without the text: null, an address nothing is mapped at, and a
+// readable object whose word points nowhere.
+TEST_F(DebugPointers, ListingPassesOverWhatCannotBeRead)
+{
+    const void* const pUnmapped = reinterpret_cast<const void*>(uintptr_t{0x10});
+    ENTITY_LIKE pointingNowhere = {reinterpret_cast<const char*>(uintptr_t{0x20}), nullptr};
+    DebugRegisterPointer(nullptr, "Enemy");
+    DebugRegisterPointer(pUnmapped, "Crate");
+    DebugRegisterPointer(&pointingNowhere, "Echo");
+    DebugListPointers(nullptr);
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_EQ(g_Boxes[0], "DebugListPointers()|registered pointers: 3 :Enemy:" + PointerText(nullptr) + " :Crate:" +
+                              PointerText(pUnmapped) + " :Echo:" + PointerText(&pointingNowhere) + " ");
+    DebugUnregisterPointer(nullptr);
+    DebugUnregisterPointer(pUnmapped);
+    DebugUnregisterPointer(&pointingNowhere);
 }
 
 TEST_F(DebugPointers, NamesAreKeptTo127Characters)

@@ -48,7 +48,8 @@ inline std::string Lower(std::string text)
 }
 
 // What a sound string-identifier message says, read as plainly as the format
-// allows: for each text (ignoring case) the identifier its last entry gives.
+// allows: for each text (ignoring case) the identifier its last entry gives,
+// entries of the reserved "no identifier" passed over.
 inline bool ReadEntries(const uint8_t* message, size_t size, std::map<std::string, oeUInt>& entries)
 {
     if (size < 7)
@@ -67,7 +68,8 @@ inline bool ReadEntries(const uint8_t* message, size_t size, std::map<std::strin
             return false;
         oeUInt id = 0;
         std::memcpy(&id, &message[at], 4);
-        entries[Lower(text)] = id;
+        if (id != 0xFFFFFFFFu)
+            entries[Lower(text)] = id;
         at += 7 + length;
     }
     return true;

@@ -1,6 +1,8 @@
 // The simple XML parser over arbitrary bytes, read through a text stream as a
 // file would be. The first byte picks when the handler stops or fails the
-// parse; the reports must nest, and the result and error text must agree.
+// parse, or (its top bit set) takes itself off the parser, after which it
+// must hear nothing; the reports must nest, and the result and error text
+// must agree.
 #include "oeCore/files/CTextStream.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
 
@@ -17,7 +19,10 @@ namespace
 class CCheckingHandler final : public OE::IXMLHandler
 {
 public:
-    CCheckingHandler(oeUInt stopAt, oeResult answer) : m_StopAt(stopAt), m_Answer(answer) {}
+    CCheckingHandler(oeUInt stopAt, oeResult answer, OE::CSimpleXMLParser* pDetachFrom)
+        : m_StopAt(stopAt), m_Answer(answer), m_pDetachFrom(pDetachFrom)
+    {
+    }
 
     oeResult startElement(oeConstStr szName, oeUInt line, oeUInt count, const OE::KEY_VALUE_PAIR* pPairs) override
     {
@@ -60,12 +65,25 @@ public:
     std::vector<std::string> m_Open;
     oeUInt m_Closed = 0;
     oeUInt m_Calls = 0;
+    bool m_bDetached = false;
 
 private:
-    oeResult next() { return ++m_Calls == m_StopAt ? m_Answer : 0; }
+    oeResult next()
+    {
+        if (m_bDetached)
+            __builtin_trap();
+        if (++m_Calls != m_StopAt)
+            return 0;
+        if (!m_pDetachFrom)
+            return m_Answer;
+        m_pDetachFrom->setHandler(nullptr);
+        m_bDetached = true;
+        return 0;
+    }
 
     oeUInt m_StopAt;
     oeResult m_Answer;
+    OE::CSimpleXMLParser* m_pDetachFrom;
     oeUInt m_LastLine = 0;
 };
 }
@@ -81,12 +99,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!pStream)
         return 0;
     OE::CSimpleXMLParser* pParser = new OE::CSimpleXMLParser();
-    CCheckingHandler handler(stopAt, answer);
+    CCheckingHandler handler(stopAt, answer, (data[0] & 0x80) ? pParser : nullptr);
     pParser->setHandler(&handler);
     oeConstStr szError = nullptr;
     const oeResult result = pParser->parse(pStream, &szError);
     if (!szError)
         __builtin_trap();
+    // Taken off, the handler saw only the start: the rest is still read and checked.
+    if (handler.m_bDetached)
+    {
+        if ((result != 0 && result != OE_F_FAIL) || (result == 0 && *szError))
+            __builtin_trap();
+        pParser->release();
+        pStream->close();
+        return 0;
+    }
     const bool bStopped = stopAt && handler.m_Calls >= stopAt;
     if (result == 0 && (!handler.m_Open.empty() || !handler.m_Closed || *szError || bStopped))
         __builtin_trap();

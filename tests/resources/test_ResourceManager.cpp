@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     oeResult loadResource(oeConstStr szFileName, void* pArgA, void* pArgB, void** ppResource) override
     {
         g_Calls.push_back(m_Name + " load " + szFileName + (pArgA == &m_Name && pArgB == this ? " (args)" : ""));
+        if (m_Action)
+            m_Action();
         if (OE_FAILED(m_LoadResult))
             return m_LoadResult;
         *ppResource = &m_Slots[m_Next++ % 8];
@@ -49,6 +52,8 @@ public:
     }
 
     std::string m_Name;
+    // Run inside each load, before the answer.
+    std::function<void()> m_Action;
     oeResult m_LoadResult = 0;
     oeResult m_UnloadResult = 0;
     char m_Slots[8] = {};
@@ -275,6 +280,38 @@ TEST_F(ResourceManager, LoadsThroughTheProvidersOfTheMediaType)
         EXPECT_EQ(m_pManager->removeProvider(pProvider, 2), 0);
     EXPECT_EQ(m_pManager->removeProvider(&low, 2), OE_F_FAIL);
     EXPECT_EQ(m_pManager->removeProvider(&other, 5), 0);
+}
+
+// Providers that change the list while they are asked: the walk goes over
+// the providers of its start, each asked once at most and none after its
+// removal; newcomers wait for the next load.
+TEST_F(ResourceManager, AWalkOverTheProvidersSeesThemAsTheyStoodAtItsStart)
+{
+    CFakeProvider providers[3] = {CFakeProvider("a"), CFakeProvider("b"), CFakeProvider("c")};
+    CFakeProvider newcomer("new");
+    for (CFakeProvider& provider : providers)
+    {
+        provider.m_LoadResult = OE_F_FAIL;
+        ASSERT_EQ(m_pManager->addProvider(&provider, 4), 0);
+    }
+    ASSERT_EQ(m_pManager->addMediaTypeExtension(4, "snd"), 0);
+    void* pResource = nullptr;
+    providers[0].m_Action = [&] { m_pManager->removeProvider(&providers[0], 4); };
+    EXPECT_EQ(m_pManager->loadResource("x.snd", nullptr, nullptr, &pResource), OE_F_FAIL);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"a load x.snd", "b load x.snd", "c load x.snd"}));
+
+    g_Calls.clear();
+    providers[0].m_Action = nullptr;
+    providers[1].m_Action = [&] {
+        m_pManager->removeProvider(&providers[2], 4);
+        m_pManager->addProvider(&newcomer, 4);
+        m_pManager->addProvider(&providers[0], 4);
+    };
+    EXPECT_EQ(m_pManager->loadResource("y.snd", nullptr, nullptr, &pResource), OE_F_FAIL);
+    EXPECT_EQ(g_Calls, std::vector<std::string>{"b load y.snd"});
+    for (CFakeProvider* pProvider : {&providers[0], &providers[1], &newcomer})
+        EXPECT_EQ(m_pManager->removeProvider(pProvider, 4), 0);
+    EXPECT_EQ(m_pManager->removeMediaTypeExtension(4, "snd"), 0);
 }
 
 // An extension no media type maps is tried with every media type from 0;

@@ -180,6 +180,37 @@ TEST(SimpleXMLParser, TheHandlerCanStopOrAbort)
     EXPECT_STREQ(szError, "Error around line: 1. An unknown error occured parsing XML.");
 }
 
+// A handler that takes itself off is not called again, whatever the report
+// it does it from; the parse reads on to the end.
+TEST(SimpleXMLParser, AHandlerThatTakesItselfOffIsNotCalledAgain)
+{
+    const struct
+    {
+        oeConstStr szText;
+        oeConstStr szAt;
+    } cases[] = {
+        {"<r><e/><f/></r>", "start e"},
+        {"<r>  text  <f/></r>", "ws"},
+        {"<r>  text  <f/></r>", "chars"},
+        {"<r>text  <f/></r>", "chars"},
+    };
+    for (const auto& c : cases)
+    {
+        OE::CSimpleXMLParser parser;
+        OETest::CXMLRecorder recorder;
+        parser.setHandler(&recorder);
+        recorder.m_Answer = [&](const std::string& event) {
+            if (event.rfind(c.szAt, 0) == 0)
+                parser.setHandler(nullptr);
+            return 0;
+        };
+        OETest::CStringTextStream stream(c.szText);
+        EXPECT_EQ(parser.parse(&stream, nullptr), 0) << c.szText << " " << c.szAt;
+        ASSERT_FALSE(recorder.m_Events.empty());
+        EXPECT_EQ(recorder.m_Events.back().rfind(c.szAt, 0), 0u) << c.szText << " " << c.szAt;
+    }
+}
+
 // Reads of any size give the same reports: every scan goes on across blocks.
 TEST(SimpleXMLParser, BlocksOfAnySizeReadAlike)
 {

@@ -2,6 +2,7 @@
 
 #include "oeCore/files/FileSystemLock.h"
 
+#include <cstring>
 #include <new>
 
 namespace OE
@@ -35,6 +36,11 @@ oeResult CMemoryStream_Win32::write(const void* pSource, oeUInt size)
     if (!pSource)
         return OE_F_INVALID_ARG;
     const oeUInt before = m_Buffer.getCurPos();
+    // A cursor placed past the end of data leaves a gap that this write makes
+    // data: it reads as zeros, as a file's gap does, never as old heap bytes.
+    const oeUInt end = m_Buffer.getEndPos();
+    if (before > end)
+        std::memset(getData(end), 0, before - end);
     m_Buffer.write(pSource, size);
     // A refused write leaves the cursor where it was (and the buffer's state set).
     return m_Buffer.getCurPos() == before ? OE_F_FAIL : 0;

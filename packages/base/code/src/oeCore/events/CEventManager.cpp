@@ -443,14 +443,28 @@ oeResult CEventManager::raise(const IEvent* pEvent, uint8_t flags, const NETWORK
     oeResult result = 0;
     if (flags & EVENT_RAISE_LOCAL)
     {
-        // Counted down on every way out, a throwing handler's too.
-        struct DEPTH
+        ++m_Depth;
+        try
         {
-            explicit DEPTH(oeInt& depth) : m_Depth(depth) { ++m_Depth; }
-            ~DEPTH() { --m_Depth; }
-            oeInt& m_Depth;
-        } depth(m_Depth);
-        result = deliver(pEvent, level, targets);
+            result = deliver(pEvent, level, targets);
+        }
+        catch (...)
+        {
+            // A throwing handler ends the delivery like any other end: what
+            // was queued meanwhile takes effect now, not after the next raise.
+            if (--m_Depth == 0 && !m_Queued.empty())
+            {
+                try
+                {
+                    applyQueuedChanges();
+                }
+                catch (...)
+                {
+                }
+            }
+            throw;
+        }
+        --m_Depth;
     }
     if (m_Depth == 0 && !m_Queued.empty())
         applyQueuedChanges();

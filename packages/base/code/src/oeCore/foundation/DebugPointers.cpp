@@ -40,11 +40,18 @@ void Append(std::vector<char>& text, size_t& used, const char* szFormat, ARGS...
         used = std::min(used + static_cast<size_t>(written), text.size() - 1);
 }
 
-const char* WordText(const void* pObject, size_t word)
+// The text that the object's word points to ("NULL" for a null word), or
+// null when the word or up to maxChars of its text cannot be read: a
+// registered object may be gone.
+const char* WordText(const void* pObject, size_t word, size_t maxChars)
 {
     const char* const* const pWords = static_cast<const char* const*>(pObject);
+    if (!IsValidReadPtr(pWords + word, sizeof *pWords))
+        return nullptr;
     const char* const szText = pWords[word];
-    return szText ? szText : "NULL";
+    if (!szText)
+        return "NULL";
+    return IsValidStringPtr8(szText, maxChars) ? szText : nullptr;
 }
 }
 }
@@ -120,7 +127,12 @@ void DebugListPointers(oeConstStr szCaption)
             word = 1;
         else
             continue;
-        Append(text, used, "%s:%s:%p ", WordText(record.pPointer, word), record.szName, record.pPointer);
+        // No more of the text is read than the listing can take.
+        const size_t room = text.size() - used;
+        if (const char* const szText = WordText(record.pPointer, word, room))
+            Append(text, used, "%.*s:%s:%p ", static_cast<int>(room), szText, record.szName, record.pPointer);
+        else
+            Append(text, used, ":%s:%p ", record.szName, record.pPointer);
     }
     Platform::ShowMessageBox(szCaption ? szCaption : "DebugListPointers()", text.data(), Platform::MESSAGE_BOX_OK);
 }

@@ -199,6 +199,7 @@ oeResult RecvSyncNetworkStringIDs(const void* pMessage, oeUInt size)
         return OE_F_FAIL;
 
     // The mode byte changes nothing: a whole table adds to and corrects this one.
+    bool bReservedSkipped = false;
     try
     {
         at = NETWORK_STRING_IDS_HEAD_SIZE;
@@ -209,7 +210,10 @@ oeResult RecvSyncNetworkStringIDs(const void* pMessage, oeUInt size)
             std::memcpy(&id, pBytes + at, 4);
             std::memcpy(&length, pBytes + at + 4, 2);
             const char* const szText = reinterpret_cast<const char*>(pBytes + at + ENTRY_TEXT_OFFSET);
-            if (NETWORK_STRING_ID* const pRecord = g_pNetworkStrings->find(szText))
+            // "No identifier" names no text: a peer that sends it is not believed.
+            if (id == INVALID_NETWORK_STRING_ID)
+                bReservedSkipped = true;
+            else if (NETWORK_STRING_ID* const pRecord = g_pNetworkStrings->find(szText))
             {
                 if (pRecord->id != id)
                     MoveRecord(pRecord, id);
@@ -225,6 +229,9 @@ oeResult RecvSyncNetworkStringIDs(const void* pMessage, oeUInt size)
     {
         return OE_F_OUT_OF_MEMORY;
     }
+    if (bReservedSkipped)
+        LogString(LOG_CHANNEL_WARNING,
+                  "RecvSyncNetworkStringIDs : Entries with the reserved identifier 0xFFFFFFFF were skipped.");
     return 0;
 }
 

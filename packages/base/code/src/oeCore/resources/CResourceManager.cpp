@@ -433,9 +433,23 @@ oeResult CResourceManager::removeMediaTypeExtension(oeUInt mediaType, oeConstStr
 oeResult CResourceManager::tryMediaType(oeUInt mediaType, oeConstStr szFileName, void* pArgA, void* pArgB,
                                         void** ppResource)
 {
-    oeResult result = OE_F_FAIL;
-    for (IResourceProvider* pProvider : m_Providers[mediaType])
+    // A provider may add or remove providers, itself included: the walk goes
+    // over those present at its start, each asked once at most and none after
+    // its removal.
+    CArray<IResourceProvider*> providers;
+    try
     {
+        providers = m_Providers[mediaType];
+    }
+    catch (...)
+    {
+        return OE_F_OUT_OF_MEMORY;
+    }
+    oeResult result = OE_F_FAIL;
+    for (IResourceProvider* pProvider : providers)
+    {
+        if (m_Providers[mediaType].search(pProvider) < 0)
+            continue;
         void* pResource = nullptr;
         result = pProvider->loadResource(szFileName, pArgA, pArgB, &pResource);
         if (OE_SUCCEEDED(result))

@@ -378,12 +378,11 @@ bool CSimpleXMLParser::readStartTag(oeUInt depth, char first)
         }
     }
 
+    // Read again before every call: a handler may take itself off.
     if (m_pHandler)
-    {
         check(m_pHandler->startElement(name.c_str(), m_NameLine, count, pairs(count)));
-        if (bEmpty)
-            check(m_pHandler->endElement(name.c_str(), m_Line));
-    }
+    if (bEmpty && m_pHandler)
+        check(m_pHandler->endElement(name.c_str(), m_Line));
     return bEmpty;
 }
 
@@ -497,12 +496,14 @@ void CSimpleXMLParser::deliverText(CString& text)
         *pFirst = kept;
         check(result);
     }
+    if (!m_pHandler)
+        return;
     const char kept = *pLast;
     *pLast = 0;
     const oeResult result = m_pHandler->characters(pFirst);
     *pLast = kept;
     check(result);
-    if (pLast != pEnd)
+    if (pLast != pEnd && m_pHandler)
     {
         CString& trailing = *m_pWhitespace;
         trailing.resize(0);
