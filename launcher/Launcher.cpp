@@ -87,6 +87,14 @@ void ApplySwitches(const char* szCommandLine)
     }
 }
 
+// A start-up that fails may not have opened the log file yet: the last
+// error the listener heard is shown, which puts it on standard error.
+void ReportFailedStartUp()
+{
+    if (*g_LogListener.lastFatalText())
+        Platform::ShowMessageBox("Fatal Error", g_LogListener.lastFatalText(), Platform::MESSAGE_BOX_OK);
+}
+
 int RunBody(void* hInstance, int showCommand)
 {
     Win32_SetHInst(hInstance);
@@ -107,7 +115,10 @@ int RunBody(void* hInstance, int showCommand)
     if (created == OE_F_UNHANDLED_EXCEPTION)
         throw CExceptionCaughtByCore();
     if (OE_FAILED(created))
+    {
+        ReportFailedStartUp();
         return LAUNCHER_EXIT_SYSTEM_FAILED;
+    }
     UnregisterLog(&g_LogListener);
 
     oeResult result = 0;

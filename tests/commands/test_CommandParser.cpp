@@ -5,6 +5,7 @@
 #include "CommandWorld.h"
 
 #include "oeCore/oeScene.h"
+#include "oePlatform/File.h"
 
 #include <cstring>
 
@@ -89,8 +90,8 @@ TEST_F(CommandGrammar, ParsesStatementsIntoTrees)
         {"a.b (x [y] (z)) {q} [r]", "a.b [(x [y] (z))] [{q}] [[r]]"},
         {"a.b (\")\" x)", "a.b [(\")\" x)]"},
         {"a.b foo.bar:3", "a.b [foo.bar:3]"},
-        // Strings give their content; '/' adds nothing; a run adding nothing is no argument.
-        {"a.b \"x y\" a/b /", "a.b [x y] [ab]"},
+        // Strings give their content; a run adding nothing is no argument.
+        {"a.b \"x y\" \"\"", "a.b [x y]"},
         {"a.b \"t\\t\\\"\\\\\\n\"", "a.b [t\t\"\\\n]"},
         {"a.b -1.5.2 -", "a.b [-1.5.2] [-]"},
         // A stray token right after the object goes; a following '.' is no method.
@@ -103,6 +104,32 @@ TEST_F(CommandGrammar, ParsesStatementsIntoTrees)
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse(c.szText), c.szTrees) << c.szText;
+}
+
+// Where a leading '/' roots a path (Linux) a '/' in an argument is its
+// separator; elsewhere it adds nothing. Slashes alone are no argument, and a
+// statement's own '/' keeps its meaning.
+TEST_F(CommandGrammar, ASlashInAnArgumentSeparatesWhereItRootsPaths)
+{
+    const struct
+    {
+        oeConstStr szText;
+        oeConstStr szRooted;
+        oeConstStr szNotRooted;
+    } cases[] = {
+        {"Core.generateModuleInfo /data/out.xml", "Core.generateModuleInfo [/data/out.xml]",
+         "Core.generateModuleInfo [dataout.xml]"},
+        {"a.b levels/yard.scene \"x y\"/z", "a.b [levels/yard.scene] [x y/z]", "a.b [levelsyard.scene] [x yz]"},
+        {"a.b / // 1", "a.b [1]", "a.b [1]"},
+        {"/Core.load /x", "/ Core.load [/x]", "/ Core.load [x]"},
+    };
+    for (int rooted : {1, 0})
+    {
+        OE::Platform::SetSlashRootedForTests(rooted);
+        for (const auto& c : cases)
+            EXPECT_EQ(parse(c.szText), rooted ? c.szRooted : c.szNotRooted) << c.szText;
+    }
+    OE::Platform::SetSlashRootedForTests(-1);
 }
 
 TEST_F(CommandGrammar, RefusesWhatItCannotRead)

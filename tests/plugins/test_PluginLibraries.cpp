@@ -497,6 +497,7 @@ TEST_F(PluginLibraries, MissingApplicationLibraryFailsWithTheLinkStep)
     EXPECT_EQ(0u, m_Log.on("_warning")[0].find("Windows error loading [oeNoSuchGame.dll] : "));
     // The system's reason stays inside the one line.
     EXPECT_EQ(std::string::npos, m_Log.on("_warning")[0].find_first_of("\r\n")) << m_Log.on("_warning")[0];
-    EXPECT_TRUE(m_Log.on("_error").empty());
+    // Start-up stops here, and its one error line names the file.
+    EXPECT_EQ(std::vector<std::string>{"Unable to load application library: oeNoSuchGame.dll"}, m_Log.on("_error"));
 }
 }

@@ -69,6 +69,8 @@ TEST(SimplePropTreeParser, ReportsNodesWithTheirProperties)
         {"R { a=x{y b=\"q\"c=3 }", {"start R @1 a=x{y b=q c=3", "end R @1"}},
         // Escapes; a backslash before a line feed joins the lines.
         {"R { v = \"a\\nb\\tc\\\\d\\\"e\\rf\" w = \"x\\\ny\" }", {"start R @1 v=a\nb\tc\\d\"e\rf w=xy", "end R @2"}},
+        // The same at a line end saved as "\r\n".
+        {"R {\r\n w = \"x\\\r\ny\"\r\n}\r\n", {"start R @1 w=xy", "end R @4"}},
         {"R { v = \"two\nlines\" }", {"start R @1 v=two\nlines", "end R @2"}},
         // Comments inside plain values, names and between nodes.
         {"R { v = 10/*ten*/0 w = a/b x = y// the rest\n z = 1 }",
@@ -117,6 +119,7 @@ TEST(SimplePropTreeParser, RefusesWithTheLineAndTheReason)
         {"R {\n  a = 1\n  C {}\n  b = 2\n}", Error(4, "Properties may not be declared after child nodes."),
          {"start R @1 a=1", "start C @3", "end C @4"}},
         {"R {\n v = \"ab\\q\" }", Error(2, "Unknown escape character in property value: ab"), {}},
+        {"R {\n v = \"ab\\\rc\" }", Error(2, "Unknown escape character in property value: ab"), {}},
         {"Root Node {}", Error(1, "Invalid whitespace in name: Root"), {}},
         {"Root\n\n// c\n{}", Error(3, "Invalid whitespace in name: Root"), {}},
         {"Root /* c */ {}", Error(1, "Invalid whitespace in name: Root"), {}},

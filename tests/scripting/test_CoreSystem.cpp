@@ -1,12 +1,14 @@
 // "Core" as start-up makes it: made first of the core's instances, found by
 // the command language, released at shut-down; exit ends the frames.
 #include "oeCore/oeCommandLine.h"
+#include "oeCore/oeCommands.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeScriptable.h"
 #include "oeCore/oeSystem.h"
 #include "oeCore/system/Config.h"
+#include "oePlatform/File.h"
 
 #include "SystemRoot.h"
 
@@ -95,6 +97,21 @@ TEST_F(CoreSystem, GenerateModuleInfoWritesTheDescription)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("<ModuleInfo version=\"1.0\">", 0), 0u);
     EXPECT_NE(text.find("type=\"CoreScripting\""), std::string::npos);
+    PreDestroySystem();
+    DestroySystem();
+}
+
+// Where a leading '/' roots a path, a command's argument keeps it: the
+// description goes where the absolute path says, not under the package folder.
+TEST_F(CoreSystem, ACommandTakesAnAbsolutePathWhole)
+{
+    if (!OE::Platform::IsSlashRooted())
+        GTEST_SKIP() << "paths start with a drive here";
+    ASSERT_EQ(CreateSystem(false), 0);
+    const fs::path target = m_Root / "described" / "modules.xml";
+    fs::create_directories(target.parent_path());
+    EXPECT_EQ(ExecuteCommand(("Core.generateModuleInfo " + target.string()).c_str(), 0, nullptr, nullptr), 0);
+    EXPECT_TRUE(fs::exists(target));
     PreDestroySystem();
     DestroySystem();
 }

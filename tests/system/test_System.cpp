@@ -558,31 +558,40 @@ TEST_F(System, TellsTheBuildType)
 }
 
 // Start-up stops at a missing environment file with the file manager's
-// result and logs nothing of its own; a malformed one stops it with the
-// parser's result, its error text on "_error".
+// result, at a malformed one with the parser's or the reader's; each time
+// one "_error" line names the file and says why, with the line.
 TEST_F(System, FailsWithoutAReadableEnvironmentFile)
 {
+    const std::string file = RootDir() + "env\\default.env";
     fs::remove(m_Root / "env" / "default.env");
     {
         OETest::CLogCapture capture;
         EXPECT_EQ(CreateSystem(false), OE_F_FAIL);
-        EXPECT_EQ(capture.on("_error"), std::vector<std::string>{});
+        EXPECT_EQ(capture.on("_error"), std::vector<std::string>{"Unable to open environment file: " + file});
         EXPECT_EQ(EventsFrom("CreateMemoryManagerLock"), std::vector<std::string>{});
         EXPECT_EQ(OE::g_pStringBufferPool, nullptr);  // the bootstrap took its pool along
         EXPECT_EQ(DestroySystem(), 0);
     }
-    OETest::WriteEnvironmentFile(m_Root, "<Environment>\n<Common>\n</Environment>");
+    const struct
     {
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"<Environment>\n<Common>\n</Environment>",
+         "Error around line: 3. Start tag name: Common does not match close tag name: Environment"},
+        // The reader's refusal: a required attribute is missing.
+        {"<Environment><Common>\n<DLLs><DLL/></DLLs></Common></Environment>",
+         "Error around line: 2. A required attribute is missing in: DLL"},
+    };
+    for (const auto& c : cases)
+    {
+        OETest::WriteEnvironmentFile(m_Root, c.text);
         OETest::CLogCapture capture;
         EXPECT_EQ(CreateSystem(false), OE_F_FAIL);
-        EXPECT_EQ(capture.on("_error"), std::vector<std::string>{"Error around line: 3. Start tag name: Common does "
-                                                                 "not match close tag name: Environment"});
+        EXPECT_EQ(capture.on("_error"),
+                  std::vector<std::string>{"Unable to read environment file: " + file + " - " + c.why});
         EXPECT_EQ(DestroySystem(), 0);
     }
-    // A reader's refusal: a required attribute is missing.
-    OETest::WriteEnvironmentFile(m_Root, "<Environment><Common><DLLs><DLL/></DLLs></Common></Environment>");
-    EXPECT_EQ(CreateSystem(false), OE_F_FAIL);
-    EXPECT_EQ(DestroySystem(), 0);
     EXPECT_EQ(GetEnvironment(), nullptr);
 }
 

@@ -196,7 +196,11 @@ oeResult LinkApplicationLibrary(oeConstStr szFile, void*& hLibrary, CString& fil
 {
     const oeResult result = LoadAndCoreLinkDllInternal(szFile, hLibrary);
     if (OE_FAILED(result))
+    {
+        // Start-up stops here: it says which file.
+        LogText(LOG_CHANNEL_ERROR, "Unable to load application library: ", szFile);
         return result;
+    }
     fileName = szFile;
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "oeCore/oeScriptable.h"
 #include "oeCore/oeTrace.h"
 #include "oeCore/studio/StudioSceneSeam.h"
+#include "oePlatform/File.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -523,12 +524,17 @@ oeResult CCommandParser::parseCommandObject(oeUInt& pos, COMMAND_PARSE_NODE* pSt
     return 0;
 }
 
-// The tokens up to the next whitespace or ';', joined; nothing joined is no argument.
+// The tokens up to the next whitespace or ';', joined; nothing joined is no
+// argument. A '/' adds nothing, except where a leading '/' roots a path
+// (Linux): there it is the path's separator, so that an absolute path stays
+// one. Slashes alone are still no argument.
 void CCommandParser::parseArgument(oeUInt& pos, COMMAND_PARSE_NODE* pStatement)
 {
     CTraceScope trace("OE::CCommandParser::parseArgument");
     CString* const pText = g_pCommandTextPool->allocate();
     pText->resize(0);
+    const bool bKeepSlashes = Platform::IsSlashRooted();
+    bool bContent = false;
     try
     {
         for (; pos < m_NumTokens; ++pos)
@@ -536,10 +542,16 @@ void CCommandParser::parseArgument(oeUInt& pos, COMMAND_PARSE_NODE* pStatement)
             const COMMAND_TOKEN& token = m_Tokens[static_cast<oeInt>(pos)];
             if (token.kind == COMMAND_TOKEN_WHITESPACE || token.kind == COMMAND_TOKEN_SEMICOLON)
                 break;
-            if (token.kind != COMMAND_TOKEN_SLASH)
-                Append(*pText, token.text.begin(), token.text.end());
+            if (token.kind == COMMAND_TOKEN_SLASH)
+            {
+                if (bKeepSlashes)
+                    Append(*pText, '/');
+                continue;
+            }
+            bContent = bContent || !token.text.empty();
+            Append(*pText, token.text.begin(), token.text.end());
         }
-        if (!pText->empty())
+        if (bContent)
             Assign(newNode(COMMAND_NODE_ARGUMENT, pStatement)->text, pText->begin(), pText->end());
     }
     catch (...)

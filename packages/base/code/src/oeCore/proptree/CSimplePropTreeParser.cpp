@@ -552,6 +552,12 @@ void CSimplePropTreeParser::readValue(CString& value)
                 case '\n':
                     // The value goes on on the next line.
                     continue;
+                case '\r':
+                    // The same at a line end saved as "\r\n".
+                    next(true);
+                    if (m_C == '\n')
+                        continue;
+                    fail(BAD_ESCAPE, value.c_str());
                 default:
                     fail(BAD_ESCAPE, value.c_str());
                 }

@@ -94,7 +94,7 @@ bool CEnvironmentFileHandler::applies() const
     return m_Section == SECTION_COMMON || m_Section == m_Selected;
 }
 
-oeResult CEnvironmentFileHandler::startElement(oeConstStr szName, oeUInt /*line*/, oeUInt count,
+oeResult CEnvironmentFileHandler::startElement(oeConstStr szName, oeUInt line, oeUInt count,
                                                const KEY_VALUE_PAIR* pAttributes)
 {
     switch (m_State)
@@ -116,7 +116,7 @@ oeResult CEnvironmentFileHandler::startElement(oeConstStr szName, oeUInt /*line*
             if (Is(szName, child.szName))
             {
                 m_State = child.state;
-                return handleElement(child.state, count, pAttributes);
+                return noteRefusal(handleElement(child.state, count, pAttributes), line);
             }
         return 0;
     default:
@@ -127,7 +127,7 @@ oeResult CEnvironmentFileHandler::startElement(oeConstStr szName, oeUInt /*line*
         if (STATES[state].parent == m_State && Is(szName, STATES[state].szElement))
         {
             m_State = static_cast<STATE>(state);
-            return handleElement(m_State, count, pAttributes);
+            return noteRefusal(handleElement(m_State, count, pAttributes), line);
         }
     return 0;
 }
@@ -148,6 +148,16 @@ oeResult CEnvironmentFileHandler::characters(oeConstStr)
 oeResult CEnvironmentFileHandler::whitespace(oeConstStr)
 {
     return 0;
+}
+
+oeResult CEnvironmentFileHandler::noteRefusal(oeResult result, oeUInt line)
+{
+    if (OE_FAILED(result) && !m_szRefusedElement)
+    {
+        m_RefusedLine = line;
+        m_szRefusedElement = STATES[m_State].szElement;
+    }
+    return result;
 }
 
 oeResult CEnvironmentFileHandler::handleElement(STATE state, oeUInt count, const KEY_VALUE_PAIR* pAttributes)

@@ -61,21 +61,30 @@ public:
 
     STATE getState() const { return m_State; }
     SECTION getSection() const { return m_Section; }
+    // The element that lacked a required attribute, and its line; null and 0
+    // while nothing was refused.
+    oeConstStr getRefusedElement() const { return m_szRefusedElement; }
+    oeUInt getRefusedLine() const { return m_RefusedLine; }
 
 private:
     bool applies() const;
     oeResult handleElement(STATE state, oeUInt count, const KEY_VALUE_PAIR* pAttributes);
+    // The result, after noting a refusal of the current state's element.
+    oeResult noteRefusal(oeResult result, oeUInt line);
 
     IEnvironment& m_Environment;
     STATE m_State = STATE_OUTSIDE;
     SECTION m_Section = SECTION_NONE;
     const SECTION m_Selected;
+    oeConstStr m_szRefusedElement = nullptr;
+    oeUInt m_RefusedLine = 0;
 };
 
 // Start-up step 5: the environment folder followed by "Core.EnvironmentFile"
 // (or "default.env"), read through the bootstrap file manager into the
 // system's environment, which is made when there is none. The file manager's
 // result for a file that does not open; the parser's or the reader's for one
-// that does not read, its error text logged on "_error".
+// that does not read. Either failure logs one "_error" line with the file and
+// why: start-up stops before the log file is open, and the launcher shows it.
 oeResult ReadEnvironmentFile();
 }

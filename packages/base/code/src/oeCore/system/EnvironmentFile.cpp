@@ -1,5 +1,6 @@
 #include "oeCore/Utils/PathUtils.h"
 #include "oeCore/Utils/TextUtils.h"
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeDirectories.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeLog.h"
@@ -14,9 +15,9 @@ namespace OE
 namespace
 {
 // Reads the open stream into the environment: a fresh parser with the reader
-// as its handler. A failure's error text goes to "_error", the only place it
-// can be seen before the log file is open.
-oeResult ParseEnvironment(ITextStream& stream, IEnvironment& environment)
+// as its handler. A failure is told on "_error" with the file and the
+// parser's error text, or the element the reader refused, each with its line.
+oeResult ParseEnvironment(ITextStream& stream, IEnvironment& environment, oeConstStr szFile)
 {
     CEnvironmentFileHandler handler(environment, GetSystemConfigBool("Core.StudioMode", false));
     environment.reset();
@@ -24,8 +25,15 @@ oeResult ParseEnvironment(ITextStream& stream, IEnvironment& environment)
     pParser->setHandler(&handler);
     oeConstStr szError = nullptr;
     const oeResult result = pParser->parse(&stream, &szError);
-    if (OE_FAILED(result) && szError && *szError)
-        LogString(LOG_CHANNEL_ERROR, szError);
+    if (OE_FAILED(result))
+    {
+        char szRefusal[128] = "";
+        if ((!szError || !*szError) && handler.getRefusedElement())
+            FormatString(szRefusal, "Error around line: %u. A required attribute is missing in: %s",
+                         handler.getRefusedLine(), handler.getRefusedElement());
+        LogLine(LOG_CHANNEL_ERROR, {"Unable to read environment file: ", szFile, " - ",
+                                    szError && *szError ? szError : szRefusal});
+    }
     pParser->release();
     return result;
 }
@@ -51,11 +59,15 @@ oeResult ReadEnvironmentFile()
         result = GetBootstrapFileSystem()->openTextFile(szFile, FILE_OPEN_READ | FILE_OPEN_EXISTING, &pStream);
         if (OE_SUCCEEDED(result) && pStream)
         {
-            result = ParseEnvironment(*pStream, environment);
+            result = ParseEnvironment(*pStream, environment, szFile);
             pStream->close();
         }
-        else if (OE_SUCCEEDED(result))
-            result = OE_F_FAIL;
+        else
+        {
+            LogLine(LOG_CHANNEL_ERROR, {"Unable to open environment file: ", szFile});
+            if (OE_SUCCEEDED(result))
+                result = OE_F_FAIL;
+        }
         DestroyBootstrapFileSystem();
         return result;
     }
