@@ -77,8 +77,9 @@ TEST_F(RemoteControlSystem, TheModuleLivesWithTheSystem)
         EXPECT_STREQ(pInfo->szDescription, "RemoteControl module.");
         EXPECT_STREQ(pInfo->szPackage, "Base");
         EXPECT_NE(std::string(pInfo->szFilename).find("CRemoteControlModule.h"), std::string::npos);
-        EXPECT_EQ(pInfo->numComponentFactories, 1u);
+        ASSERT_EQ(pInfo->numComponentFactories, 2u);
         EXPECT_STREQ(pModule->getComponentFactory(0)->getInfo()->szType, "RemoteControlConnection");
+        EXPECT_STREQ(pModule->getComponentFactory(1)->getInfo()->szType, "RemoteControlTransmitter");
         EXPECT_EQ(OE::RegisterRemoteControlModule(), 0) << "nothing when it exists";
         EXPECT_EQ(OE::GetRemoteControlModule(), pModule);
 

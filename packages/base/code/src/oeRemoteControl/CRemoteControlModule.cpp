@@ -2,6 +2,7 @@
 
 #include "oeCore/oeRemoteControl.h"
 #include "oeRemoteControl/CConnection.h"
+#include "oeRemoteControl/CRemoteControlTransmitter.h"
 
 namespace OE
 {
@@ -9,17 +10,25 @@ namespace
 {
 CRemoteControlModule* g_pRemoteControlModule = nullptr;
 
-void DeleteConnectionFactory(void* pFactory) { delete static_cast<CConnection::FACTORY*>(pFactory); }
+template<class FACTORY>
+void DeleteFactory(void* pFactory)
+{
+    delete static_cast<FACTORY*>(pFactory);
+}
 }
 
 CRemoteControlModule::CRemoteControlModule()
     : COwningModule(REMOTE_CONTROL_MODULE_ID, "oeRemoteControl", "RemoteControl module.")
 {
     m_Info.szFilename = REMOTE_CONTROL_MODULE_HEADER;
-    // The transmitter's and the receiver's factories follow this one.
     CConnection::FACTORY* const pConnections = new CConnection::FACTORY(CConnection::FACTORY_INFO);
     addComponentFactory(pConnections);
-    adopt(pConnections, &DeleteConnectionFactory);
+    adopt(pConnections, &DeleteFactory<CConnection::FACTORY>);
+    // The receiver's factory follows this one.
+    CRemoteControlTransmitter::FACTORY* const pTransmitters =
+        new CRemoteControlTransmitter::FACTORY(CRemoteControlTransmitter::FACTORY_INFO);
+    addComponentFactory(pTransmitters);
+    adopt(pTransmitters, &DeleteFactory<CRemoteControlTransmitter::FACTORY>);
     addResultInfo(OE_F_TIMEOUT, "OE_F_TIMEOUT");
     addResultInfo(OE_F_CONNECTION_CLOSED, "OE_F_CONNECTION_CLOSED");
 }
