@@ -107,14 +107,14 @@ public:
         return 0;
     }
 
-    // A real socket that is never connected: the transmitter switches and
-    // closes it through the platform layer, and a closed one is seen.
+    // A real socket, bound but never connected: the transmitter switches and
+    // closes it through the platform layer, and a closed one has no address.
     oeResult accept(RC_SOCKET_ADDRESS* pAddress, RC_SOCKET* phConnection) override
     {
         if (pending == PENDING_NONE)
             return OE_F_FAIL;
         const RC_SOCKET hSocket = Platform::OpenTcpSocket();
-        FUZZ_CHECK(hSocket != RC_NO_SOCKET);
+        FUZZ_CHECK(hSocket != RC_NO_SOCKET && Platform::BindSocket(hSocket, Platform::SOCKET_ADDRESS()));
         std::memset(pAddress, 0, sizeof *pAddress);
         pAddress->family = RC_ADDRESS_FAMILY_INET;
         const uint8_t allowed[4] = {127, 0, 0, 1};
@@ -340,6 +340,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFakeConnection connection(input, fileBytes);
     CHarnessModule module(connection);
     OETest::CMemoryFileManager files;
+    // The fake hands out real sockets.
+    FUZZ_CHECK(Platform::StartSockets() == Platform::SOCKETS_STARTED);
     OETest::StartCoreRegistries();
     InitRunTime();
     FUZZ_CHECK(RegisterModule(&module) == 0);
@@ -378,5 +380,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UnregisterModule(&module);
     ShutdownRunTime();
     OETest::StopCoreRegistries();
+    Platform::StopSockets();
     return 0;
 }

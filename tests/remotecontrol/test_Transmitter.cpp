@@ -287,6 +287,7 @@ TEST_F(Transmitter, IsASingletonPublishedUnderItsTypeName)
 TEST_F(Transmitter, CreationFailsWhenItCannotListen)
 {
     // A port that another socket holds.
+    ASSERT_EQ(Platform::StartSockets(), Platform::SOCKETS_STARTED);
     Platform::SOCKET_HANDLE hTaken = Platform::OpenTcpSocket();
     Platform::SOCKET_ADDRESS taken;
     ASSERT_TRUE(Platform::BindSocket(hTaken, taken));
@@ -300,6 +301,7 @@ TEST_F(Transmitter, CreationFailsWhenItCannotListen)
         EXPECT_EQ(log.on("_warning"), std::vector<std::string>{"Unable to bind socket"});
     }
     Platform::CloseSocket(hTaken);
+    Platform::StopSockets();
     EXPECT_EQ(pFace, nullptr);
     EXPECT_EQ(GetComponentInstance("RemoteControlTransmitter", OE_IID_OBJECT, &pFace), OE_F_UNKNOWN_COMPONENT_INSTANCE);
 
