@@ -4,8 +4,7 @@
 // Every file handed out is counted until it is closed.
 #pragma once
 
-#include "oeCore/oeFileManager.h"
-#include "oeCore/oeObject.h"
+#include "FileManagerStub.h"
 
 #include <cstddef>
 #include <cstring>
@@ -14,7 +13,7 @@
 
 namespace OETest
 {
-class CMemoryFileManager final : public OE::IFileManager
+class CMemoryFileManager final : public CFileManagerStub
 {
 public:
     static constexpr size_t NEVER = ~size_t(0);
@@ -36,15 +35,6 @@ public:
 
     bool allClosed() const { return opened == closed; }
 
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_FILE_MANAGER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IFileManager*>(this);
-        return 0;
-    }
-    void release() override {}
-
     // FILE_OPEN_READ only: the file must exist.
     oeResult openFile(oeConstStr szName, oeUInt mode, OE::IFile** ppFile) override
     {
@@ -56,35 +46,7 @@ public:
         ++opened;
         return 0;
     }
-    oeResult openTextFile(oeConstStr, oeUInt, OE::ITextStream**) override { return OE_F_FAIL; }
-    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_FAIL; }
-    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_FAIL; }
-    oeResult copyFile(oeConstStr, oeConstStr, oeUInt) override { return OE_F_FAIL; }
-    oeResult moveFile(oeConstStr, oeConstStr, oeUInt) override { return OE_F_FAIL; }
-    oeResult deleteFile(oeConstStr) override { return OE_F_FAIL; }
-    oeResult createDirectory(oeConstStr) override { return OE_F_FAIL; }
-    oeResult changeDirectory(oeConstStr) override { return OE_F_FAIL; }
-    oeResult deleteDirectory(oeConstStr) override { return OE_F_FAIL; }
-    oeConstStr getCurrentDirectory() override { return ""; }
-    oeResult listDirectory(oeConstStr, OE::DIRECTORY_ENTRY**, uint16_t*) override { return OE_F_FAIL; }
-    void freeDirectoryList(OE::DIRECTORY_ENTRY*) override {}
-    oeResult compareFileTimes(oeConstStr, oeConstStr) override { return OE_F_FAIL; }
     bool fileExists(oeConstStr szName) override { return files.count(szName ? szName : "") != 0; }
-    bool isDirectory(oeConstStr) override { return false; }
-    oeConstStr findFirstFile(bool, oeConstStr, oeConstStr, oeConstStr, uint16_t* phFind) override
-    {
-        *phFind = 0xFFFF;
-        return nullptr;
-    }
-    oeConstStr findNextFile(uint16_t) override { return nullptr; }
-    void endFind(uint16_t) override {}
-    void setRecordOpenedFiles(bool) override {}
-    void saveOpenedFileList(oeConstStr) override {}
-    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
-    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
-    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
-    oeUInt getNumArchives() override { return 0; }
-    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
 
 private:
     // Gone at close: a second close is a use after free.

@@ -21,8 +21,9 @@
 #include "oeCore/oeTrace.h"
 #include "oeCore/system/Config.h"
 
-#include "SystemRoot.h"
+#include "FileManagerStub.h"
 #include "LogCapture.h"
+#include "SystemRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -274,18 +275,9 @@ public:
     std::string m_StackTrace;
 };
 
-class CFakeFileManager final : public OE::IFileManager
+class CFakeFileManager final : public OETest::CFileManagerStub
 {
 public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_FILE_MANAGER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IFileManager*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult openFile(oeConstStr, oeUInt, OE::IFile**) override { return OE_F_FAIL; }
     oeResult openTextFile(oeConstStr szName, oeUInt mode, OE::ITextStream** ppStream) override
     {
         m_OpenedName = szName ? szName : "(null)";
@@ -293,34 +285,6 @@ public:
         *ppStream = &m_Stream;
         return 0;
     }
-    oeResult createMemoryStream(oeConstStr, OE::IFile**) override { return OE_F_FAIL; }
-    oeResult openMemoryFile(oeConstStr, OE::IMemoryFile**) override { return OE_F_FAIL; }
-    oeResult copyFile(oeConstStr, oeConstStr, oeUInt) override { return OE_F_FAIL; }
-    oeResult moveFile(oeConstStr, oeConstStr, oeUInt) override { return OE_F_FAIL; }
-    oeResult deleteFile(oeConstStr) override { return OE_F_FAIL; }
-    oeResult createDirectory(oeConstStr) override { return OE_F_FAIL; }
-    oeResult changeDirectory(oeConstStr) override { return OE_F_FAIL; }
-    oeResult deleteDirectory(oeConstStr) override { return OE_F_FAIL; }
-    oeConstStr getCurrentDirectory() override { return ""; }
-    oeResult listDirectory(oeConstStr, OE::DIRECTORY_ENTRY**, uint16_t*) override { return OE_F_FAIL; }
-    void freeDirectoryList(OE::DIRECTORY_ENTRY*) override {}
-    oeResult compareFileTimes(oeConstStr, oeConstStr) override { return OE_F_FAIL; }
-    bool fileExists(oeConstStr) override { return false; }
-    bool isDirectory(oeConstStr) override { return false; }
-    oeConstStr findFirstFile(bool, oeConstStr, oeConstStr, oeConstStr, uint16_t* phFind) override
-    {
-        *phFind = 0xFFFF;
-        return nullptr;
-    }
-    oeConstStr findNextFile(uint16_t) override { return nullptr; }
-    void endFind(uint16_t) override {}
-    void setRecordOpenedFiles(bool) override {}
-    void saveOpenedFileList(oeConstStr) override {}
-    OE::IArchive* openArchive(oeConstStr, oeUInt, oeConstStr) override { return nullptr; }
-    oeResult closeArchive(OE::IArchive*) override { return OE_F_FAIL; }
-    OE::IArchive* findArchive(oeConstStr) override { return nullptr; }
-    oeUInt getNumArchives() override { return 0; }
-    OE::IArchive* getArchive(oeUInt) override { return nullptr; }
 
     CFailingStream m_Stream;
     std::string m_OpenedName;

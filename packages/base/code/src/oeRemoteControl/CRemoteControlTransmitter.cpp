@@ -1,5 +1,6 @@
 #include "oeRemoteControl/CRemoteControlTransmitter.h"
 
+#include "oeCore/Utils/TextUtils.h"
 #include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeComponents.h"
@@ -9,7 +10,6 @@
 #include "oeCore/system/Config.h"
 #include "oePlatform/Socket.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -27,8 +27,8 @@ struct ADDRESS_TEXT
 {
     explicit ADDRESS_TEXT(const RC_SOCKET_ADDRESS& address)
     {
-        std::snprintf(sz, sizeof sz, "%d.%d.%d.%d", address.address[0], address.address[1], address.address[2],
-                      address.address[3]);
+        FormatString(sz, "%d.%d.%d.%d", address.address[0], address.address[1], address.address[2],
+                     address.address[3]);
     }
     char sz[16];
 };
@@ -104,7 +104,7 @@ oeResult CRemoteControlTransmitter::readSettings()
     if (port < 0 || port > 0xFFFF)
     {
         char szPort[16];
-        std::snprintf(szPort, sizeof szPort, "%d", port);
+        FormatString(szPort, "%d", port);
         LogLine(LOG_CHANNEL_WARNING, {"RemoteControl.ListenPort is not a port: ", szPort});
         return OE_F_INVALID_ARG;
     }
@@ -313,12 +313,9 @@ oeResult CRemoteControlTransmitter::send(RC_MESSAGE_HEADER* pMsg)
     // Below a header no receiver could follow the stream.
     if (!bFile && (size > RC_MAX_MESSAGE_SIZE || size < RC_HEADER_SIZE))
     {
-        LOG_ARG args[2];
-        args[0].type = LOG_ARG_TEXT;
-        args[0].value.sz = "Unable to send message due to it's size: ";
-        args[1].type = LOG_ARG_UINT;
-        args[1].value.u = size;
-        Log(LOG_CHANNEL_WARNING, 2, args);
+        char szSize[16];
+        FormatString(szSize, "%u", size);
+        LogLine(LOG_CHANNEL_WARNING, {"Unable to send message due to it's size: ", szSize});
         return OE_F_FAIL;
     }
     const uint32_t id = pMsg->id;
@@ -416,22 +413,10 @@ oeResult CRemoteControlTransmitter::sendFile(oeUInt slot, RC_FILE_HEADER_MESSAGE
         }
         if (!awaitTransferReceipt(slot, id, "Receipt from client timed out (file fragment)"))
             return OE_F_FAIL;
-        LOG_ARG args[7];
-        args[0].type = LOG_ARG_TEXT;
-        args[0].value.sz = "Sent: ";
-        args[1].type = LOG_ARG_UINT;
-        args[1].value.u = sent;
-        args[2].type = LOG_ARG_TEXT;
-        args[2].value.sz = " of: ";
-        args[3].type = LOG_ARG_UINT;
-        args[3].value.u = fileSize;
-        args[4].type = LOG_ARG_TEXT;
-        args[4].value.sz = " (";
-        args[5].type = LOG_ARG_DOUBLE;
-        args[5].value.d = fileSize ? 100.0 * double(sent) / double(fileSize) : 100.0;
-        args[6].type = LOG_ARG_TEXT;
-        args[6].value.sz = "%)";
-        Log(LOG_CHANNEL_DEBUG, 7, args);
+        char szProgress[80];
+        FormatString(szProgress, "Sent: %u of: %u (%g%%)", sent, fileSize,
+                     fileSize ? 100.0 * double(sent) / double(fileSize) : 100.0);
+        LogString(LOG_CHANNEL_DEBUG, szProgress);
         if (fragment.lastFragment)
             break;
     }
