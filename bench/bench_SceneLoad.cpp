@@ -16,6 +16,7 @@
 #include "oeCore/xml/CSimpleXMLParser.h"
 
 #include "BenchParts.h"
+#include "BenchSceneFiles.h"
 #include "BenchSummary.h"
 #include "BenchTextFile.h"
 #include "xml/XMLRecorder.h"
@@ -23,55 +24,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 namespace
 {
 const int ENTITIES = 10000;
 
-std::string XMLFile()
-{
-    std::string text = "<?xml version=\"1.1\"?>\n<Scene _version=\"1.0\" _nextDefaultNameID=\"0\">\n"
-                       "    <Layers>\n        <Layer _name=\"Default\"/>\n    </Layers>\n    <Entities>\n";
-    char szEntity[256];
-    for (int i = 0; i < ENTITIES; ++i)
-    {
-        std::snprintf(szEntity, sizeof szEntity,
-                      "        <Ship_%05d _template=\"Ship\">\n"
-                      "            <hull mass=\"%d\"/>\n            <wing mass=\"%d.5\"/>\n"
-                      "            <tail mass=\"%d\"/>\n        </Ship_%05d>\n",
-                      i, i % 10, i % 7, i % 3, i);
-        text += szEntity;
-    }
-    return text + "    </Entities>\n</Scene>\n";
-}
-
-std::string PropTreeFile()
-{
-    std::string text = "Entities\n{\n    _nextTempNameID = 0\n    Runtime\n    {\n        Entities\n        {\n";
-    char szEntity[256];
-    for (int i = 0; i < ENTITIES; ++i)
-    {
-        std::snprintf(szEntity, sizeof szEntity,
-                      "            Ship_%05d\n            {\n                _template = Ship\n"
-                      "                hull.mass = %d\n                wing.mass = %d.5\n"
-                      "                tail.mass = %d\n            }\n",
-                      i, i % 10, i % 7, i % 3);
-        text += szEntity;
-    }
-    return text + "        }\n    }\n}\n";
-}
-
 const std::string& XMLText()
 {
-    static const std::string text = XMLFile();
+    static const std::string text = OEBench::SceneXML(ENTITIES);
     return text;
 }
 
 const std::string& PropTreeText()
 {
-    static const std::string text = PropTreeFile();
+    static const std::string text = OEBench::ScenePropTree(ENTITIES);
     return text;
 }
 

@@ -12,8 +12,8 @@ packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev liblua5
 for leg in "$@"; do
   case "$leg" in
     windows) packages+=(g++-mingw-w64-i686 wine wine32:i386 dpkg-dev); fetch_lua=1 ;;
-    # Peers the benchmarks compare with.
-    bench) packages+=(libspdlog-dev libmimalloc-dev libpugixml-dev) ;;
+    # Peers the benchmarks compare with, and callgrind for their profiles.
+    bench) packages+=(libspdlog-dev libmimalloc-dev libpugixml-dev valgrind) ;;
     # libFuzzer and the sanitizers' run-times come with clang's run-time package.
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
   esac

@@ -161,6 +161,30 @@ TEST(AATreeSet, LowerBoundStandsOnTheFirstNotLess)
 
 // Random inserts and removals against std::set: the rules hold after every
 // step, and a stored value never moves while it is in the set.
+TEST(AATreeSet, FirstAndLastStandOnTheEndsAndEraseTheGreatestInTurn)
+{
+    CIntSet<> set;
+    CIntSet<>::CIterator it;
+    EXPECT_FALSE(set.first(it));
+    EXPECT_TRUE(it.isEnd());
+    EXPECT_FALSE(set.last(it));
+    for (int key : {7, 3, 11, 1, 9, 5})
+        set.insert(key);
+    ASSERT_TRUE(set.first(it));
+    EXPECT_EQ(it.get(), 1);
+    it.next();
+    EXPECT_EQ(it.get(), 3);
+    std::vector<int> taken;
+    while (set.last(it))
+    {
+        taken.push_back(it.get());
+        set.erase(it);
+        CheckTree(set);
+    }
+    EXPECT_EQ(taken, (std::vector<int>{11, 9, 7, 5, 3, 1}));
+    EXPECT_TRUE(set.empty());
+}
+
 TEST(AATreeSet, RandomChangesMatchStdSetAndNodesNeverMove)
 {
     CIntSet<> set;

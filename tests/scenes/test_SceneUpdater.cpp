@@ -303,6 +303,47 @@ TEST_F(SceneUpdater, ComponentsWaitForTheNextUpdateAndAreRefusedTwiceOrNull)
     EXPECT_EQ(pUpdater->getSize(), 0u);
 }
 
+// Components join in any order and are walked once each by address; those
+// that leave between updates, more than half of them at the end, are not
+// walked again, and one that leaves and comes back walks with its new value.
+TEST_F(SceneUpdater, MembersJoiningAndLeavingInAnyOrderAreWalkedOnceByAddress)
+{
+    OE::CSceneUpdater* const pUpdater = host();
+    ASSERT_NE(pUpdater, nullptr);
+    std::vector<OE::IEntityComponent*> members;
+    for (oeConstStr szName : {"A", "B", "C", "D", "E", "F", "G", "H"})
+        members.push_back(ticker(szName));
+    members = byAddress(members);
+    const auto ticks = [](const std::vector<std::pair<OE::IEntityComponent*, oeUInt>>& walked) {
+        std::vector<std::string> texts;
+        for (const auto& member : walked)
+            texts.push_back(std::string(member.first->getName()) + ":" + std::to_string(member.second) + "@movers");
+        return texts;
+    };
+    for (oeUInt i = static_cast<oeUInt>(members.size()); i-- > 0;)
+        ASSERT_EQ(pUpdater->addComponent(members[i], &i), 0);
+    m_pScene->update();
+    std::vector<std::pair<OE::IEntityComponent*, oeUInt>> expected;
+    for (oeUInt i = 0; i < members.size(); ++i)
+        expected.push_back({members[i], i});
+    EXPECT_EQ(g_Ticks, ticks(expected));
+
+    // Five of eight leave, the fifth packing the rest; the second comes back
+    // with 9, and a member given again stays once with its own value.
+    for (const size_t gone : {1, 3, 4, 6, 7})
+        ASSERT_EQ(pUpdater->removeComponent(members[gone]), 0);
+    EXPECT_EQ(pUpdater->getSize(), 3u);
+    const oeUInt nine = 9;
+    ASSERT_EQ(pUpdater->addComponent(members[1], &nine), 0);
+    ASSERT_EQ(pUpdater->addComponent(members[5], &nine), 0);
+    EXPECT_TRUE(pUpdater->isMember(members[1]));
+    EXPECT_FALSE(pUpdater->isMember(members[3]));
+    g_Ticks.clear();
+    m_pScene->update();
+    EXPECT_EQ(g_Ticks, ticks({{members[0], 0}, {members[1], 9}, {members[2], 2}, {members[5], 5}}));
+    EXPECT_EQ(pUpdater->getSize(), 4u);
+}
+
 TEST_F(SceneUpdater, AComponentAddedDuringAnUpdateIsUpdatedFromTheNextOne)
 {
     OE::CSceneUpdater* const pUpdater = host();

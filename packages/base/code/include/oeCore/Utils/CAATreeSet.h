@@ -197,6 +197,11 @@ public:
         return best >= 0;
     }
 
+    // Stands on the least element, else at the end of an empty set.
+    bool first(CIterator& it) const { return edge(it, false); }
+    // Stands on the greatest element, else at the end of an empty set.
+    bool last(CIterator& it) const { return edge(it, true); }
+
     // Removes the element equal to the key; false when there is none.
     template<class KEY>
     bool remove(const KEY& key)
@@ -236,6 +241,15 @@ private:
         pNode->pLeft = nullptr;
         pNode->level = 1;
         return pNode;
+    }
+
+    bool edge(CIterator& it, bool bRight) const
+    {
+        it.m_Top = -1;
+        for (NODE* p = m_pRoot; p; p = bRight ? p->pRight : p->pLeft)
+            if (!it.push(p))
+                return false;
+        return it.m_Top >= 0;
     }
 
     // A left child on the node's level rotates right.

@@ -93,22 +93,17 @@ oeResult SCENE_TAG::removeEntity(CEntity* pEntity)
     if (!ppHead || !g_pEntityTagPool || !RemoveEntityTag(ppHead, name, *g_pEntityTagPool))
         return 0;
     pEntity->release();
-    const oeInt index = entities.search(pEntity);
-    if (index >= 0)
-        entities.eraseAt(index);
+    entities.remove(pEntity);
     return 0;
 }
 
 void SCENE_TAG::removeFromEntities()
 {
-    while (!entities.empty())
+    while (CEntity* const pEntity = entities.takeLast())
     {
-        const oeInt last = static_cast<oeInt>(entities.size()) - 1;
-        CEntity* const pEntity = entities[last];
         if (g_pEntityTagPool)
             RemoveEntityTag(TagListOf(pEntity), name, *g_pEntityTagPool);
         pEntity->release();
-        entities.eraseAt(last);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "oeCore/oeEntityNames.h"
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CObjectPool.h"
+#include "oeCore/entities/CEntitySet.h"
 
 namespace OE
 {
@@ -27,7 +28,6 @@ bool RemoveEntityTag(ENTITY_TAG** ppHead, oeConstStr szTag, CEntityTagPool& pool
 // The entities of a scene that carry one tag, in address order, each holding a reference.
 struct SCENE_TAG
 {
-    typedef CSortedArray<CEntity*, OrderByValue<CEntity*>> ENTITIES;
 
     explicit SCENE_TAG(oeConstStr szTagName = nullptr) : name(szTagName) {}
     ~SCENE_TAG();
@@ -44,7 +44,7 @@ struct SCENE_TAG
     void removeFromEntities();
 
     oeConstStr name;
-    ENTITIES entities;
+    CEntitySet entities;
 };
 
 // A list of entities that each hold a reference.

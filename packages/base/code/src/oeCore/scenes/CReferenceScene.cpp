@@ -20,24 +20,20 @@ oeResult Collect(const CReferenceScene& referenceScene, ENTITY_ARRAY& entities, 
     if (depth > MAX_NESTING)
         return OE_F_FAIL;
     CScene* const pScene = static_cast<CScene*>(referenceScene.getScene());
-    for (oeUInt i = 0; i < referenceScene.getNumEntities(); ++i)
-    {
-        CEntity* const pEntity = referenceScene.getEntityAt(i);
+    oeResult result = 0;
+    referenceScene.forEachEntity([&](CEntity* pEntity) {
         if ((flagsFilter & ENTITY_FILTER_ALL) || (pEntity->getFlagsByte() & flagsFilter) == flagsFilter)
         {
             entities.pushBack(pEntity);
             pEntity->acquire();
         }
         if (!bRecursive || !pScene || !(pEntity->getFlagsByte() & ENTITY_FLAG_REFERENCE))
-            continue;
+            return true;
         if (CReferenceScene* const pNested = pScene->findReferenceScene(pEntity->getNameText()))
-        {
-            const oeResult result = Collect(*pNested, entities, flagsFilter, true, depth + 1);
-            if (OE_FAILED(result))
-                return result;
-        }
-    }
-    return 0;
+            result = Collect(*pNested, entities, flagsFilter, true, depth + 1);
+        return OE_SUCCEEDED(result);
+    });
+    return result;
 }
 }
 
@@ -107,9 +103,7 @@ oeResult CReferenceScene::setNames(oeConstStr szID, oeConstStr szLocation)
 void CReferenceScene::addEntity(CEntity* pEntity)
 {
     pEntity->setReferenceScene(this);
-    bool bExisted = false;
-    m_Entities.insertUnique(pEntity, bExisted);
-    if (!bExisted)
+    if (m_Entities.insert(pEntity))
         pEntity->acquire();
 }
 
@@ -119,20 +113,14 @@ void CReferenceScene::removeEntity(CEntity* pEntity)
         return;
     if (pEntity->getReferenceSceneLink() == this)
         pEntity->setReferenceScene(nullptr);
-    const oeInt index = m_Entities.search(pEntity);
-    if (index < 0)
-        return;
-    m_Entities.eraseAt(index);
-    pEntity->release();
+    if (m_Entities.remove(pEntity))
+        pEntity->release();
 }
 
 void CReferenceScene::unlinkEntities()
 {
-    while (!m_Entities.empty())
+    while (CEntity* const pEntity = m_Entities.takeLast())
     {
-        const oeInt last = static_cast<oeInt>(m_Entities.size()) - 1;
-        CEntity* const pEntity = m_Entities[last];
-        m_Entities.eraseAt(last);
         if (pEntity->getReferenceSceneLink() == this)
             pEntity->setReferenceScene(nullptr);
         pEntity->release();
@@ -145,14 +133,16 @@ oeResult CReferenceScene::bind(CScene& scene)
     if (m_bBinding)
         return 0;
     m_bBinding = true;
-    for (oeUInt i = 0; i < m_Entities.size(); ++i)
+    // Nested binds call out (they destroy their reference entities): over a
+    // copy. While binding, no entity leaves this one.
+    CArray<CEntity*> entities;
+    m_Entities.appendTo(entities);
+    for (CEntity* pEntity : entities)
     {
-        CEntity* const pEntity = m_Entities[static_cast<oeInt>(i)];
-        if (pEntity->getFlagsByte() & ENTITY_FLAG_REFERENCE)
-        {
-            if (CReferenceScene* const pNested = scene.findReferenceScene(pEntity->getNameText()))
-                pNested->bind(scene);
-        }
+        if (!(pEntity->getFlagsByte() & ENTITY_FLAG_REFERENCE))
+            continue;
+        if (CReferenceScene* const pNested = scene.findReferenceScene(pEntity->getNameText()))
+            pNested->bind(scene);
     }
     m_bBinding = false;
     unlinkEntities();

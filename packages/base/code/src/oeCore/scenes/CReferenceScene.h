@@ -5,7 +5,8 @@
 // scenes live in their scene's reference-scene set.
 #pragma once
 
-#include "oeCore/Utils/CArray.h"
+#include "oeCore/entities/CEntitySet.h"
+#include "oeCore/entities/EntityTags.h"
 #include "oeCore/oeScene.h"
 
 #include <cstdint>
@@ -54,11 +55,18 @@ public:
     oeResult bind(CScene& scene);
     bool isBinding() const { return m_bBinding; }
     oeUInt getNumEntities() const { return m_Entities.size(); }
-    CEntity* getEntityAt(oeUInt index) const { return m_Entities[static_cast<oeInt>(index)]; }
-    bool hasEntity(CEntity* pEntity) const { return m_Entities.search(pEntity) >= 0; }
+    bool hasEntity(CEntity* pEntity) const { return m_Entities.contains(pEntity); }
+    // Its entities, in address order, appended to the array.
+    void appendEntitiesTo(ENTITY_ARRAY& entities) const { m_Entities.appendTo(entities); }
+    // In address order; the call must not change this reference scene's entities.
+    template<class F>
+    void forEachEntity(F&& call) const
+    {
+        m_Entities.forEach(call);
+    }
 
 private:
-    CSortedArray<CEntity*, OrderByValue<CEntity*>> m_Entities;
+    CEntitySet m_Entities;
     CEntity* m_pEntity = nullptr;
     oeConstStr m_szLocation = nullptr;
     oeConstStr m_szID = nullptr;

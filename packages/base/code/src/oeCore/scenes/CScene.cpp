@@ -99,7 +99,6 @@ CScene::CScene(oeConstStr szName) : m_LoadID(g_SceneLoadCounter)
     if (OE_SUCCEEDED(CreateTimer(nullptr, nullptr, &m_pTimer)) && m_pTimer)
         m_pTimer->start();
     m_EntitiesByName.reserve(1024);
-    m_PreCachedEntities.reserve(128);
     CopyBounded(m_szName, sizeof m_szName, szName);
     createLayerInternal(DEFAULT_LAYER_NAME, 0, nullptr);
     setActiveLayer(DEFAULT_LAYER_NAME);
@@ -341,7 +340,7 @@ oeResult CScene::update()
         return OE_F_SCENE_SAVING;
     CSceneStateScope updating(m_State, SCENE_STATE_UPDATING);
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
-        if (!m_PreCachedEntities.empty())
+        if (!m_DeadPreCachedEntities.empty())
             releaseDeadPreCachedEntities(false);
 
         // Deferred entities: what joins the list meanwhile goes in this pass.

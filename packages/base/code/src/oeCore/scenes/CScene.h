@@ -6,6 +6,7 @@
 // entity-to-scene seam (CSceneEntityLinks).
 #pragma once
 
+#include "oeCore/Utils/CAATreeSet.h"
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/CObjectSet.h"
@@ -243,8 +244,7 @@ public:
     // Reads for the scene's own checks and tests.
     CEntity* findLiveEntity(oeConstStr szName) const;
     oeUInt getNumEntities() const { return m_EntitiesByName.size(); }
-    oeUInt getNumPreCachedEntities() const { return m_PreCachedEntities.size(); }
-    CEntity* getPreCachedEntity(oeUInt index) const { return m_PreCachedEntities[static_cast<oeInt>(index)]; }
+    oeUInt getNumPreCachedEntities() const { return m_PreCachedEntities.size() + m_DeadPreCachedEntities.size(); }
     // The entities in priority order.
     CEntity* getEntityByPriority(oeUInt index) const { return m_EntitiesByPriority[static_cast<oeInt>(index)]; }
     oeUInt getNumNetworkedEntities() const { return m_NetworkedEntities.size(); }
@@ -285,6 +285,23 @@ private:
         {
             const oeUInt other = e->getNetworkIDValue();
             return id < other ? -1 : (other < id ? 1 : 0);
+        }
+    };
+    // A kept record under its name, which the entry holds so that the order
+    // reads no record; equal names by address.
+    struct PRE_CACHED_ENTRY
+    {
+        oeConstStr szName;
+        CEntity* pEntity;
+    };
+    struct OrderPreCached
+    {
+        static int compare(oeConstStr szName, const PRE_CACHED_ENTRY& e) { return StrICmp(szName, e.szName); }
+        static int compare(const PRE_CACHED_ENTRY& a, const PRE_CACHED_ENTRY& b)
+        {
+            if (const int c = StrICmp(a.szName, b.szName))
+                return c;
+            return OrderByValue<CEntity*>::compare(a.pEntity, b.pEntity);
         }
     };
     struct OrderUpdatersByName
@@ -328,6 +345,7 @@ private:
 
     typedef CSortedArray<CEntity*, OrderByNameICase<CEntity*, &EntityName>> ENTITIES_BY_NAME;
     typedef CSortedArray<CEntity*, OrderEntitiesByPriority> ENTITIES_BY_PRIORITY;
+    typedef CAATreeSet<PRE_CACHED_ENTRY, OrderPreCached, 256> PRE_CACHED_SET;
     typedef CArray<CEntity*> ENTITY_DESTROY_LIST;
     typedef CArray<CEntityComponent*> COMPONENT_DESTROY_LIST;
     typedef CObjectSet<SCENE_UPDATER_ENTRY, OrderUpdatersByName, 256> UPDATER_SET;
@@ -350,8 +368,11 @@ private:
     // The live entities, in priority order, through a held snapshot.
     template<class F>
     void forEachEntityByPriority(F&& call);
-    // The pre-cached record of the name that a creation may take over (not destroyed), or null.
-    oeInt findTakeOverRecord(oeConstStr szName) const;
+    // The pre-cached record of the name that a creation may take over (not
+    // destroyed), or null; with bTake it leaves the pre-cached records.
+    CEntity* findTakeOverRecord(oeConstStr szName, bool bTake);
+    // Whether a pre-cached record, destroyed or not, holds the name.
+    bool isPreCachedName(oeConstStr szName) const;
     // That record taken out of the pre-cached array, or else a new entity;
     // null when none can be made.
     CEntity* takeOverOrCreateEntity(oeConstStr szName);
@@ -391,7 +412,12 @@ private:
     char m_szName[ENTITY_NAME_SIZE] = {};
     oeConstStr m_szReferenceID = nullptr;
     ENTITIES_BY_NAME m_EntitiesByName;
-    ENTITIES_BY_NAME m_PreCachedEntities;
+    // The pre-cached records in name order, those a creation may take over
+    // apart from the destroyed ones that wait for the next update: balanced
+    // trees, so that destroying many entities in any order costs no move of
+    // the rest.
+    PRE_CACHED_SET m_PreCachedEntities;
+    PRE_CACHED_SET m_DeadPreCachedEntities;
     ENTITIES_BY_PRIORITY m_EntitiesByPriority;
     ENTITY_DESTROY_LIST m_EntityDestroyLists[2];
     ENTITY_DESTROY_LIST* m_pEntityDestroyList = &m_EntityDestroyLists[0];

@@ -54,12 +54,8 @@ oeResult CScene::createEntity(const IEntityState* pState, bool bWarmUp, IEntity*
 
 inline CEntity* CScene::takeOverOrCreateEntity(oeConstStr szName)
 {
-    const oeInt kept = findTakeOverRecord(szName);
-    if (kept < 0)
-        return CEntity::createInstance();
-    CEntity* const pEntity = m_PreCachedEntities[kept];
-    m_PreCachedEntities.eraseAt(kept);
-    return pEntity;
+    CEntity* const pKept = findTakeOverRecord(szName, true);
+    return pKept ? pKept : CEntity::createInstance();
 }
 
 inline CCompiledEntityTemplate* CScene::findCompiledTemplate(oeConstStr szTemplate) const
@@ -165,7 +161,7 @@ oeResult CScene::generateDefaultName(char (&szName)[ENTITY_NAME_SIZE], oeConstSt
     {
         MakeDefaultEntityName(szBase, szName, m_NextDefaultNameID);
         ++m_NextDefaultNameID;
-    } while (findLiveEntity(szName) || m_PreCachedEntities.search(static_cast<oeConstStr>(szName)) >= 0);
+    } while (findLiveEntity(szName) || isPreCachedName(szName));
     return 0;
 }
 
@@ -173,23 +169,30 @@ oeResult CScene::generateDefaultName(char (&szName)[ENTITY_NAME_SIZE], oeConstSt
 
 // Only a record that is not destroyed: one kept because someone still holds
 // it stays with its holders.
-oeInt CScene::findTakeOverRecord(oeConstStr szName) const
+CEntity* CScene::findTakeOverRecord(oeConstStr szName, bool bTake)
 {
-    oeInt index = m_PreCachedEntities.searchFirst(szName);
-    if (index < 0)
-        return -1;
-    for (; index < static_cast<oeInt>(m_PreCachedEntities.size()) &&
-           StrICmp(szName, m_PreCachedEntities[index]->getNameText()) == 0;
-         ++index)
-        if (!(m_PreCachedEntities[index]->getStateByte() & DEAD_RECORD))
-            return index;
-    return -1;
+    PRE_CACHED_SET::CIterator it;
+    for (m_PreCachedEntities.lowerBound(it, szName); !it.isEnd() && StrICmp(szName, it.get().szName) == 0; it.next())
+    {
+        CEntity* const pEntity = it.get().pEntity;
+        if (pEntity->getStateByte() & DEAD_RECORD)
+            continue;
+        if (bTake)
+            m_PreCachedEntities.erase(it);
+        return pEntity;
+    }
+    return nullptr;
+}
+
+bool CScene::isPreCachedName(oeConstStr szName) const
+{
+    PRE_CACHED_SET::CIterator it;
+    return m_PreCachedEntities.find(it, szName) || m_DeadPreCachedEntities.find(it, szName);
 }
 
 oeResult CScene::createReferenceEntity(oeConstStr szName, CEntity** ppEntity)
 {
-    const oeInt kept = findTakeOverRecord(szName);
-    CEntity* pEntity = kept >= 0 ? m_PreCachedEntities[kept] : nullptr;
+    CEntity* pEntity = findTakeOverRecord(szName, false);
     if (!pEntity)
     {
         pEntity = CEntity::createInstance();
@@ -201,7 +204,7 @@ oeResult CScene::createReferenceEntity(oeConstStr szName, CEntity** ppEntity)
             pEntity->destroy(false);
             return OE_FAILED(result) ? result : OE_F_INVALID_ENTITY_NAME;
         }
-        m_PreCachedEntities.insert(pEntity);
+        addPreCachedEntity(pEntity);
     }
     pEntity->acquire();
     *ppEntity = pEntity;
@@ -327,37 +330,41 @@ void CScene::disposeKeptEntity(CEntity* pEntity)
 
 void CScene::releaseDeadPreCachedEntities(bool bAll)
 {
-    oeInt index = static_cast<oeInt>(m_PreCachedEntities.size()) - 1;
-    while (index >= 0)
+    // The last in name order first, found afresh each time: giving a record
+    // back may reach code that changes the records.
+    for (;;)
     {
-        // Giving a record back may reach code that changes the array.
-        if (index >= static_cast<oeInt>(m_PreCachedEntities.size()))
-        {
-            index = static_cast<oeInt>(m_PreCachedEntities.size()) - 1;
-            continue;
-        }
-        CEntity* const pEntity = m_PreCachedEntities[index];
-        if (bAll || (pEntity->getStateByte() & DEAD_RECORD))
-        {
-            m_PreCachedEntities.eraseAt(index);
-            pEntity->acquire();
-            disposeKeptEntity(pEntity);
-        }
-        --index;
+        PRE_CACHED_SET::CIterator dead;
+        PRE_CACHED_SET::CIterator kept;
+        const bool bDead = m_DeadPreCachedEntities.last(dead);
+        const bool bKept = bAll && m_PreCachedEntities.last(kept);
+        if (!bDead && !bKept)
+            return;
+        const bool bFromDead = bDead && (!bKept || OrderPreCached::compare(dead.get(), kept.get()) > 0);
+        PRE_CACHED_SET::CIterator& it = bFromDead ? dead : kept;
+        CEntity* const pEntity = it.get().pEntity;
+        (bFromDead ? m_DeadPreCachedEntities : m_PreCachedEntities).erase(it);
+        pEntity->acquire();
+        disposeKeptEntity(pEntity);
     }
 }
 
+// A destroyed record waits for the next update; any other for a creation of its name.
 oeResult CScene::addPreCachedEntity(CEntity* pEntity)
 {
-    m_PreCachedEntities.insert(pEntity);
+    PRE_CACHED_SET& records = (pEntity->getStateByte() & DEAD_RECORD) ? m_DeadPreCachedEntities : m_PreCachedEntities;
+    const PRE_CACHED_ENTRY entry{pEntity->getNameText(), pEntity};
+    PRE_CACHED_SET::CIterator it;
+    if (!records.insert(entry) && !records.find(it, entry))
+        return OE_F_FAIL;
     return 0;
 }
 
 void CScene::removePreCachedEntity(CEntity* pEntity)
 {
-    const oeInt index = m_PreCachedEntities.indexOf(pEntity);
-    if (index >= 0)
-        m_PreCachedEntities.eraseAt(index);
+    const PRE_CACHED_ENTRY entry{pEntity->getNameText(), pEntity};
+    if (!m_DeadPreCachedEntities.remove(entry))
+        m_PreCachedEntities.remove(entry);
 }
 
 // What entities ask of their scene.
@@ -622,12 +629,9 @@ oeResult CScene::destroyEntitiesWithTag(oeConstStr szTag, bool bDeferred)
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         // Held apart from the entry: handlers and destructions change it.
         ENTITY_ARRAY* const pHeld = takeEntityArray();
-        pHeld->reserve(pTag->entities.size());
-        for (CEntity* pEntity : pTag->entities)
-        {
+        pTag->entities.appendTo(*pHeld);
+        for (CEntity* pEntity : *pHeld)
             pEntity->acquire();
-            pHeld->pushBack(pEntity);
-        }
         if (bDeferred)
         {
             for (CEntity* pEntity : *pHeld)
@@ -744,13 +748,12 @@ oeResult CScene::matchEntitiesFromTag(oeConstStr szTag, ENTITY_LIST* pList, oeUI
         return 0;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         ENTITY_ARRAY* const pArray = takeEntityArray();
-        for (CEntity* pEntity : pTag->entities)
-        {
+        pTag->entities.forEach([&](CEntity* pEntity) {
             if (!PassesFilter(pEntity, flagsFilter))
-                continue;
+                return;
             pArray->pushBack(pEntity);
             pEntity->acquire();
-        }
+        });
         FillList(pList, pArray);
         return 0;
     });

@@ -9,11 +9,8 @@ namespace OE
 {
 CSceneLayer::~CSceneLayer()
 {
-    while (!m_Entities.empty())
+    while (CEntity* const pEntity = m_Entities.takeLast())
     {
-        const oeInt last = static_cast<oeInt>(m_Entities.size()) - 1;
-        CEntity* const pEntity = m_Entities[last];
-        m_Entities.eraseAt(last);
         pEntity->setLayer(nullptr);
         pEntity->release();
     }
@@ -42,20 +39,15 @@ oeResult CSceneLayer::setName(oeConstStr szName)
 void CSceneLayer::addEntity(CEntity* pEntity)
 {
     pEntity->setLayer(this);
-    bool bExisted = false;
-    m_Entities.insertUnique(pEntity, bExisted);
-    if (!bExisted)
+    if (m_Entities.insert(pEntity))
         pEntity->acquire();
 }
 
 void CSceneLayer::removeEntity(CEntity* pEntity)
 {
     pEntity->setLayer(nullptr);
-    const oeInt index = m_Entities.search(pEntity);
-    if (index < 0)
-        return;
-    m_Entities.eraseAt(index);
-    pEntity->release();
+    if (m_Entities.remove(pEntity))
+        pEntity->release();
 }
 
 ENTITY_LIST* CSceneLayer::getEntities(ENTITY_LIST* pList, uint8_t flagsFilter)
@@ -66,14 +58,13 @@ ENTITY_LIST* CSceneLayer::getEntities(ENTITY_LIST* pList, uint8_t flagsFilter)
     GuardedCall([&] {
         ENTITY_ARRAY* const pArray = m_pScene->takeEntityArray();
         pList->list = pArray;
-        for (CEntity* pEntity : m_Entities)
-        {
+        m_Entities.forEach([&](CEntity* pEntity) {
             const uint8_t flags = pEntity->getFlagsByte();
             if (!(flagsFilter & ENTITY_FILTER_ALL) && (flags & flagsFilter) != flagsFilter)
-                continue;
+                return;
             pArray->pushBack(pEntity);
             pEntity->acquire();
-        }
+        });
     });
     if (ENTITY_ARRAY* const pArray = pList->list)
     {

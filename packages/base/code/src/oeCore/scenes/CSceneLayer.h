@@ -4,7 +4,7 @@
 // layer set.
 #pragma once
 
-#include "oeCore/Utils/CArray.h"
+#include "oeCore/entities/CEntitySet.h"
 #include "oeCore/oeScene.h"
 
 #include <cstdint>
@@ -41,12 +41,12 @@ public:
     // Clears the link and, when the entity is here, drops it and releases it.
     void removeEntity(CEntity* pEntity);
     oeUInt getNumEntities() const { return m_Entities.size(); }
-    bool hasEntity(CEntity* pEntity) const { return m_Entities.search(pEntity) >= 0; }
+    bool hasEntity(CEntity* pEntity) const { return m_Entities.contains(pEntity); }
 
 private:
     CScene* m_pScene;
     oeConstStr m_szName = nullptr;
-    CSortedArray<CEntity*, OrderByValue<CEntity*>> m_Entities;
+    CEntitySet m_Entities;
     uint8_t m_Flags = 0;
 };
 

@@ -102,14 +102,18 @@ oeResult CScene::removeReferenceScene(oeConstStr szName)
         // The tear-down destroys every entity itself.
         if (m_State != SCENE_STATE_CLEARING)
         {
-            for (oeInt i = static_cast<oeInt>(pReferenceScene->getNumEntities()) - 1; i >= 0; --i)
+            // The last first, over a copy held apart: the destructions call out.
+            ENTITY_ARRAY* const pHeld = takeEntityArray();
+            pReferenceScene->appendEntitiesTo(*pHeld);
+            for (CEntity* pEntity : *pHeld)
+                pEntity->acquire();
+            for (oeInt i = static_cast<oeInt>(pHeld->size()) - 1; i >= 0; --i)
             {
-                if (i >= static_cast<oeInt>(pReferenceScene->getNumEntities()))
-                    continue;
-                CEntity* const pEntity = pReferenceScene->getEntityAt(static_cast<oeUInt>(i));
-                if (pEntity->isExisting())
+                CEntity* const pEntity = (*pHeld)[i];
+                if (pEntity->isExisting() && pReferenceScene->hasEntity(pEntity))
                     destroyEntity(static_cast<IEntity*>(pEntity), true);
             }
+            giveEntityArray(pHeld);
         }
     });
     // Destroyed later, its entities find no reference scene to leave.

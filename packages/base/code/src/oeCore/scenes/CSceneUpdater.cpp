@@ -8,7 +8,9 @@
 #include "oeCore/system/Components.h"
 #include "oeCore/system/Config.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace OE
 {
@@ -194,65 +196,131 @@ oeResult CSceneUpdater::addComponent(IEntityComponent* pComponent, const oeUInt*
     // Going on would keep a null member.
     if (!OE_VERIFY_TEXT(pComponent, "pComponent"))
         return OE_F_INVALID_ARG;
-    for (const UPDATER_MEMBER& waiting : m_Waiting)
-        if (waiting.pComponent == pComponent)
-            return OE_F_ALREADY_IN_SCENE_UPDATER;
-    m_Waiting.pushBack({pUserValue ? *pUserValue : 0, pComponent});
+    if (!m_Waiting.insert({pUserValue ? *pUserValue : 0, false, pComponent}))
+        return OE_F_ALREADY_IN_SCENE_UPDATER;
     pComponent->acquire();
     return 0;
 }
 
+oeInt CSceneUpdater::findMember(const IEntityComponent* pComponent) const
+{
+    const UPDATER_MEMBER* const pEnd = m_Members.end();
+    const UPDATER_MEMBER* const p = std::lower_bound(
+        m_Members.begin(), pEnd, pComponent, [](const UPDATER_MEMBER& member, const IEntityComponent* pKey) {
+            return OrderMembersByComponent::compare(pKey, member) > 0;
+        });
+    return p != pEnd && p->pComponent == pComponent ? static_cast<oeInt>(p - m_Members.begin()) : -1;
+}
+
 oeResult CSceneUpdater::removeComponent(IEntityComponent* pComponent)
 {
+    if (!pComponent)
+        return 0;
     // A component may wait and be a member at once: both go.
-    for (oeUInt i = 0; i < m_Waiting.size(); ++i)
-        if (m_Waiting[static_cast<oeInt>(i)].pComponent == pComponent)
-        {
-            m_Waiting.eraseAt(static_cast<oeInt>(i));
-            pComponent->release();
-            break;
-        }
-    const oeInt index = pComponent ? m_Members.search(static_cast<const IEntityComponent*>(pComponent)) : -1;
-    if (index >= 0)
-    {
-        m_Members.eraseAt(index);
-        if (m_Flags & FLAG_UPDATING)
-        {
-            // The walk goes on with the member that took its place.
-            if (index <= m_Current)
-                --m_Current;
-            m_bMembersChanged = true;
-        }
+    if (m_Waiting.remove(pComponent))
         pComponent->release();
-    }
+    const oeInt index = findMember(pComponent);
+    if (index < 0 || m_Members[index].bLeft)
+        return 0;
+    // A walk in progress passes over the mark; outside one the array is
+    // packed once half of it has left.
+    m_Members[index].bLeft = true;
+    ++m_NumLeft;
+    if (!(m_Flags & FLAG_UPDATING) && m_NumLeft * 2 > m_Members.size())
+        pack();
+    pComponent->release();
     return 0;
 }
 
 bool CSceneUpdater::isMember(const IEntityComponent* pComponent) const
 {
-    if (pComponent && m_Members.search(pComponent) >= 0)
+    if (!pComponent)
+        return false;
+    const oeInt index = findMember(pComponent);
+    if (index >= 0 && !m_Members[index].bLeft)
         return true;
-    for (const UPDATER_MEMBER& waiting : m_Waiting)
-        if (waiting.pComponent == pComponent)
-            return true;
-    return false;
+    WAITING::CIterator it;
+    return m_Waiting.find(it, pComponent);
 }
 
 oeResult CSceneUpdater::removeAllComponents()
 {
-    // Emptied before the releases, which may call back.
-    CSortedArray<UPDATER_MEMBER, OrderMembersByComponent> members;
-    CArray<UPDATER_MEMBER> waiting;
+    // Emptied before the releases, which may call back; a walk in progress
+    // meets an empty list next.
+    CArray<UPDATER_MEMBER> members;
     members.swap(m_Members);
-    waiting.swap(m_Waiting);
-    // A walk in progress meets an empty list next.
-    m_Current = -1;
-    m_bMembersChanged = (m_Flags & FLAG_UPDATING) != 0;
+    m_NumLeft = 0;
+    CArray<UPDATER_MEMBER> waiting;
+    waiting.reserve(m_Waiting.size());
+    WAITING::CIterator it;
+    for (m_Waiting.first(it); !it.isEnd(); it.next())
+        waiting.pushBack(it.get());
+    m_Waiting.clear();
     for (UPDATER_MEMBER& member : members)
-        member.pComponent->release();
+        if (!member.bLeft)
+            member.pComponent->release();
     for (UPDATER_MEMBER& member : waiting)
         member.pComponent->release();
     return 0;
+}
+
+void CSceneUpdater::pack()
+{
+    UPDATER_MEMBER* pTo = m_Members.begin();
+    for (const UPDATER_MEMBER& member : m_Members)
+        if (!member.bLeft)
+            *pTo++ = member;
+    m_Members.erase(pTo, m_Members.end());
+    m_NumLeft = 0;
+}
+
+void CSceneUpdater::joinWaiting()
+{
+    if (m_Waiting.empty())
+    {
+        if (m_NumLeft)
+            pack();
+        return;
+    }
+    // A merge in place: the members move up by the number joining, then both
+    // sorted runs fill the array from its start, never overtaking the
+    // members still to be read. Members that left drop out on the way.
+    const oeUInt numOld = m_Members.size();
+    const oeUInt numJoining = m_Waiting.size();
+    m_Members.resize(numOld + numJoining);
+    UPDATER_MEMBER* const pMembers = m_Members.begin();
+    std::memmove(pMembers + numJoining, pMembers, numOld * sizeof(UPDATER_MEMBER));
+    const UPDATER_MEMBER* pOld = pMembers + numJoining;
+    const UPDATER_MEMBER* const pOldEnd = pOld + numOld;
+    UPDATER_MEMBER* pTo = pMembers;
+    WAITING::CIterator it;
+    for (m_Waiting.first(it); !it.isEnd(); it.next())
+    {
+        const UPDATER_MEMBER& joining = it.get();
+        for (; pOld != pOldEnd && OrderMembersByComponent::compare(*pOld, joining) < 0; ++pOld)
+            if (!pOld->bLeft)
+                *pTo++ = *pOld;
+        const bool bSame = pOld != pOldEnd && pOld->pComponent == joining.pComponent;
+        if (bSame && !pOld->bLeft)
+        {
+            // A member already: it stays as it is, and the member's own
+            // reference keeps the component through this release.
+            *pTo++ = *pOld;
+            joining.pComponent->release();
+        }
+        else
+        {
+            *pTo++ = joining;
+        }
+        if (bSame)
+            ++pOld;
+    }
+    for (; pOld != pOldEnd; ++pOld)
+        if (!pOld->bLeft)
+            *pTo++ = *pOld;
+    m_Members.erase(pTo, m_Members.end());
+    m_NumLeft = 0;
+    m_Waiting.clear();
 }
 
 oeUInt CSceneUpdater::profileHandle()
@@ -268,7 +336,8 @@ oeUInt CSceneUpdater::profileHandle()
 
 void CSceneUpdater::dropDeadMember(oeInt index)
 {
-    IEntityComponent* const pComponent = m_Members[index].pComponent;
+    UPDATER_MEMBER& member = m_Members[index];
+    IEntityComponent* const pComponent = member.pComponent;
     if (ShowNonExistentEntityUpdates())
     {
         const IEntityComponent* const pOwner = getOwner();
@@ -278,10 +347,8 @@ void CSceneUpdater::dropDeadMember(oeInt index)
                 {"CSceneUpdater::update removing non-existent entity component from updater ",
                  szUpdater ? szUpdater : "(null)", " member", szMember ? szMember : "<Unknown>", " !"});
     }
-    m_Members.eraseAt(index);
-    // The walk goes on with the member that took its place, unless the release
-    // calls back and moves it further.
-    m_Current = index - 1;
+    member.bLeft = true;
+    ++m_NumLeft;
     pComponent->release();
 }
 
@@ -307,49 +374,23 @@ __attribute__((optimize("no-devirtualize-speculatively")))
 #endif
 void CSceneUpdater::walk(oeUInt totalTime, oeUInt lastStep)
 {
-    if (!m_Waiting.empty())
-    {
-        // Emptied first: a release below must not find itself still waiting.
-        CArray<UPDATER_MEMBER> waiting;
-        waiting.swap(m_Waiting);
-        for (const UPDATER_MEMBER& member : waiting)
-        {
-            bool bExisted = false;
-            m_Members.insertUnique(member, bExisted);
-            if (bExisted)
-                member.pComponent->release();
-        }
-    }
-
+    joinWaiting();
     UPDATE_INFO info = {0, totalTime, lastStep, this};
-    // The walk keeps the list and its count at hand; a removal meanwhile says
-    // so, with m_Current stepped back when the member left at or before it.
-    UPDATER_MEMBER* pMembers = m_Members.begin();
-    oeInt count = static_cast<oeInt>(m_Members.size());
-    m_bMembersChanged = false;
-    for (oeInt i = 0; i < count; ++i)
+    // Read again at every step: a member's update may let every member go.
+    for (oeUInt i = 0; i < m_Members.size(); ++i)
     {
-        m_Current = i;
-        UPDATER_MEMBER& member = pMembers[i];
+        const UPDATER_MEMBER& member = m_Members[static_cast<oeInt>(i)];
+        if (member.bLeft)
+            continue;
         const CEntityComponent* const pComponent = CEntityComponent::fromInterface(member.pComponent);
         if (!pComponent->isExisting())
         {
-            dropDeadMember(i);
-            m_bMembersChanged = true;
+            dropDeadMember(static_cast<oeInt>(i));
+            continue;
         }
-        else
-        {
-            info.userValue = member.userValue;
-            if (IEntityComponentImpl* const pImpl = pComponent->getImpl())
-                pImpl->updateEntityComponent(&info);
-        }
-        if (m_bMembersChanged)
-        {
-            m_bMembersChanged = false;
-            i = m_Current;
-            pMembers = m_Members.begin();
-            count = static_cast<oeInt>(m_Members.size());
-        }
+        info.userValue = member.userValue;
+        if (IEntityComponentImpl* const pImpl = pComponent->getImpl())
+            pImpl->updateEntityComponent(&info);
     }
 }
 

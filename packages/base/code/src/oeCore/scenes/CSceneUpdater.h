@@ -5,6 +5,7 @@
 // next update, so a walk never meets a member that joined during it.
 #pragma once
 
+#include "oeCore/Utils/CAATreeSet.h"
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/Utils/CString.h"
@@ -16,10 +17,12 @@
 
 namespace OE
 {
-// One member and the value its updates receive; each holds a reference.
+// One member and the value its updates receive; each holds a reference. A
+// member that left keeps its place, marked, until the members are packed.
 struct UPDATER_MEMBER
 {
     oeUInt userValue;
+    bool bLeft;
     IEntityComponent* pComponent;
 };
 
@@ -76,7 +79,7 @@ public:
     oeResult setEditModeConfig(oeConstStr szConfig) override;
 
     // Members only; waiting components are not counted.
-    oeUInt getSize() const { return m_Members.size(); }
+    oeUInt getSize() const { return m_Members.size() - m_NumLeft; }
     uint8_t getFlags() const { return m_Flags; }
 
     // "Diagnostics.ShowNonExistantEntityUpdates", as the last construction read it.
@@ -107,18 +110,27 @@ private:
 
     // Joins the waiting components, then updates every member.
     void walk(oeUInt totalTime, oeUInt lastStep);
-    // Drops a member that no longer exists, with its diagnostics line.
+    // The waiting components merged into the members, which are packed;
+    // what was a member already goes (its reference released).
+    void joinWaiting();
+    // The members that left are dropped from the array.
+    void pack();
+    // The index of the member of that component, left or not; -1 when none.
+    oeInt findMember(const IEntityComponent* pComponent) const;
+    // A member that no longer exists leaves, with its diagnostics line.
     void dropDeadMember(oeInt index);
     oeUInt profileHandle();
 
     FACTORY& m_Factory;
     CString m_EditModeConfig;
-    CSortedArray<UPDATER_MEMBER, OrderMembersByComponent> m_Members;
-    CArray<UPDATER_MEMBER> m_Waiting;
-    // The member being updated; steps back when one at or before it goes.
-    oeInt m_Current = 0;
-    // Set when a member left during the walk.
-    bool m_bMembersChanged = false;
+    // In address order. Members that leave are only marked, so that a walk
+    // never loses its place and a leaving member costs no move of the rest;
+    // the array is packed when an update begins and when half of it has left.
+    CArray<UPDATER_MEMBER> m_Members;
+    oeUInt m_NumLeft = 0;
+    // By address, so that a second add is refused at once and the join is a merge.
+    typedef CAATreeSet<UPDATER_MEMBER, OrderMembersByComponent, 256> WAITING;
+    WAITING m_Waiting;
     uint8_t m_Flags = FLAG_EDIT_MODE | FLAG_REMOTE_CONTROL_MODE | FLAG_PLAY_STUDIO_MODE | FLAG_PLAY_RUNTIME_MODE;
     oeInt m_Priority = 0;
     // The profile's name handle, asked for at the first update: a pooled
