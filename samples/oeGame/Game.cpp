@@ -14,6 +14,7 @@
 #include "oeCore/oeTimer.h"
 
 #include "GameCoreCommands.h"
+#include "GameDiagnostics.h"
 #include "GameEntryPoints.h"
 #include "GameEntityCommands.h"
 #include "GameScene.h"
@@ -144,6 +145,7 @@ public:
     {
         ++m_Frame;
         NewFrame(false);
+        Game::UpdateDiagnostics();
         UpdateTimers(GetLastFrameDelta());
         Game::UpdateScene(m_Frame);
         char szLine[128];

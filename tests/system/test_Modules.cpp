@@ -611,9 +611,10 @@ TEST_F(Modules, TheCoreModuleListsItsComponentFactoriesInOrder)
     OE::FillCoreModule();
     OE::CCoreModule* const pCore = OE::GetCoreModule();
     const char* const order[] = {"ResourceManager", "SimpleXMLParser", "SimplePropTreeParser", "UndoManager",
-                                 "CoreScripting"};
-    ASSERT_EQ(pCore->getInfo()->numComponentFactories, 5u);
-    for (oeUInt i = 0; i < 5; ++i)
+                                 "SimpleCSVParser", "Diagnostics", "CoreScripting"};
+    constexpr oeUInt COUNT = sizeof order / sizeof order[0];
+    ASSERT_EQ(pCore->getInfo()->numComponentFactories, COUNT);
+    for (oeUInt i = 0; i < COUNT; ++i)
         EXPECT_STREQ(pCore->getComponentFactory(i)->getInfo()->szType, order[i]) << i;
     OE::FreeCoreModule();
 }

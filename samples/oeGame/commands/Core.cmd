@@ -1,4 +1,6 @@
 # "Core" commands, run in the game's last frame (or in "Game.commandFrame"); the last ends the game.
 Core.version
 Core.setConfigVal Game.greeting hello
+# Stops recording frame times: the game's table goes to env/benchmarks.
+Diagnostics.logFrameTimes false
 Core.exit

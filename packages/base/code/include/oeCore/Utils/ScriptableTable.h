@@ -422,6 +422,23 @@ public:
         return result;
     }
 
+    // Every value set, whatever its property's flags; a failed set of a
+    // property without the set flag is retried with loadProperty_NoSet. The
+    // result is the last value's.
+    oeResult setProperties(OWNER& owner, uint16_t count, PROPERTY_VALUE* values) const
+    {
+        oeResult result = 0;
+        for (uint16_t i = 0; i < count; ++i)
+        {
+            PROPERTY_VALUE& value = values[i];
+            result = owner.setProperty(&value);
+            if (OE_FAILED(result) && value.index < m_PropertyInfo.size() &&
+                !(m_PropertyInfo[value.index].flags & PROPERTY_FLAG_SET))
+                result = owner.loadProperty_NoSet(&value);
+        }
+        return result;
+    }
+
     // Fills values with the saved properties, at most *pNumProperties of them.
     oeResult saveProperties(OWNER& owner, uint16_t* pNumProperties, PROPERTY_VALUE* values) const
     {

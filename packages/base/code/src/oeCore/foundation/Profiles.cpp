@@ -3,6 +3,8 @@
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CString.h"
 #include "oeCore/Utils/TextUtils.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeDiagnostics.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeResult.h"
 #include "oeCore/oeStringHandles.h"
@@ -86,10 +88,27 @@ PROFILE_STATE& State()
 
 std::atomic<float> g_ProfileInterval{1.0f};
 
+void* FetchDiagnosticsInstance()
+{
+    void* pDiagnostics = nullptr;
+    return OE_SUCCEEDED(GetComponentInstance("Diagnostics", OE_IID_DIAGNOSTICS, &pDiagnostics)) ? pDiagnostics
+                                                                                                 : nullptr;
+}
+
+bool DiagnosticsListsProfile(void* pDiagnostics, oeConstStr szName)
+{
+    return static_cast<IDiagnostics*>(pDiagnostics)->isProfileListed(szName);
+}
+
+bool DiagnosticsShowsProfiles(void* pDiagnostics)
+{
+    return static_cast<IDiagnostics*>(pDiagnostics)->getShowProfiles();
+}
+
 // Read from every thread that profiles; set rarely.
-std::atomic<void* (*)()> g_pFetchDiagnostics{nullptr};
-std::atomic<bool (*)(void*, oeConstStr)> g_pIsProfileListed{nullptr};
-std::atomic<bool (*)(void*)> g_pShowProfiles{nullptr};
+std::atomic<void* (*)()> g_pFetchDiagnostics{&FetchDiagnosticsInstance};
+std::atomic<bool (*)(void*, oeConstStr)> g_pIsProfileListed{&DiagnosticsListsProfile};
+std::atomic<bool (*)(void*)> g_pShowProfiles{&DiagnosticsShowsProfiles};
 std::atomic<void*> g_pDiagnostics{nullptr};
 
 void* Diagnostics()

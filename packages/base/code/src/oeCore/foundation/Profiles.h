@@ -6,11 +6,12 @@
 
 namespace OE
 {
-// How the profiles reach "Diagnostics" until that component is built: the
-// instance (null while there is none), whether it lists a name and whether it
-// shows profiles. A missing member answers no, as do the defaults, so every
-// handle is -1. Only a non-null instance is kept. Returns the previous access;
-// setting one forgets the kept instance.
+// How the profiles reach "Diagnostics": the instance (null while there is
+// none), whether it lists a name and whether it shows profiles. By default
+// the component instance "Diagnostics" (OE_IID_DIAGNOSTICS), its
+// isProfileListed and its showProfiles switch; tests put their own. A missing
+// member answers no, so every handle is -1. Only a non-null instance is kept.
+// Returns the previous access; setting one forgets the kept instance.
 struct PROFILE_DIAGNOSTICS_ACCESS
 {
     void* (*pFetchDiagnostics)();

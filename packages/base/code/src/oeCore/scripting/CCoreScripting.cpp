@@ -281,17 +281,8 @@ oeResult CCoreScripting::saveProperty_NoGet(PROPERTY_VALUE* pValue)
 oeResult CCoreScripting::loadProperties(uint16_t count, PROPERTY_VALUE* values)
 {
     CTraceScope trace("OE::CCoreScripting::loadProperties");
-    const SCRIPTING_INFO* const pInfo = scriptingTable().getInfo();
-    oeResult result = 0;
-    for (uint16_t i = 0; i < count; ++i)
-    {
-        // No load flag is asked for: none of the three has one.
-        result = setProperty(&values[i]);
-        const uint16_t index = values[i].index;
-        if (OE_FAILED(result) && index < pInfo->numProperties && !(pInfo->properties[index].flags & PROPERTY_FLAG_SET))
-            result = loadProperty_NoSet(&values[i]);
-    }
-    return result;
+    // No load flag is asked for: none of the three has one.
+    return scriptingTable().setProperties(*this, count, values);
 }
 
 oeResult CCoreScripting::saveProperties(uint16_t*, PROPERTY_VALUE*)

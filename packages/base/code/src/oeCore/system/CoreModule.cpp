@@ -1,5 +1,7 @@
 #include "oeCore/system/ModuleRegistry.h"
 
+#include "oeCore/csv/CSimpleCSVParser.h"
+#include "oeCore/diagnostics/CDiagnostics.h"
 #include "oeCore/entities/CNetworkPropertySet.h"
 #include "oeCore/proptree/CSimplePropTreeParser.h"
 #include "oeCore/resources/CResourceManager.h"
@@ -228,6 +230,10 @@ void FillCoreComponentFactories(CCoreModule& module)
     module.adopt(CSimplePropTreeParser::getFactory(), &CSimplePropTreeParser::deleteFactory);
     module.addComponentFactory(CUndoManager::getFactory());
     module.adopt(CUndoManager::getFactory(), &CUndoManager::deleteFactory);
+    module.addComponentFactory(CSimpleCSVParser::getFactory());
+    module.adopt(CSimpleCSVParser::getFactory(), &CSimpleCSVParser::deleteFactory);
+    module.addComponentFactory(CDiagnostics::getFactory());
+    module.adopt(CDiagnostics::getFactory(), &CDiagnostics::deleteFactory);
     // Last of the list.
     module.addComponentFactory(CCoreScripting::getFactory());
     module.adopt(CCoreScripting::getFactory(), &CCoreScripting::deleteFactory);

@@ -8,6 +8,7 @@
 #include "oeCore/foundation/Profiles.h"
 #include "oeCore/foundation/Timers.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeDiagnostics.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeMemory.h"
 #include "oeCore/oeResourceManager.h"
@@ -26,12 +27,13 @@ namespace OE
 namespace
 {
 SEAM_OBSERVER g_pSeamObserver = nullptr;
-// The core's references to the system's file manager and resource manager,
-// from start-up step 19 to shut-down step 8.
+// The core's references to the system's file manager, resource manager and
+// diagnostics, from start-up step 19 to shut-down step 8.
 // The core's reference to "Core", from start-up step 19.1 to shut-down step 8.
 IObject* g_pCoreScripting = nullptr;
 IFileManager* g_pFileManager = nullptr;
 IResourceManager* g_pResourceManager = nullptr;
+IDiagnostics* g_pDiagnostics = nullptr;
 
 void NoteSeam(oeConstStr szSeam)
 {
@@ -160,6 +162,12 @@ oeResult Seam_CreateCoreComponentInstances()
     if (OE_FAILED(resourceResult))
         return resourceResult;
     g_pResourceManager = static_cast<IResourceManager*>(pResourceManager);
+    // It publishes itself as "Diagnostics".
+    void* pDiagnostics = nullptr;
+    const oeResult diagnosticsResult = CreateComponent("Diagnostics", OE_IID_DIAGNOSTICS, &pDiagnostics);
+    if (OE_FAILED(diagnosticsResult))
+        return diagnosticsResult;
+    g_pDiagnostics = static_cast<IDiagnostics*>(pDiagnostics);
     return 0;
 }
 
@@ -272,6 +280,11 @@ void Seam_ReleaseCoreComponentInstances()
     {
         g_pResourceManager = nullptr;
         pResourceManager->release();
+    }
+    if (IDiagnostics* const pDiagnostics = g_pDiagnostics)
+    {
+        g_pDiagnostics = nullptr;
+        pDiagnostics->release();
     }
     // The profiles keep "Diagnostics" only while it lives.
     ForgetProfileDiagnostics();

@@ -1,0 +1,105 @@
+// A "GraphicsDebug" that draws nothing: it formats each call and keeps its
+// kind, colour, width (or seconds) and text, in order. Written against the
+// public tree alone, as a graphics plug-in would be.
+#pragma once
+
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeDiagnostics.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace OETest
+{
+struct GRAPHICS_CALL
+{
+    // "column", "line" or "message".
+    std::string kind;
+    oeUInt colour;
+    // The column width; the message's seconds; 0 for a line.
+    float width;
+    std::string text;
+
+    bool operator==(const GRAPHICS_CALL& other) const
+    {
+        return kind == other.kind && colour == other.colour && width == other.width && text == other.text;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const GRAPHICS_CALL& call)
+{
+    char szColour[16];
+    std::snprintf(szColour, sizeof szColour, "%08X", call.colour);
+    return out << "{" << call.kind << " " << szColour << " " << call.width << " \"" << call.text << "\"}";
+}
+
+class CRecordingGraphicsDebug final : public OE::IGraphicsDebug
+{
+public:
+    oeResult getInterface(oeUInt id, void** ppInterface) override
+    {
+        if (id != OE_IID_GRAPHICS_DEBUG && id != OE_IID_OBJECT)
+            return OE_F_NO_INTERFACE;
+        *ppInterface = static_cast<OE::IGraphicsDebug*>(this);
+        return 0;
+    }
+    void release() override {}
+
+    void printColumn(oeUInt colour, oeUInt width, oeConstStr szFormat, ...) override
+    {
+        va_list args;
+        va_start(args, szFormat);
+        record("column", colour, static_cast<float>(width), szFormat, args);
+        va_end(args);
+    }
+    void printLine(oeUInt colour, oeConstStr szFormat, ...) override
+    {
+        va_list args;
+        va_start(args, szFormat);
+        record("line", colour, 0.0f, szFormat, args);
+        va_end(args);
+    }
+    void printMessage(float seconds, oeUInt colour, oeConstStr szFormat, ...) override
+    {
+        va_list args;
+        va_start(args, szFormat);
+        record("message", colour, seconds, szFormat, args);
+        va_end(args);
+    }
+
+    std::vector<GRAPHICS_CALL> m_Calls;
+
+private:
+    void record(const char* szKind, oeUInt colour, float width, oeConstStr szFormat, va_list args)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        const int length = std::vsnprintf(nullptr, 0, szFormat, copy);
+        va_end(copy);
+        std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+        if (length > 0)
+            std::vsnprintf(&text[0], text.size() + 1, szFormat, args);
+        m_Calls.push_back(GRAPHICS_CALL{szKind, colour, width, text});
+    }
+};
+
+// Publishes the fake as "GraphicsDebug" while it lives.
+class CPublishedGraphicsDebug
+{
+public:
+    CPublishedGraphicsDebug() { m_bPublished = AddComponentInstance("GraphicsDebug", &m_Graphics) == 0; }
+    ~CPublishedGraphicsDebug()
+    {
+        if (m_bPublished)
+            RemoveComponentInstance("GraphicsDebug");
+    }
+    CPublishedGraphicsDebug(const CPublishedGraphicsDebug&) = delete;
+    CPublishedGraphicsDebug& operator=(const CPublishedGraphicsDebug&) = delete;
+
+    CRecordingGraphicsDebug m_Graphics;
+    bool m_bPublished;
+};
+}

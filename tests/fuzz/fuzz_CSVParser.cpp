@@ -1,0 +1,201 @@
+// The CSV parser over arbitrary bytes, read through a text stream as a file
+// would be, against a small reference reader of the same grammar over the
+// whole text at once: the same rows, then the same end (0, or the same error
+// on the same line). The first byte picks the row at which the handler stops
+// the parse, if any.
+#include "oeCore/csv/CSimpleCSVParser.h"
+#include "oeCore/files/CTextStream.h"
+
+#include "FuzzTextStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+typedef std::vector<std::vector<std::string>> ROWS;
+
+struct OUTCOME
+{
+    ROWS rows;
+    // 0, or the line of the error and its message.
+    bool bFailed = false;
+    unsigned line = 1;
+    std::string message;
+};
+
+// The grammar, one character at a time: rows of fields split at ',' and line
+// feeds; a field's leading tabs, carriage returns and blanks are its own
+// unless a double quote follows, which starts a quoted value ("" is one
+// quote) after which only blanks and then ',', a line feed or the end may
+// come; white space between rows is passed over but must be followed by more.
+class CReference
+{
+public:
+    explicit CReference(const std::string& text) : m_Text(text) {}
+
+    OUTCOME run(size_t stopAtRow)
+    {
+        OUTCOME outcome;
+        try
+        {
+            int c = need();
+            while (c != END)
+            {
+                if (c == '\t' || c == '\r' || c == ' ' || c == '\n')
+                {
+                    c = need();
+                    continue;
+                }
+                std::vector<std::string> fields;
+                for (;;)
+                {
+                    std::string field;
+                    c = readField(field, c);
+                    // The handler sees texts up to their first NUL.
+                    fields.push_back(field.substr(0, field.find('\0')));
+                    if (c != ',')
+                        break;
+                    c = next();
+                }
+                if (c == '\n')
+                    c = next();
+                outcome.rows.push_back(fields);
+                if (outcome.rows.size() == stopAtRow)
+                    break;
+            }
+        }
+        catch (const char* szMessage)
+        {
+            outcome.bFailed = true;
+            outcome.line = m_Line;
+            outcome.message = szMessage;
+        }
+        return outcome;
+    }
+
+private:
+    static constexpr int END = -1;
+
+    int next()
+    {
+        if (m_Pos == m_Text.size())
+            return END;
+        const unsigned char c = static_cast<unsigned char>(m_Text[m_Pos++]);
+        m_Line += c == '\n';
+        return c;
+    }
+    int need()
+    {
+        const int c = next();
+        if (c == END)
+            throw "An exception occurred parsing csv. Most likely an unexpected end of input stream.";
+        return c;
+    }
+    static bool blank(int c) { return c == '\t' || c == '\r' || c == ' '; }
+
+    int readField(std::string& field, int c)
+    {
+        while (blank(c))
+        {
+            field += static_cast<char>(c);
+            c = next();
+        }
+        if (c == '"')
+        {
+            field.clear();
+            for (;;)
+            {
+                c = need();
+                if (c != '"')
+                {
+                    field += static_cast<char>(c);
+                    continue;
+                }
+                c = next();
+                if (c != '"')
+                    break;
+                field += '"';
+            }
+            while (blank(c))
+                c = next();
+            if (c != ',' && c != '\n' && c != END)
+                throw "Invalid character after closing quotes.";
+            return c;
+        }
+        while (c != ',' && c != '\n' && c != END)
+        {
+            field += static_cast<char>(c);
+            c = next();
+        }
+        return c;
+    }
+
+    const std::string& m_Text;
+    size_t m_Pos = 0;
+    unsigned m_Line = 1;
+};
+
+class CRecorder final : public OE::ICSVHandler
+{
+public:
+    explicit CRecorder(size_t stopAtRow) : m_StopAtRow(stopAtRow) {}
+    oeResult row(oeUInt numFields, const oeConstStr* fields) override
+    {
+        if (!numFields || !fields)
+            __builtin_trap();
+        m_Rows.emplace_back();
+        for (oeUInt i = 0; i < numFields; ++i)
+        {
+            if (!fields[i])
+                __builtin_trap();
+            m_Rows.back().push_back(fields[i]);
+        }
+        return m_Rows.size() == m_StopAtRow ? 1 : 0;
+    }
+
+    ROWS m_Rows;
+
+private:
+    size_t m_StopAtRow;
+};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    // 0: never stop.
+    const size_t stopAtRow = data[0] & 0x0F;
+    OE::CTextStream* const pStream = OEFuzz::OpenTextAfterFirstByte(data, size);
+    if (!pStream)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const OUTCOME expected = CReference(text).run(stopAtRow);
+
+    OE::CSimpleCSVParser* const pParser = new OE::CSimpleCSVParser();
+    CRecorder recorder(stopAtRow);
+    pParser->setHandler(&recorder);
+    oeConstStr szError = nullptr;
+    const oeResult result = pParser->parse(pStream, &szError);
+    if (!szError || recorder.m_Rows != expected.rows)
+        __builtin_trap();
+    const bool bStopped = stopAtRow && expected.rows.size() == stopAtRow;
+    if (expected.bFailed)
+    {
+        const std::string error =
+            "Error around line: " + std::to_string(expected.line) + ". " + expected.message;
+        if (result != OE_F_FAIL || error != szError)
+            __builtin_trap();
+    }
+    else if (result != (bStopped ? 1 : 0) || *szError)
+    {
+        __builtin_trap();
+    }
+    pParser->release();
+    pStream->close();
+    return 0;
+}
