@@ -4,6 +4,9 @@
 
 #include "oeCore/oeResourceManager.h"
 
+#include <string>
+#include <vector>
+
 namespace OETest
 {
 class CResourceManagerStub : public OE::IResourceManager
@@ -37,5 +40,23 @@ public:
 
 protected:
     ~CResourceManagerStub() = default;
+};
+
+// A "ResourceManager" that opens one text (or nothing, answering
+// OE_F_NOT_IMPLEMENTED) and records each name and mode it was asked for.
+class COneTextResourceManager final : public CResourceManagerStub
+{
+public:
+    oeResult openTextFile(oeConstStr szName, oeUInt mode, OE::ITextStream** ppStream) override
+    {
+        m_Opened.push_back(std::string(szName) + " " + std::to_string(mode));
+        if (!m_pStream)
+            return OE_F_NOT_IMPLEMENTED;
+        *ppStream = m_pStream;
+        return 0;
+    }
+
+    OE::ITextStream* m_pStream = nullptr;
+    std::vector<std::string> m_Opened;
 };
 }

@@ -226,26 +226,6 @@ TEST(SimpleCSVParser, FailuresOfTheStreamAndTheHandlerStayInside)
     EXPECT_EQ(recorder.m_Rows, (ROWS{{"x", "y"}}));
 }
 
-namespace
-{
-// A "ResourceManager" that opens one text, or nothing.
-class CFakeResourceManager final : public OETest::CResourceManagerStub
-{
-public:
-    oeResult openTextFile(oeConstStr szName, oeUInt mode, OE::ITextStream** ppStream) override
-    {
-        m_Opened.push_back(std::string(szName) + " " + std::to_string(mode));
-        if (!m_pStream)
-            return OE_F_NOT_IMPLEMENTED;
-        *ppStream = m_pStream;
-        return 0;
-    }
-
-    OE::ITextStream* m_pStream = nullptr;
-    std::vector<std::string> m_Opened;
-};
-}
-
 // Files come through the "ResourceManager"; the stream is closed after the parse.
 TEST(SimpleCSVParser, ParsesFilesThroughTheResourceManager)
 {
@@ -257,7 +237,7 @@ TEST(SimpleCSVParser, ParsesFilesThroughTheResourceManager)
     EXPECT_STREQ(szError, "Error around line: 1. Could not load resource manager component.");
 
     OE::CreateRegistries();
-    CFakeResourceManager manager;
+    OETest::COneTextResourceManager manager;
     ASSERT_EQ(AddComponentInstance("ResourceManager", &manager), 0);
     EXPECT_EQ(parser.parseFile("a.csv", &szError), OE_F_NOT_IMPLEMENTED);
     EXPECT_STREQ(szError, "Error around line: 1. Error opening CSV file.");

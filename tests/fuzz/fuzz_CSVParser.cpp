@@ -2,11 +2,13 @@
 // would be, against a small reference reader of the same grammar over the
 // whole text at once: the same rows, then the same end (0, or the same error
 // on the same line). The first byte picks the row at which the handler stops
-// the parse, if any.
+// the parse, if any, and how many characters a read hands out at most (the
+// fields of a row are copied out of the parser's buffer when it is refilled).
 #include "oeCore/csv/CSimpleCSVParser.h"
 #include "oeCore/files/CTextStream.h"
 
 #include "FuzzTextStream.h"
+#include "xml/XMLRecorder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -170,10 +172,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // 0: never stop.
     const size_t stopAtRow = data[0] & 0x0F;
-    OE::CTextStream* const pStream = OEFuzz::OpenTextAfterFirstByte(data, size);
+    // 0: a file's text stream, whole blocks.
+    static const oeUInt CHUNKS[16] = {0, 1, 2, 3, 5, 7, 11, 64, 100, 511, 1000, 2047, 2049, 3000, 4095, 4097};
+    const oeUInt chunk = CHUNKS[data[0] >> 4];
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    OETest::CStringTextStream chunked(text, chunk);
+    OE::ITextStream* const pStream =
+        chunk ? static_cast<OE::ITextStream*>(&chunked) : OEFuzz::OpenTextAfterFirstByte(data, size);
     if (!pStream)
         return 0;
-    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const OUTCOME expected = CReference(text).run(stopAtRow);
 
     OE::CSimpleCSVParser* const pParser = new OE::CSimpleCSVParser();

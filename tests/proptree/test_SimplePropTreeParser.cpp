@@ -401,26 +401,6 @@ TEST(SimplePropTreeParser, ComesFromItsFactoryWithPooledTexts)
     OE::DeleteStringBufferPool();
 }
 
-namespace
-{
-// A "ResourceManager" that opens one text, or nothing.
-class CFakeResourceManager final : public OETest::CResourceManagerStub
-{
-public:
-    oeResult openTextFile(oeConstStr szName, oeUInt mode, OE::ITextStream** ppStream) override
-    {
-        m_Opened.push_back(std::string(szName) + " " + std::to_string(mode));
-        if (!m_pStream)
-            return OE_F_NOT_IMPLEMENTED;
-        *ppStream = m_pStream;
-        return 0;
-    }
-
-    OE::ITextStream* m_pStream = nullptr;
-    std::vector<std::string> m_Opened;
-};
-}
-
 // Files come through the "ResourceManager"; the stream is closed after the parse.
 TEST(SimplePropTreeParser, ParsesFilesThroughTheResourceManager)
 {
@@ -432,7 +412,7 @@ TEST(SimplePropTreeParser, ParsesFilesThroughTheResourceManager)
     EXPECT_STREQ(szError, "Error around line: 1. Could not load resource manager component.");
 
     OE::CreateRegistries();
-    CFakeResourceManager manager;
+    OETest::COneTextResourceManager manager;
     ASSERT_EQ(AddComponentInstance("ResourceManager", &manager), 0);
     EXPECT_EQ(parser.parseFile("a.template", &szError), OE_F_NOT_IMPLEMENTED);
     EXPECT_STREQ(szError, "Error around line: 1. Error opening PropTree file.");

@@ -2,6 +2,7 @@
 
 #include "oeCore/system/Components.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace OE
@@ -27,10 +28,8 @@ inline bool IsWhitespace(int c)
     return IsBlank(c) || c == '\n';
 }
 
-inline void Append(CString& text, char c)
-{
-    text.insert(text.end(), c);
-}
+// The text of an empty field.
+const char EMPTY_FIELD[] = "";
 
 oeUInt CountLines(const char* p, const char* pEnd)
 {
@@ -98,11 +97,13 @@ oeResult CSimpleCSVParser::setHandler(ICSVHandler* pHandler)
 
 // Reading
 
-// False at the end of the input; a failed read is an error.
+// False at the end of the input; a failed read is an error. The read takes
+// the buffer over, so the fields of the row that it holds move out first.
 bool CSimpleCSVParser::refill()
 {
     if (!m_pStream)
         return false;
+    spillRow();
     oeUInt count = 0;
     const oeResult result = m_pStream->read(m_Buffer, READ_BUFFER_SIZE, &count);
     if (OE_FAILED(result) || count > READ_BUFFER_SIZE)
@@ -132,80 +133,129 @@ inline int CSimpleCSVParser::need()
     return c;
 }
 
-// Appends every character before the next ',' or line feed, which is read
-// and answered; END when the input ends first.
-int CSimpleCSVParser::scanField(CString& field)
+// Adds to the current field every character from here on that the run
+// admits; true when one that it does not admit follows, left unread; false at
+// the end of the input.
+template <bool COUNT_LINES, class ADMITS>
+inline bool CSimpleCSVParser::scanRun(ADMITS admits)
 {
     for (;;)
     {
         if (m_Pos == m_End && !refill())
-            return END;
+            return false;
         const char* const pStart = m_Buffer + m_Pos;
         const char* const pEnd = m_Buffer + m_End;
         const char* p = pStart;
-        while (p != pEnd && *p != ',' && *p != '\n')
+        while (p != pEnd && admits(*p))
             ++p;
-        if (p != pStart)
-            field.insert(field.end(), pStart, p);
-        if (p != pEnd)
-        {
-            m_Pos = static_cast<oeUInt>(p - m_Buffer) + 1;
-            if (*p == '\n')
-                ++m_Line;
-            return static_cast<unsigned char>(*p);
-        }
-        m_Pos = m_End;
-    }
-}
-
-// Appends the tabs, carriage returns and blanks from here on; answers the
-// character after them, read, or END.
-int CSimpleCSVParser::scanBlanks(CString& field)
-{
-    for (;;)
-    {
-        if (m_Pos == m_End && !refill())
-            return END;
-        const char* const pStart = m_Buffer + m_Pos;
-        const char* const pEnd = m_Buffer + m_End;
-        const char* p = pStart;
-        while (p != pEnd && IsBlank(*p))
-            ++p;
-        if (p != pStart)
-            field.insert(field.end(), pStart, p);
+        if (COUNT_LINES)
+            m_Line += CountLines(pStart, p);
+        appendRun(pStart, p);
         m_Pos = static_cast<oeUInt>(p - m_Buffer);
         if (p != pEnd)
-            return next();
-    }
-}
-
-// Appends every character before the next double quote, which is read; the
-// input must not end first.
-void CSimpleCSVParser::scanQuoted(CString& field)
-{
-    for (;;)
-    {
-        if (m_Pos == m_End && !refill())
-            failEnd();
-        const char* const pStart = m_Buffer + m_Pos;
-        const char* const pEnd = m_Buffer + m_End;
-        const char* const pQuote = static_cast<const char*>(std::memchr(pStart, '"', static_cast<size_t>(pEnd - pStart)));
-        const char* const pRunEnd = pQuote ? pQuote : pEnd;
-        m_Line += CountLines(pStart, pRunEnd);
-        if (pRunEnd != pStart)
-            field.insert(field.end(), pStart, pRunEnd);
-        if (pQuote)
-        {
-            m_Pos = static_cast<oeUInt>(pQuote - m_Buffer) + 1;
-            return;
-        }
-        m_Pos = m_End;
+            return true;
     }
 }
 
 void CSimpleCSVParser::failEnd()
 {
     fail(UNEXPECTED_END);
+}
+
+// Fields
+
+// A field's text stays where it was read until a refill takes the buffer
+// over: most fields are never copied. Its characters only move down, over
+// the doubled quotes and the opening quote that were dropped.
+void CSimpleCSVParser::beginField()
+{
+    m_bInField = true;
+    m_pSpill = nullptr;
+    m_pFieldStart = m_pFieldEnd = m_Buffer + m_Pos;
+}
+
+inline void CSimpleCSVParser::appendRun(const char* pStart, const char* pEnd)
+{
+    if (pStart == pEnd)
+        return;
+    if (m_pSpill)
+    {
+        m_pSpill->insert(m_pSpill->end(), pStart, pEnd);
+        return;
+    }
+    const size_t count = static_cast<size_t>(pEnd - pStart);
+    if (m_pFieldEnd != pStart)
+        std::memmove(m_pFieldEnd, pStart, count);
+    m_pFieldEnd += count;
+}
+
+// The character that ended the field is read already: its place takes the
+// terminator.
+void CSimpleCSVParser::endField()
+{
+    oeConstStr szText = EMPTY_FIELD;
+    if (m_pSpill)
+    {
+        szText = m_pSpill->c_str();
+    }
+    else if (m_bInField)
+    {
+        *m_pFieldEnd = 0;
+        szText = m_pFieldStart;
+    }
+    m_bInField = false;
+    m_pSpill = nullptr;
+    if (m_NumFields < m_FieldTexts.size())
+        m_FieldTexts[static_cast<oeInt>(m_NumFields)] = szText;
+    else
+        m_FieldTexts.pushBack(szText);
+    ++m_NumFields;
+}
+
+bool CSimpleCSVParser::inBuffer(oeConstStr szText) const
+{
+    const uintptr_t text = reinterpret_cast<uintptr_t>(szText);
+    const uintptr_t buffer = reinterpret_cast<uintptr_t>(m_Buffer);
+    return text >= buffer && text <= buffer + READ_BUFFER_SIZE;
+}
+
+// The current row's texts that lie in the buffer move to strings of their own.
+void CSimpleCSVParser::spillRow()
+{
+    for (oeUInt i = 0; i < m_NumFields; ++i)
+    {
+        oeConstStr& szText = m_FieldTexts[static_cast<oeInt>(i)];
+        if (!inBuffer(szText))
+            continue;
+        CString& spill = spillAt(i);
+        spill = szText;
+        szText = spill.c_str();
+    }
+    if (m_bInField && !m_pSpill)
+    {
+        CString& spill = spillAt(m_NumFields);
+        spill.resize(0);
+        spill.insert(spill.end(), m_pFieldStart, m_pFieldEnd);
+        m_pSpill = &spill;
+    }
+}
+
+CString& CSimpleCSVParser::spillAt(oeUInt index)
+{
+    while (m_Fields.size() <= index)
+    {
+        CString* const pField = takeString();
+        try
+        {
+            m_Fields.pushBack(pField);
+        }
+        catch (...)
+        {
+            giveString(pField);
+            throw;
+        }
+    }
+    return *m_Fields[static_cast<oeInt>(index)];
 }
 
 // Entry points
@@ -215,6 +265,9 @@ oeResult CSimpleCSVParser::parse(ITextStream* pStream, oeConstStr* pszError)
     m_pStream = pStream;
     m_Line = 1;
     m_Pos = m_End = 0;
+    m_NumFields = 0;
+    m_bInField = false;
+    m_pSpill = nullptr;
     m_pError->resize(0);
     const oeResult result = guard([this] { parseText(); }, UNKNOWN_ERROR);
     m_pStream = nullptr;
@@ -249,11 +302,10 @@ void CSimpleCSVParser::parseText()
 // From the row's first character; answers the character after the row.
 int CSimpleCSVParser::readRow(int c)
 {
-    oeUInt numFields = 0;
+    m_NumFields = 0;
     for (;;)
     {
-        CString& field = fieldAt(numFields++);
-        c = readField(field, c);
+        c = readField(c);
         if (c != ',')
             break;
         c = next();
@@ -261,68 +313,65 @@ int CSimpleCSVParser::readRow(int c)
     // A line feed or the end ended it.
     if (c == '\n')
         c = next();
+    const oeUInt numFields = m_NumFields;
+    m_NumFields = 0;
     if (m_pRowHandler)
-    {
-        m_FieldTexts.resize(numFields);
-        for (oeUInt i = 0; i < numFields; ++i)
-            m_FieldTexts[static_cast<oeInt>(i)] = m_Fields[static_cast<oeInt>(i)]->c_str();
         check(m_pRowHandler->row(numFields, m_FieldTexts.begin()));
-    }
     return c;
 }
 
-// From the field's first character; answers the ',', line feed or END that
-// ended it.
-int CSimpleCSVParser::readField(CString& field, int c)
+// From the field's first character, already read; answers the ',', line
+// feed or END that ended it, read.
+int CSimpleCSVParser::readField(int c)
 {
+    if (c == ',' || c == '\n' || c == END)
+    {
+        endField();
+        return c;
+    }
     // A character next() answered is still in the buffer, just behind m_Pos:
-    // runs are scanned from it.
+    // the field starts with it.
+    --m_Pos;
+    beginField();
     if (IsBlank(c))
     {
-        --m_Pos;
-        c = scanBlanks(field);
+        if (!scanRun<false>([](char b) { return IsBlank(b); }))
+        {
+            endField();
+            return END;
+        }
+        c = static_cast<unsigned char>(m_Buffer[m_Pos]);
     }
     if (c != '"')
     {
-        if (c == ',' || c == '\n' || c == END)
-            return c;
-        --m_Pos;
-        return scanField(field);
+        if (!scanRun<false>([](char b) { return b != ',' && b != '\n'; }))
+        {
+            endField();
+            return END;
+        }
+        c = next();
+        endField();
+        return c;
     }
-    field.resize(0);
+    // The quoted value replaces what was read of the field.
+    ++m_Pos;
+    beginField();
     for (;;)
     {
-        scanQuoted(field);
+        if (!scanRun<true>([](char b) { return b != '"'; }))
+            failEnd();
+        ++m_Pos;
         // A quoted last field needs no line feed after it.
         c = next();
         if (c != '"')
             break;
-        Append(field, '"');
+        appendRun(m_Buffer + m_Pos - 1, m_Buffer + m_Pos);
     }
+    endField();
     while (IsBlank(c))
         c = next();
     if (c != ',' && c != '\n' && c != END)
         fail(BAD_AFTER_QUOTES);
     return c;
-}
-
-CString& CSimpleCSVParser::fieldAt(oeUInt index)
-{
-    while (m_Fields.size() <= index)
-    {
-        CString* const pField = takeString();
-        try
-        {
-            m_Fields.pushBack(pField);
-        }
-        catch (...)
-        {
-            giveString(pField);
-            throw;
-        }
-    }
-    CString& field = *m_Fields[static_cast<oeInt>(index)];
-    field.resize(0);
-    return field;
 }
 }

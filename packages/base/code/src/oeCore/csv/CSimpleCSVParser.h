@@ -45,14 +45,19 @@ private:
     bool refill();
     int next();
     int need();
-    int scanBlanks(CString& field);
-    int scanField(CString& field);
-    void scanQuoted(CString& field);
+    template <bool COUNT_LINES, class ADMITS>
+    bool scanRun(ADMITS admits);
+
+    void beginField();
+    void appendRun(const char* pStart, const char* pEnd);
+    void endField();
+    bool inBuffer(oeConstStr szText) const;
+    void spillRow();
+    CString& spillAt(oeUInt index);
 
     void parseText();
     int readRow(int c);
-    int readField(CString& field, int c);
-    CString& fieldAt(oeUInt index);
+    int readField(int c);
 
     [[noreturn]] void failEnd();
 
@@ -63,10 +68,17 @@ private:
     oeUInt m_End = 0;
     // The stream writes its terminator behind the characters it reads.
     char m_Buffer[READ_BUFFER_SIZE + 1];
-    // The texts of the current row's fields, kept for reuse, and the
-    // pointers handed to the handler.
-    CArray<CString*> m_Fields;
+    // The current row's field texts: in the buffer while it holds them, in
+    // m_Fields (kept for reuse) once a refill took it over.
     CArray<oeConstStr> m_FieldTexts;
+    CArray<CString*> m_Fields;
+    oeUInt m_NumFields = 0;
+    // The field being read: from m_pFieldStart to m_pFieldEnd in the buffer,
+    // or in m_pSpill once a refill took the buffer over.
+    bool m_bInField = false;
+    char* m_pFieldStart = nullptr;
+    char* m_pFieldEnd = nullptr;
+    CString* m_pSpill = nullptr;
 
     static FACTORY* s_pFactory;
 };

@@ -25,20 +25,32 @@ constexpr oeUInt TRACKER_NAME_BUFFER = 1024;
 
 const COMMAND_ARG_INFO ARGS_PROPERTY[] = {{"property", "STRING"}};
 const COMMAND_ARG_INFO ARGS_PROFILE_NAME[] = {{"ProfileName", "STRING"}};
-
-oeConstStr Arg(const SCRIPT_VALUE* args, oeUInt index)
-{
-    return args[index].data.szText;
 }
 
-// A list command's text as its STRING result (null for an empty one).
-oeResult PutListResult(SCRIPT_VALUE* pResult, oeConstStr szText)
+// Commands: each answers 0 whatever the operation says.
+
+template <auto OPERATION> oeResult CDiagnostics::cmdNamed(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
 {
-    if (!pResult)
-        return 0;
-    pResult->data.szText = nullptr;
-    return Scripting::PutText(pResult, szText);
+    (this->*OPERATION)(args[0].data.szText);
+    return 0;
 }
+
+template <auto OPERATION> oeResult CDiagnostics::cmdPlain(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
+{
+    (this->*OPERATION)();
+    return 0;
+}
+
+// The list's text as the STRING result (null for an empty one).
+template <auto LIST> oeResult CDiagnostics::cmdList(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE* pResult)
+{
+    oeConstStr const szList = (this->*LIST)();
+    if (pResult)
+    {
+        pResult->data.szText = nullptr;
+        Scripting::PutText(pResult, szList);
+    }
+    return 0;
 }
 
 const CScriptingTable<CDiagnostics>& CDiagnostics::scriptingTable()
@@ -75,25 +87,25 @@ const CScriptingTable<CDiagnostics>& CDiagnostics::scriptingTable()
                                                             "Toggle the display of the profile table."),
          Property<&C::getShowWatches, &C::setShowWatches>("showWatches", "false", FLAGS,
                                                           "Toggle the display of the watches.")},
-        {Command<&C::cmdAddMemoryTracker>("addMemoryTracker", "Shows the stats for a memory tracker.", ARGS_PROPERTY),
-         Command<&C::cmdAddProfile>("addProfile", "Adds the profile to the current profile display list.",
+        {Command<&C::cmdNamed<&C::addMemoryTracker>>("addMemoryTracker", "Shows the stats for a memory tracker.", ARGS_PROPERTY),
+         Command<&C::cmdNamed<&C::addProfile>>("addProfile", "Adds the profile to the current profile display list.",
                                     ARGS_PROFILE_NAME),
-         Command<&C::cmdAddWatch>("addWatch", "Adds property to watch list.", ARGS_PROPERTY),
-         Command<&C::cmdListMemoryTrackers>("listMemoryTrackers", "Lists all memory trackers.", "STRING"),
-         Command<&C::cmdListPotentialProfiles>(
+         Command<&C::cmdNamed<&C::addWatch>>("addWatch", "Adds property to watch list.", ARGS_PROPERTY),
+         Command<&C::cmdList<&C::listMemoryTrackers>>("listMemoryTrackers", "Lists all memory trackers.", "STRING"),
+         Command<&C::cmdList<&C::listPotentialProfiles>>(
              "listPotentialProfiles", "Lists profiles that could be added to current profile display list.", "STRING"),
-         Command<&C::cmdListProfiles>("listProfiles", "Lists currently watched profiles.", "STRING"),
-         Command<&C::cmdListWatches>("listWatches", "Lists currently watched properties.", "STRING"),
-         Command<&C::cmdRemoveMemoryTracker>("removeMemoryTracker", "Removes the stats for a memory tracker.",
+         Command<&C::cmdList<&C::listProfiles>>("listProfiles", "Lists currently watched profiles.", "STRING"),
+         Command<&C::cmdList<&C::listWatches>>("listWatches", "Lists currently watched properties.", "STRING"),
+         Command<&C::cmdNamed<&C::removeMemoryTracker>>("removeMemoryTracker", "Removes the stats for a memory tracker.",
                                              ARGS_PROPERTY),
-         Command<&C::cmdRemoveMemoryTrackers>("removeMemoryTrackers", "Removes all memory trackers."),
-         Command<&C::cmdRemoveProfile>("removeProfile", "Removes the profile from the current profile display list.",
+         Command<&C::cmdPlain<&C::removeMemoryTrackers>>("removeMemoryTrackers", "Removes all memory trackers."),
+         Command<&C::cmdNamed<&C::removeProfile>>("removeProfile", "Removes the profile from the current profile display list.",
                                        ARGS_PROFILE_NAME),
-         Command<&C::cmdRemoveProfiles>("removeProfiles",
+         Command<&C::cmdPlain<&C::removeProfiles>>("removeProfiles",
                                         "Removes all profiles from the current profile display list."),
-         Command<&C::cmdRemoveWatch>("removeWatch", "Removes property from watch list.", ARGS_PROPERTY),
-         Command<&C::cmdRemoveWatches>("removeWatches", "Removes all properties from watch list."),
-         Command<&C::cmdResetProfiles>("resetProfiles", "Clears current profile counters.")});
+         Command<&C::cmdNamed<&C::removeWatch>>("removeWatch", "Removes property from watch list.", ARGS_PROPERTY),
+         Command<&C::cmdPlain<&C::removeWatches>>("removeWatches", "Removes all properties from watch list."),
+         Command<&C::cmdPlain<&C::resetProfiles>>("resetProfiles", "Clears current profile counters.")});
     return s_Table;
 }
 
@@ -432,92 +444,6 @@ oeResult CDiagnostics::loadProperties(uint16_t count, PROPERTY_VALUE* values)
 oeResult CDiagnostics::saveProperties(uint16_t*, PROPERTY_VALUE*)
 {
     return OE_F_NOT_IMPLEMENTED;
-}
-
-// Commands
-
-oeResult CDiagnostics::cmdAddMemoryTracker(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
-{
-    addMemoryTracker(Arg(args, 0));
-    return 0;
-}
-
-oeResult CDiagnostics::cmdAddProfile(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
-{
-    addProfile(Arg(args, 0));
-    return 0;
-}
-
-oeResult CDiagnostics::cmdAddWatch(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
-{
-    addWatch(Arg(args, 0));
-    return 0;
-}
-
-oeResult CDiagnostics::cmdListMemoryTrackers(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE* pResult)
-{
-    PutListResult(pResult, listMemoryTrackers());
-    return 0;
-}
-
-oeResult CDiagnostics::cmdListPotentialProfiles(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE* pResult)
-{
-    PutListResult(pResult, listPotentialProfiles());
-    return 0;
-}
-
-oeResult CDiagnostics::cmdListProfiles(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE* pResult)
-{
-    PutListResult(pResult, listProfiles());
-    return 0;
-}
-
-oeResult CDiagnostics::cmdListWatches(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE* pResult)
-{
-    PutListResult(pResult, listWatches());
-    return 0;
-}
-
-oeResult CDiagnostics::cmdRemoveMemoryTracker(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
-{
-    removeMemoryTracker(Arg(args, 0));
-    return 0;
-}
-
-oeResult CDiagnostics::cmdRemoveMemoryTrackers(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    removeMemoryTrackers();
-    return 0;
-}
-
-oeResult CDiagnostics::cmdRemoveProfile(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
-{
-    removeProfile(Arg(args, 0));
-    return 0;
-}
-
-oeResult CDiagnostics::cmdRemoveProfiles(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    removeProfiles();
-    return 0;
-}
-
-oeResult CDiagnostics::cmdRemoveWatch(oeUInt, const SCRIPT_VALUE* args, SCRIPT_VALUE*)
-{
-    removeWatch(Arg(args, 0));
-    return 0;
-}
-
-oeResult CDiagnostics::cmdRemoveWatches(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    removeWatches();
-    return 0;
-}
-
-oeResult CDiagnostics::cmdResetProfiles(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
-{
-    resetProfiles();
-    return 0;
 }
 
 // The frame

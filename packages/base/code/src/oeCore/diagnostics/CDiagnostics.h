@@ -121,11 +121,14 @@ private:
     float getProfileInterval() const;
     oeResult setProfileInterval(float seconds);
 
-    // The command rows' entries; every command answers 0.
-    typedef oeResult COMMAND(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
-    COMMAND cmdAddMemoryTracker, cmdAddProfile, cmdAddWatch, cmdListMemoryTrackers, cmdListPotentialProfiles,
-        cmdListProfiles, cmdListWatches, cmdRemoveMemoryTracker, cmdRemoveMemoryTrackers, cmdRemoveProfile,
-        cmdRemoveProfiles, cmdRemoveWatch, cmdRemoveWatches, cmdResetProfiles;
+    // The command rows' entries: an operation on the name given, one without
+    // arguments, one that gives a list's text.
+    template <auto OPERATION>
+    oeResult cmdNamed(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
+    template <auto OPERATION>
+    oeResult cmdPlain(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
+    template <auto LIST>
+    oeResult cmdList(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
 
     // The frame-time recording (CDiagnosticsFrameTimes.cpp).
     void startFrameTimes();
