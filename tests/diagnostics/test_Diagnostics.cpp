@@ -160,9 +160,9 @@ TEST_F(Diagnostics, KeepsAListOfProfileNames)
     };
     for (const auto& step : steps)
     {
+        const char* const szName = step.name.c_str();
         const bool bAdd = std::string(step.szOperation) == "add";
-        EXPECT_EQ(bAdd ? m_pDiagnostics->addProfile(step.name.c_str()) : m_pDiagnostics->removeProfile(step.name.c_str()),
-                  step.result)
+        EXPECT_EQ(bAdd ? m_pDiagnostics->addProfile(szName) : m_pDiagnostics->removeProfile(szName), step.result)
             << step.szOperation << " " << step.name;
     }
     EXPECT_TRUE(m_pDiagnostics->isProfileListed((forty.substr(0, 31) + "xyz").c_str()));
