@@ -17,6 +17,7 @@
 #include "GameDiagnostics.h"
 #include "GameEntryPoints.h"
 #include "GameEntityCommands.h"
+#include "GameLua.h"
 #include "GameScene.h"
 
 #include <cstdio>
@@ -135,6 +136,8 @@ public:
         if (OE_FAILED(result))
             return result;
         m_pTimer->start();
+        if (OE_FAILED(Game::InitLua()))
+            LogString(OE::LOG_CHANNEL_INFO, "Game: no Lua");
         const oeResult sceneResult = Game::InitScene();
         Game::RunEntityCommands();
         return sceneResult;
@@ -148,6 +151,7 @@ public:
         Game::UpdateDiagnostics();
         UpdateTimers(GetLastFrameDelta());
         Game::UpdateScene(m_Frame);
+        Game::RunFieldScript();
         char szLine[128];
         std::snprintf(szLine, sizeof szLine, "Game: frame %d of %d, frame number %d, game time %d ms", m_Frame,
                       m_NumFrames, GetCurrentFrameNumber(), m_pTimer ? m_pTimer->getTime() : 0);
@@ -176,7 +180,10 @@ public:
     oeResult handleEvent(oeUInt eventTypeId, const void*, const OE::IEvent*) override
     {
         if (eventTypeId == OE::EVENT_TYPE_DESTROY_SYSTEM)
+        {
             LogString(OE::LOG_CHANNEL_INFO, "Game: the system is about to be destroyed");
+            Game::ReleaseLua();
+        }
         return 0;
     }
 

@@ -1,4 +1,5 @@
 #include "GameLevels.h"
+#include "GameLua.h"
 
 #include "oeCore/oeCommands.h"
 #include "oeCore/oeEntity.h"
@@ -89,6 +90,7 @@ void LoadLevels()
     // The field replaces it, every entity tagged as part of it.
     const char* const szField = "base/levels/Field.scene";
     LogLevel(*pScene, szField, pScene->load(szField, OE::SCENE_LOAD_CLEAR | OE::SCENE_LOAD_WARM_UP, "field"));
+    NoteFieldLua();
     pScene->unregisterForEvent(&g_Progress, OE::EVENT_TYPE_SCENE_LOADING);
     SetActiveScene(pPlaying);
 }

@@ -89,6 +89,11 @@ constexpr oeResult OE_F_SCENE_COMPONENT_NAME_ALREADY_EXISTS = static_cast<oeResu
 constexpr oeResult OE_F_UNKNOWN_SCENE_COMPONENT = static_cast<oeResult>(0x80000103u);
 constexpr oeResult OE_F_ALREADY_IN_SCENE_UPDATER = static_cast<oeResult>(0x80000104u);
 
+// Named failures of the Lua host.
+constexpr oeResult OE_F_LUA_EXECUTE_ERROR = static_cast<oeResult>(0x80000096u);
+constexpr oeResult OE_F_LUA_STATE_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x80000097u);
+constexpr oeResult OE_F_LUA_NO_DEFAULT_STATE = static_cast<oeResult>(0x80000098u);
+
 namespace OE
 {
 // One named code. A module keeps its records sorted by the code taken as

@@ -3,6 +3,8 @@
 #include "oeCore/csv/CSimpleCSVParser.h"
 #include "oeCore/diagnostics/CDiagnostics.h"
 #include "oeCore/entities/CNetworkPropertySet.h"
+#include "oeCore/lua/CLua.h"
+#include "oeCore/lua/CLuaSceneState.h"
 #include "oeCore/proptree/CSimplePropTreeParser.h"
 #include "oeCore/resources/CResourceManager.h"
 #include "oeCore/scenes/CSceneUpdater.h"
@@ -234,6 +236,8 @@ void FillCoreComponentFactories(CCoreModule& module)
     module.adopt(CSimpleCSVParser::getFactory(), &CSimpleCSVParser::deleteFactory);
     module.addComponentFactory(CDiagnostics::getFactory());
     module.adopt(CDiagnostics::getFactory(), &CDiagnostics::deleteFactory);
+    module.addComponentFactory(Lua::CLua::getFactory());
+    module.adopt(Lua::CLua::getFactory(), &Lua::CLua::deleteFactory);
     // Last of the list.
     module.addComponentFactory(CCoreScripting::getFactory());
     module.adopt(CCoreScripting::getFactory(), &CCoreScripting::deleteFactory);
@@ -241,10 +245,11 @@ void FillCoreComponentFactories(CCoreModule& module)
 
 void FillCoreEntityComponentImplFactories(CCoreModule& module)
 {
-    // "NetworkPropertySet" is the third of the list: "SceneUpdater" and
-    // "LuaSceneState" join above this line, in that order, as they are built.
+    // In the list's order: "SceneUpdater", "LuaSceneState", "NetworkPropertySet".
     module.addEntityComponentImplFactory(CSceneUpdater::getFactory());
     module.adopt(CSceneUpdater::getFactory(), &CSceneUpdater::deleteFactory);
+    module.addEntityComponentImplFactory(Lua::CLuaSceneState::getFactory());
+    module.adopt(Lua::CLuaSceneState::getFactory(), &Lua::CLuaSceneState::deleteFactory);
     module.addEntityComponentImplFactory(CNetworkPropertySet::getFactory());
     module.adopt(CNetworkPropertySet::getFactory(), &CNetworkPropertySet::deleteFactory);
 }

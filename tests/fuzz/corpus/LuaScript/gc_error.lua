@@ -1,0 +1,1 @@
+setmetatable({}, {__gc = function() error("in gc") end}) collectgarbage("collect")

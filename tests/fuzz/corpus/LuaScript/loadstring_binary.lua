@@ -1,0 +1,1 @@
+return loadstring("\027Lua")
