@@ -4,6 +4,7 @@
 // allocator and the panic handler, and states that go while their script runs.
 #include "lua/LuaSystem.h"
 
+#include "InertValueType.h"
 #include "VirtualSlot.h"
 
 #include "oeCore/Utils/CModule.h"
@@ -322,20 +323,10 @@ TEST_F(LuaSystem, ThePanicHandlerReportsTheMessage)
 namespace
 {
 // A value type whose Lua part fails while a state opens.
-class CFailingLuaType final : public OE::IScriptValueType, public OE::IScriptValueLua
+class CFailingLuaType final : public OETest::CInertValueType, public OE::IScriptValueLua
 {
 public:
-    const OE::SCRIPT_VALUE_TYPE_INFO* getTypeInfo() override { return &m_Info; }
-    oeResult initValue(OE::SCRIPT_VALUE*) override { return 0; }
-    oeResult freeValue(OE::SCRIPT_VALUE*) override { return 0; }
-    bool isEqual(const OE::SCRIPT_VALUE_DATA*, const OE::SCRIPT_VALUE_DATA*) override { return true; }
-    oeResult fromRawData(OE::SCRIPT_VALUE*, const void*, oeUInt) override { return OE_F_FAIL; }
-    oeResult toRawData(OE::RAW_DATA*, const OE::SCRIPT_VALUE_DATA*) override { return OE_F_FAIL; }
-    oeResult fromString(OE::SCRIPT_VALUE*, oeConstStr) override { return OE_F_FAIL; }
-    oeResult toString(oeConstStr*, OE::SCRIPT_VALUE*) override { return OE_F_FAIL; }
-    oeResult serialize(OE::ISerializeBuffer*, const OE::SCRIPT_VALUE_DATA*) override { return OE_F_FAIL; }
-    oeResult deserialize(OE::SCRIPT_VALUE*, OE::ISerializeBuffer*) override { return OE_F_FAIL; }
-    oeResult copy(const OE::SCRIPT_VALUE_DATA*, OE::SCRIPT_VALUE*) override { return OE_F_FAIL; }
+    CFailingLuaType() : CInertValueType(&m_Info) {}
     oeResult getInterface(oeUInt id, void** ppInterface) override
     {
         if (id != OE_IID_SCRIPT_VALUE_LUA)

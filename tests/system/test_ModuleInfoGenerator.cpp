@@ -25,6 +25,8 @@
 #include "LogCapture.h"
 #include "SystemRoot.h"
 
+#include "InertValueType.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,22 +117,10 @@ std::string Lower(std::string text)
 
 // --- A plug-in's module with an item of every kind --------------------------
 
-class CFakeValueType final : public OE::IScriptValueType
+class CFakeValueType final : public OETest::CInertValueType
 {
 public:
-    explicit CFakeValueType(const OE::SCRIPT_VALUE_TYPE_INFO& info) : m_Info(info) {}
-    const OE::SCRIPT_VALUE_TYPE_INFO* getTypeInfo() override { return &m_Info; }
-    oeResult initValue(OE::SCRIPT_VALUE*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult freeValue(OE::SCRIPT_VALUE*) override { return 0; }
-    bool isEqual(const OE::SCRIPT_VALUE_DATA*, const OE::SCRIPT_VALUE_DATA*) override { return false; }
-    oeResult fromRawData(OE::SCRIPT_VALUE*, const void*, oeUInt) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult toRawData(OE::RAW_DATA*, const OE::SCRIPT_VALUE_DATA*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult fromString(OE::SCRIPT_VALUE*, oeConstStr) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult toString(oeConstStr*, OE::SCRIPT_VALUE*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult serialize(OE::ISerializeBuffer*, const OE::SCRIPT_VALUE_DATA*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult deserialize(OE::SCRIPT_VALUE*, OE::ISerializeBuffer*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult copy(const OE::SCRIPT_VALUE_DATA*, OE::SCRIPT_VALUE*) override { return OE_F_NOT_IMPLEMENTED; }
-    oeResult getInterface(oeUInt, void**) override { return OE_F_NO_INTERFACE; }
+    explicit CFakeValueType(const OE::SCRIPT_VALUE_TYPE_INFO& info) : CInertValueType(&m_Info), m_Info(info) {}
 
 private:
     OE::SCRIPT_VALUE_TYPE_INFO m_Info;

@@ -12,6 +12,8 @@
 #include "../AssertCapture.h"
 #include "../LogCapture.h"
 
+#include "../InertValueType.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -401,26 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace
 {
 // A plug-in's value type that answers its info, or none.
-class CPluginValueType final : public OE::IScriptValueType
-{
-public:
-    explicit CPluginValueType(const OE::SCRIPT_VALUE_TYPE_INFO* pInfo) : m_pInfo(pInfo) {}
-    const OE::SCRIPT_VALUE_TYPE_INFO* getTypeInfo() override { return m_pInfo; }
-    oeResult initValue(OE::SCRIPT_VALUE*) override { return 0; }
-    oeResult freeValue(OE::SCRIPT_VALUE*) override { return 0; }
-    bool isEqual(const OE::SCRIPT_VALUE_DATA*, const OE::SCRIPT_VALUE_DATA*) override { return false; }
-    oeResult fromRawData(OE::SCRIPT_VALUE*, const void*, oeUInt) override { return 0; }
-    oeResult toRawData(OE::RAW_DATA*, const OE::SCRIPT_VALUE_DATA*) override { return 0; }
-    oeResult fromString(OE::SCRIPT_VALUE*, oeConstStr) override { return 0; }
-    oeResult toString(oeConstStr*, OE::SCRIPT_VALUE*) override { return 0; }
-    oeResult serialize(OE::ISerializeBuffer*, const OE::SCRIPT_VALUE_DATA*) override { return 0; }
-    oeResult deserialize(OE::SCRIPT_VALUE*, OE::ISerializeBuffer*) override { return 0; }
-    oeResult copy(const OE::SCRIPT_VALUE_DATA*, OE::SCRIPT_VALUE*) override { return 0; }
-    oeResult getInterface(oeUInt, void**) override { return OE_F_NO_INTERFACE; }
-
-private:
-    const OE::SCRIPT_VALUE_TYPE_INFO* m_pInfo;
-};
+typedef OETest::CInertValueType CPluginValueType;
 }
 
 // The registries read a value type's name from its own info: a type without
