@@ -25,6 +25,7 @@ struct FIGURE
     double nsPerIteration = 0;
     double nsPerItem = 0;  // 0: the benchmark counts no items
     bool bFailed = false;
+    std::map<std::string, double> counters;
 };
 
 double NanosecondsPer(benchmark::TimeUnit unit)
@@ -57,6 +58,8 @@ public:
             const auto items = run.counters.find("items_per_second");
             if (items != run.counters.end() && items->second.value > 0)
                 figure.nsPerItem = 1e9 / items->second.value;
+            for (const auto& counter : run.counters)
+                figure.counters[counter.first] = counter.second.value;
             std::string name = run.benchmark_name();
             if (bMean)
                 name = name.substr(0, name.rfind("_mean"));
@@ -89,6 +92,13 @@ std::string Time(double ns, bool bPerItem)
     return szText;
 }
 
+std::string Number(double value)
+{
+    char szText[32];
+    std::snprintf(szText, sizeof szText, "%.4g", value);
+    return szText;
+}
+
 void PrintSummary(const CSummaryReporter& reporter)
 {
     size_t whatWidth = 4;
@@ -116,15 +126,25 @@ void PrintSummary(const CSummaryReporter& reporter)
             continue;
         }
         const bool bPerItem = pEngine->nsPerItem > 0 && pPeer->nsPerItem > 0;
-        const double engine = bPerItem ? pEngine->nsPerItem : pEngine->nsPerIteration;
-        const double peer = bPerItem ? pPeer->nsPerItem : pPeer->nsPerIteration;
+        double engine = bPerItem ? pEngine->nsPerItem : pEngine->nsPerIteration;
+        double peer = bPerItem ? pPeer->nsPerItem : pPeer->nsPerIteration;
+        std::string engineText = Time(engine, bPerItem);
+        std::string peerText = Time(peer, bPerItem);
+        if (row.szCounter)
+        {
+            const auto mine = pEngine->counters.find(row.szCounter);
+            const auto theirs = pPeer->counters.find(row.szCounter);
+            engine = mine != pEngine->counters.end() ? mine->second : NAN;
+            peer = theirs != pPeer->counters.end() ? theirs->second : NAN;
+            engineText = Number(engine);
+            peerText = Number(peer);
+        }
         const double ratio = peer > 0 ? engine / peer : INFINITY;
         const bool bHolds = ratio <= row.target;
         ++measured;
         held += bHolds;
-        std::printf("%-*s  %16s  %16s  %6.2fx  %7s  %s\n", static_cast<int>(whatWidth), row.szWhat,
-                    Time(engine, bPerItem).c_str(), Time(peer, bPerItem).c_str(), ratio, szTarget,
-                    bHolds ? "yes" : "NO");
+        std::printf("%-*s  %16s  %16s  %6.2fx  %7s  %s\n", static_cast<int>(whatWidth), row.szWhat, engineText.c_str(),
+                    peerText.c_str(), ratio, szTarget, bHolds ? "yes" : "NO");
     }
     std::printf("%d of %d measured targets hold.\n", held, measured);
 }

@@ -6,6 +6,8 @@
 // "BM_Y/threads:4/real_time"). The figures compared are the time per item
 // when both benchmarks count items, else the time per iteration; the target
 // is the largest engine / peer ratio that holds (1.0: no slower than the peer).
+// A row may compare a counter of the two benchmarks instead of their times:
+//   OE_BENCH_SUMMARY_COUNTER("memory", "BM_X", "BM_Y", "bytes_per_entity", 1.2);
 #pragma once
 
 namespace OEBench
@@ -16,6 +18,8 @@ struct SUMMARY_ROW
     const char* szEngine;
     const char* szPeer;
     double target;
+    // The counter compared; null: the times.
+    const char* szCounter = nullptr;
 };
 
 // Keeps the row for the summary, in the order the rows were added; returns 0.
@@ -27,3 +31,6 @@ int AddSummaryRow(const SUMMARY_ROW& row);
 #define OE_BENCH_SUMMARY(what, engine, peer, target)                                            \
     [[maybe_unused]] static const int OE_BENCH_SUMMARY_JOIN(s_SummaryRow, __LINE__) =            \
         ::OEBench::AddSummaryRow(::OEBench::SUMMARY_ROW{what, engine, peer, target})
+#define OE_BENCH_SUMMARY_COUNTER(what, engine, peer, counter, target)                           \
+    [[maybe_unused]] static const int OE_BENCH_SUMMARY_JOIN(s_SummaryRow, __LINE__) =            \
+        ::OEBench::AddSummaryRow(::OEBench::SUMMARY_ROW{what, engine, peer, target, counter})

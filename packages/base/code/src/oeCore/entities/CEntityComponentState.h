@@ -68,6 +68,8 @@ public:
     {
         return index < m_Properties.size() ? &m_Properties[index].value : nullptr;
     }
+    // Room for that many properties in all; allocation failures propagate.
+    void reserveProperties(oeUInt count) { m_Properties.reserve(count); }
     // A new unattached copy; allocation failures propagate.
     CEntityComponentState* cloneState() const;
     // Set by the entity state that inserts it or takes it out.

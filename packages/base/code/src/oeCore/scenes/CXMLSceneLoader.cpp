@@ -3,6 +3,8 @@
 #include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/Utils/TextUtils.h"
+#include "oeCore/entities/CEntityComponentState.h"
+#include "oeCore/entities/CEntityState.h"
 #include "oeCore/entities/GuardedCall.h"
 #include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeAssert.h"
@@ -344,6 +346,17 @@ oeResult CXMLSceneLoader::readComponent(oeConstStr szName, oeUInt count, const K
     oeResult result = m_pEntity->createEntityComponentState(szName, nullptr, &pComponent);
     if (OE_FAILED(result))
         return result;
+    // Room for exactly the element's properties, as a copied state has: a
+    // pooled state keeps its storage after the load, and the usual first
+    // growth to eight places would keep the unused ones for every component.
+    if (CEntityState::fromInterface(m_pEntity) && pComponent->getNumProperties() == 0)
+    {
+        oeUInt numProperties = 0;
+        for (oeUInt i = 0; i < count; ++i)
+            if (!Is(pAttributes[i].szKey, "_type") && !Is(pAttributes[i].szKey, "_priority"))
+                ++numProperties;
+        static_cast<CEntityComponentState*>(pComponent)->reserveProperties(numProperties);
+    }
     for (oeUInt i = 0; i < count; ++i)
     {
         const KEY_VALUE_PAIR& attribute = pAttributes[i];
