@@ -120,14 +120,11 @@ OE_BENCH_SUMMARY("CObjectPool beside a vector free list", "BM_Pool_ObjectPool", 
 template<oeUInt N>
 oeConstStr Intern(OE::CNameSet<N>& set, const std::string& text)
 {
-    oeInt index = set.search(text.c_str());
-    if (index < 0)
-    {
-        char buffer[N] = {};
-        text.copy(buffer, N - 1);
-        index = set.insert(buffer);
-    }
-    return set[index];
+    if (oeConstStr szHeld = set.find(text.c_str()))
+        return szHeld;
+    char buffer[N] = {};
+    text.copy(buffer, N - 1);
+    return set[set.insert(buffer)];
 }
 
 void BM_Name_InternNameSets(benchmark::State& state)

@@ -42,6 +42,9 @@ TEST(NameSet, EqualNamesIgnoringCaseShareOneRecordSpelledAsFirstInterned)
     EXPECT_STREQ("ALPHA", hAlpha);
     EXPECT_EQ(0, set.search("Alpha"));
     EXPECT_EQ(-1, set.search("alphas"));
+    EXPECT_EQ(hAlpha, set.find("Alpha"));
+    EXPECT_EQ(nullptr, set.find("alphas"));
+    EXPECT_EQ(nullptr, set.find(nullptr));
 
     Intern(set, "gamma");
     char beta[64] = "beta";
@@ -89,9 +92,25 @@ TEST(NameSet, ClearReusesTheRecordsWithoutANewBlock)
     set.clear();
     EXPECT_TRUE(set.empty());
     EXPECT_EQ(-1, set.search("a"));
+    EXPECT_EQ(nullptr, set.find("a"));
     for (int i = 0; i < 32; ++i)
         Intern(set, std::to_string(i).c_str());
     EXPECT_EQ(1u, set.getBlockCount());
+}
+
+// Past the sizes at which the hash of the names grows, every name is found
+// by its handle in any case, and nothing else is.
+TEST(NameSet, FindsEveryNameHeldWhateverItsCaseAndNoOther)
+{
+    OE::CNameSet<64> set;
+    std::vector<oeConstStr> handles;
+    for (int i = 0; i < 300; ++i)
+        handles.push_back(Intern(set, ("Name_" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 300; ++i)
+    {
+        EXPECT_EQ(handles[static_cast<size_t>(i)], set.find(("NAME_" + std::to_string(i)).c_str())) << i;
+        EXPECT_EQ(nullptr, set.find(("name_" + std::to_string(i) + "x").c_str())) << i;
+    }
 }
 
 TEST(NameSet, AnUnterminatedBufferMakesATerminatedRecord)
@@ -110,8 +129,10 @@ TEST(NameSet, CopiedNamesAreOutsideTheOrderUntilTheOwnerInsertsThem)
     char buffer[64] = "a";
     oeConstStr hA = set.copyName(buffer);
     EXPECT_EQ(-1, set.search("a"));
+    EXPECT_EQ(nullptr, set.find("a"));
     EXPECT_EQ(0, set.insertPointer(hA));
     EXPECT_EQ(hA, set[set.search("A")]);
+    EXPECT_EQ(hA, set.find("A"));
 }
 
 // Each test starts without a pool and leaves none.

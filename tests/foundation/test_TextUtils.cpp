@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +197,20 @@ TEST(TextUtils, StringToBoolAcceptsTheTrueWords)
     for (const char* text : {"2", "yess", "", "no", "false", "0", "ye", " yes"})
         EXPECT_FALSE(OE::StringToBool(text)) << text;
     EXPECT_FALSE(OE::StringToBool(nullptr));
+}
+
+// Whatever the text, the reading the C library gives, clamped to 32 bits.
+TEST(TextUtils, TextToInt32ReadsAsStrtollClampedTo32Bits)
+{
+    const auto expected = [](const char* szText) {
+        const long long value = std::strtoll(szText, nullptr, 10);
+        return static_cast<oeInt>(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
+    };
+    for (const char* text : {"0", "-12", "  42", "\t\n\v\f\r-7x", "+5", "2147483647", "2147483648", "-2147483648",
+                             "-2147483649", "99999999999999999999", "-99999999999999999999", "", "abc", "- 5", "0012",
+                             " +-3", "--1", "+", "-", "12 34", "0x1F", "1e3", "\xa0" "5"})
+        EXPECT_EQ(OE::TextToInt32(text), expected(text)) << "'" << text << "'";
+    EXPECT_EQ(OE::TextToInt32(nullptr), 0);
 }
 
 TEST(TextUtils, HashStringTakesBytesAsSigned)

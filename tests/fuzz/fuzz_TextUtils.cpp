@@ -2,7 +2,8 @@
 // (a text and a pattern, a path and a base) and a size byte: the wildcard
 // match against a plain matcher, the path rewriting within its buffer, the
 // quoting read back, the token reader and the name splits within their
-// buffers, and what parts they join back to.
+// buffers, what parts they join back to, and numbers read as the C library
+// reads them.
 #include "oeCore/Utils/PathUtils.h"
 #include "oeCore/Utils/TextUtils.h"
 #include "oeCore/entities/Entities.h"
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -172,6 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Wildcards: the plain matcher's table grows with both lengths.
     if (first.size() <= 128 && second.size() <= 128)
         FUZZ_CHECK(OE::MatchWildcard(first.c_str(), second.c_str()) == PlainMatch(first, second));
+
+    // Numbers read as the C library reads them, clamped to 32 bits.
+    const long long number = std::strtoll(first.c_str(), nullptr, 10);
+    FUZZ_CHECK(OE::TextToInt32(first.c_str()) ==
+               static_cast<oeInt>(number > INT32_MAX ? INT32_MAX : (number < INT32_MIN ? INT32_MIN : number)));
 
     const size_t found = first.find(second);
     FUZZ_CHECK(OE::FindString(first.c_str(), second.c_str()) ==

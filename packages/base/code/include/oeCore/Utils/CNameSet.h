@@ -1,6 +1,9 @@
 // Interned names in fixed-size records of N characters, kept in
 // case-insensitive order. A record never moves, so its address is the name's
-// handle. There is no duplicate test: owners search before they insert.
+// handle. There is no duplicate test: owners look a name up before they
+// insert it. Beside the order, a hash of the names folded to lower case finds
+// a handle without comparing names along a bisection: interning a name that is
+// held already, by far the common case, costs one hash and one compare.
 #pragma once
 
 #include "oeCore/Utils/CObjectSet.h"
@@ -45,7 +48,13 @@ public:
     // Copies the whole buffer into a new record at the name's sorted place
     // (before an equal name) and returns its index. The last byte is forced to
     // NUL, so an unterminated buffer still makes a terminated record.
-    oeInt insert(const char (&buffer)[N]) { return m_Records.insertPointer(newRecord(buffer)); }
+    oeInt insert(const char (&buffer)[N])
+    {
+        RECORD* const pRecord = newRecord(buffer);
+        const oeInt index = m_Records.insertPointer(pRecord);
+        addToIndex(pRecord);
+        return index;
+    }
 
     // A record outside the order, for owners that insert the handle themselves.
     oeConstStr copyName(const char (&buffer)[N])
@@ -54,20 +63,89 @@ public:
         return newRecord(buffer)->szName;
     }
     // The handle of a record from copyName; returns its index.
-    oeInt insertPointer(oeConstStr szHandle) { return m_Records.insertPointer(recordOf(szHandle)); }
+    oeInt insertPointer(oeConstStr szHandle)
+    {
+        const oeInt index = m_Records.insertPointer(recordOf(szHandle));
+        addToIndex(recordOf(szHandle));
+        return index;
+    }
 
     oeInt search(oeConstStr szName) const { return m_Records.search(szName); }
+    // The handle of the name held, ignoring case, or null.
+    oeConstStr find(oeConstStr szName) const
+    {
+        if (!szName || m_Slots.empty())
+            return nullptr;
+        const oeUInt hash = hashOf(szName);
+        const oeUInt mask = m_Slots.size() - 1;
+        for (oeUInt i = hash & mask;; i = (i + 1) & mask)
+        {
+            const SLOT& slot = m_Slots[static_cast<oeInt>(i)];
+            if (!slot.pRecord)
+                return nullptr;
+            if (slot.hash == hash && StrICmp(slot.pRecord->szName, szName) == 0)
+                return slot.pRecord->szName;
+        }
+    }
     // The handle at an index: keep it, not the index, which the next insert may move.
     oeConstStr operator[](oeInt index) const { return m_Records[index]->szName; }
     oeUInt size() const { return m_Records.size(); }
     bool empty() const { return m_Records.empty(); }
 
     // Every record back to the free slots, the last first; the blocks stay.
-    void clear() { m_Records.clear(); }
+    void clear()
+    {
+        m_Records.clear();
+        m_Slots.erase(m_Slots.begin(), m_Slots.end());
+        m_NumIndexed = 0;
+    }
 
     oeUInt getBlockCount() const { return m_Records.getBlockCount(); }
 
 private:
+    struct SLOT
+    {
+        RECORD* pRecord;
+        oeUInt hash;
+    };
+
+    // FNV-1a over the bytes folded as StrICmp folds them, so that names equal
+    // to it hash alike.
+    static oeUInt hashOf(oeConstStr szName)
+    {
+        oeUInt hash = 2166136261u;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(szName); *p; ++p)
+            hash = (hash ^ FoldToLower(*p)) * 16777619u;
+        return hash;
+    }
+
+    // Open addressing, at most half full; the table doubles and is filled
+    // again from the records.
+    void addToIndex(RECORD* pRecord)
+    {
+        if ((m_NumIndexed + 1) * 2 > m_Slots.size())
+        {
+            const oeUInt size = m_Slots.empty() ? 64 : m_Slots.size() * 2;
+            m_Slots.erase(m_Slots.begin(), m_Slots.end());
+            m_Slots.resize(size, SLOT{nullptr, 0});
+            m_NumIndexed = 0;
+            for (RECORD* pHeld : m_Records)
+                if (pHeld != pRecord)
+                    place(pHeld);
+        }
+        place(pRecord);
+    }
+    void place(RECORD* pRecord)
+    {
+        const oeUInt hash = hashOf(pRecord->szName);
+        const oeUInt mask = m_Slots.size() - 1;
+        oeUInt i = hash & mask;
+        while (m_Slots[static_cast<oeInt>(i)].pRecord)
+            i = (i + 1) & mask;
+        m_Slots[static_cast<oeInt>(i)] = SLOT{pRecord, hash};
+        ++m_NumIndexed;
+    }
+
     RECORD* newRecord(const char (&buffer)[N])
     {
         RECORD* const pRecord = m_Records.newObject();
@@ -79,5 +157,7 @@ private:
     static RECORD* recordOf(oeConstStr szHandle) { return reinterpret_cast<RECORD*>(const_cast<char*>(szHandle)); }
 
     CObjectSet<RECORD, OrderNameRecords<N>, RECORDS_PER_BLOCK> m_Records;
+    CArray<SLOT> m_Slots;
+    oeUInt m_NumIndexed = 0;
 };
 }

@@ -83,8 +83,8 @@ oeResult CEntityNameManager::intern(CNameSet<N>& names, oeConstStr szName, oeCon
 {
     if (!szName)
         return failure;
-    oeInt index = names.search(szName);
-    if (index < 0)
+    oeConstStr szHandle = names.find(szName);
+    if (!szHandle)
     {
         CLabelScope trace(szTraceLabel);
         if (!isValid(szName))
@@ -92,10 +92,10 @@ oeResult CEntityNameManager::intern(CNameSet<N>& names, oeConstStr szName, oeCon
         // Every rule bounds the length below N.
         char record[N] = {};
         std::memcpy(record, szName, BoundedLength(szName, N - 1));
-        index = names.insert(record);
+        szHandle = names[names.insert(record)];
     }
     if (pHandle)
-        *pHandle = names[index];
+        *pHandle = szHandle;
     return 0;
 }
 

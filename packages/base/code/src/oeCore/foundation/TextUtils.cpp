@@ -258,16 +258,29 @@ bool MatchWildcard(oeConstStr szText, oeConstStr szPattern)
     return !*p;
 }
 
+// As strtoll in the C locale, clamped to 32 bits: blanks, a sign, then
+// decimal digits up to the first other character. Read by hand, without the
+// library's locale and base handling, as every number of every text file
+// passes here.
 oeInt TextToInt32(oeConstStr szText)
 {
     if (!szText)
         return 0;
-    const long long value = std::strtoll(szText, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<oeInt>(value);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(szText);
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool bNegative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    // Past 2^31 the result is clamped whatever follows.
+    constexpr uint64_t LIMIT = uint64_t(INT32_MAX) + 1;
+    uint64_t magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (magnitude <= LIMIT)
+            magnitude = magnitude * 10 + (*p - '0');
+    if (bNegative)
+        return magnitude >= LIMIT ? INT32_MIN : -static_cast<oeInt>(magnitude);
+    return magnitude > uint64_t(INT32_MAX) ? INT32_MAX : static_cast<oeInt>(magnitude);
 }
 
 oeUInt TextToUInt32(oeConstStr szText)
