@@ -4,6 +4,7 @@
 #include "oeCore/Utils/TextUtils.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/entities/Entities.h"
+#include "oeCore/entities/TemplateFileKeys.h"
 #include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityStates.h"
@@ -100,71 +101,40 @@ oeResult CPropTreeEntityTemplateLoader::parseEntityTemplate(oeUInt line, oeUInt 
     CTraceScope trace("OE::CPropTreeEntityTemplateLoader::parseEntityTemplate");
     m_State = IN_TEMPLATE;
 
-    oeConstStr szName = nullptr;
-    oeConstStr szDescription = nullptr;
-    oeConstStr szComponents = nullptr;
-    oeConstStr szParents = nullptr;
-    oeConstStr szPriority = nullptr;
-    oeConstStr szCompleteEntity = nullptr;
-    oeConstStr szLayer = nullptr;
-    oeConstStr szTags = nullptr;
-    const struct
-    {
-        oeConstStr szKey;
-        oeConstStr* pszValue;
-    } known[] = {
-        {"_name", &szName},
-        {"_description", &szDescription},
-        {"_components", &szComponents},
-        {"_parents", &szParents},
-        {"_priority", &szPriority},
-        {"_completeEntity", &szCompleteEntity},
-        {"_layer", &szLayer},
-        {"_tags", &szTags},
-    };
+    TEMPLATE_FILE_KEYS keys;
     const auto before = [](const KEY_VALUE_PAIR& a, const KEY_VALUE_PAIR& b) {
         return StrICmp(a.szKey, b.szKey) < 0;
     };
-    m_Properties.clear();
+    // Emptied, its storage kept for the next template.
+    m_Properties.erase(m_Properties.begin(), m_Properties.end());
     for (oeUInt i = 0; i < count; ++i)
     {
         const KEY_VALUE_PAIR& pair = pPairs[i];
-        bool bKnown = false;
-        if (pair.szKey[0] == '_')
-            for (const auto& entry : known)
-                if (StrICmp(pair.szKey, entry.szKey) == 0)
-                {
-                    // A key given twice keeps its first value.
-                    if (!*entry.pszValue)
-                        *entry.pszValue = pair.szValue;
-                    bKnown = true;
-                    break;
-                }
-        if (bKnown)
+        if (keys.take(pair.szKey, pair.szValue))
             continue;
         KEY_VALUE_PAIR* const pAt = std::lower_bound(m_Properties.begin(), m_Properties.end(), pair, before);
         if (pAt == m_Properties.end() || StrICmp(pAt->szKey, pair.szKey) != 0)
             m_Properties.insert(pAt, pair);
     }
 
-    if (!szName)
+    if (!keys.szName)
     {
         LogTexts(OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR, 1, __FILE__, __LINE__, {"No entity template name specified."});
         return OE_F_ENTITY_TEMPLATE_FILE_PARSE_ERROR;
     }
     CEntityTemplate* pTemplate = nullptr;
-    oeResult result = m_Manager.createTemplate(szName, m_szFile, line, &pTemplate);
+    oeResult result = m_Manager.createTemplate(keys.szName, m_szFile, line, &pTemplate);
     if (OE_FAILED(result))
         return result;
-    pTemplate->setDescription(szDescription ? szDescription : "");
-    pTemplate->setCompleteEntity(szCompleteEntity ? StringToBool(szCompleteEntity) : 1);
-    pTemplate->setPriority(szPriority ? static_cast<int16_t>(TextToInt32(szPriority)) : NULL_ENTITY_PRIORITY);
-    pTemplate->setLayer(szLayer);
-    setupTemplateTags(*pTemplate, szTags);
-    result = setupTemplateComponents(*pTemplate, szComponents);
+    pTemplate->setDescription(keys.szDescription ? keys.szDescription : "");
+    pTemplate->setCompleteEntity(keys.szCompleteEntity ? StringToBool(keys.szCompleteEntity) : 1);
+    pTemplate->setPriority(keys.szPriority ? static_cast<int16_t>(TextToInt32(keys.szPriority)) : NULL_ENTITY_PRIORITY);
+    pTemplate->setLayer(keys.szLayer);
+    setupTemplateTags(*pTemplate, keys.szTags);
+    result = setupTemplateComponents(*pTemplate, keys.szComponents);
     if (OE_FAILED(result))
         return result;
-    result = setupTemplateParents(*pTemplate, szParents);
+    result = setupTemplateParents(*pTemplate, keys.szParents);
     if (OE_FAILED(result))
         return result;
     setupTemplateProperties(*pTemplate);

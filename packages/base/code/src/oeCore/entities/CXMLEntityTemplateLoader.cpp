@@ -3,6 +3,7 @@
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/Utils/TextUtils.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
+#include "oeCore/entities/TemplateFileKeys.h"
 #include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityStates.h"
@@ -66,44 +67,22 @@ oeResult CXMLEntityTemplateLoader::endElement(oeConstStr, oeUInt)
 
 oeResult CXMLEntityTemplateLoader::loadTemplate(oeUInt line, oeUInt count, const KEY_VALUE_PAIR* pAttributes)
 {
-    oeConstStr szName = nullptr;
-    oeConstStr szParents = nullptr;
-    oeConstStr szDescription = nullptr;
-    oeConstStr szCompleteEntity = nullptr;
-    oeConstStr szPriority = nullptr;
-    oeConstStr szLayer = nullptr;
-    const struct
-    {
-        oeConstStr szKey;
-        oeConstStr* pszValue;
-    } known[] = {
-        {"_name", &szName},
-        {"_parents", &szParents},
-        {"_description", &szDescription},
-        {"_completeEntity", &szCompleteEntity},
-        {"_priority", &szPriority},
-        {"_layer", &szLayer},
-    };
+    // The six that XML templates have; the others are passed over.
+    TEMPLATE_FILE_KEYS keys;
     for (oeUInt i = 0; i < count; ++i)
-        for (const auto& entry : known)
-            // An attribute given twice keeps its first value.
-            if (!*entry.pszValue && StrICmp(pAttributes[i].szKey, entry.szKey) == 0)
-            {
-                *entry.pszValue = pAttributes[i].szValue;
-                break;
-            }
+        keys.take(pAttributes[i].szKey, pAttributes[i].szValue);
 
     CEntityTemplate* pTemplate = nullptr;
-    const oeResult result = m_Manager.createTemplate(szName, m_szFile, line, &pTemplate);
+    const oeResult result = m_Manager.createTemplate(keys.szName, m_szFile, line, &pTemplate);
     if (OE_FAILED(result))
         return result;
-    pTemplate->setDescription(szDescription ? szDescription : "");
-    pTemplate->setCompleteEntity(szCompleteEntity ? StringToBool(szCompleteEntity) : 1);
-    pTemplate->setPriority(szPriority ? static_cast<int16_t>(TextToInt32(szPriority)) : NULL_ENTITY_PRIORITY);
-    pTemplate->setLayer(szLayer);
+    pTemplate->setDescription(keys.szDescription ? keys.szDescription : "");
+    pTemplate->setCompleteEntity(keys.szCompleteEntity ? StringToBool(keys.szCompleteEntity) : 1);
+    pTemplate->setPriority(keys.szPriority ? static_cast<int16_t>(TextToInt32(keys.szPriority)) : NULL_ENTITY_PRIORITY);
+    pTemplate->setLayer(keys.szLayer);
     // Blanks stay part of the names: "A, B" names " B", which no template may be called.
     char szParent[256];
-    oeConstStr p = szParents;
+    oeConstStr p = keys.szParents;
     while (GetToken(sizeof szParent, p, szParent, ",", "\t\n", &p))
         pTemplate->addParent(szParent);
     return 0;

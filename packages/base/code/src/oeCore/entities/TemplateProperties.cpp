@@ -1,6 +1,7 @@
 #include "oeCore/entities/TemplateProperties.h"
 
 #include "oeCore/entities/CEntityNameManager.h"
+#include "oeCore/foundation/StringBufferPool.h"
 #include "oeCore/oeResult.h"
 
 namespace OE
@@ -34,6 +35,8 @@ TEMPLATE_PROPERTY_VALUE* CTemplatePropertyList::insertNew(oeConstStr szHandle)
     return pValue;
 }
 
+// Pooled values keep their text buffers: templates are loaded again and again
+// with texts of the same sizes.
 oeResult CTemplatePropertyList::set(oeConstStr szName, oeConstStr szValue)
 {
     if (!szName)
@@ -41,14 +44,14 @@ oeResult CTemplatePropertyList::set(oeConstStr szName, oeConstStr szValue)
     const oeInt index = m_Values.search(szName);
     if (index >= 0)
     {
-        m_Values[index]->value = TextOrEmpty(szValue);
+        SetTextKeepingBuffer(m_Values[index]->value, TextOrEmpty(szValue));
         return 0;
     }
     oeConstStr szHandle = nullptr;
     const oeResult result = g_pEntityNameManager->createTemplateMetaPropertyName(szName, &szHandle);
     if (OE_FAILED(result))
         return result;
-    insertNew(szHandle)->value = TextOrEmpty(szValue);
+    SetTextKeepingBuffer(insertNew(szHandle)->value, TextOrEmpty(szValue));
     return 0;
 }
 
@@ -56,7 +59,7 @@ void CTemplatePropertyList::setInterned(oeConstStr szHandle, oeConstStr szValue)
 {
     const oeInt index = m_Values.search(szHandle);
     TEMPLATE_PROPERTY_VALUE* const pValue = index >= 0 ? m_Values[index] : insertNew(szHandle);
-    pValue->value = TextOrEmpty(szValue);
+    SetTextKeepingBuffer(pValue->value, TextOrEmpty(szValue));
 }
 
 const TEMPLATE_PROPERTY_VALUE* CTemplatePropertyList::find(oeConstStr szName) const

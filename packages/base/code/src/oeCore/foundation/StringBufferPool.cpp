@@ -1,5 +1,7 @@
 #include "oeCore/foundation/StringBufferPool.h"
 
+#include <cstring>
+
 namespace OE
 {
 CStringBufferPool* g_pStringBufferPool = nullptr;
@@ -21,6 +23,20 @@ void DeleteStringBufferPool()
     CStringBufferPool* const pPool = g_pStringBufferPool;
     g_pStringBufferPool = nullptr;
     delete pPool;
+}
+
+void SetTextKeepingBuffer(CString& string, oeConstStr szText)
+{
+    const oeUInt capacity = string.capacity();
+    // A text from the string's own buffer is left to the assignment's own rule.
+    const bool bOwn = szText && string.begin() && szText >= string.begin() && szText <= string.begin() + capacity;
+    if (!szText || bOwn || capacity == 0 || capacity > MAX_KEPT_CAPACITY || std::strlen(szText) > capacity)
+    {
+        string = szText;
+        return;
+    }
+    string.resize(0);
+    string += szText;
 }
 
 void ReleaseStringBuffer(CString* pString)

@@ -20,4 +20,9 @@ void DeleteStringBufferPool();
 // Empties the string and keeps a buffer of up to 256 characters (a larger one
 // is freed), then moves it to the pool's free list.
 void ReleaseStringBuffer(CString* pString);
+
+// The text into the string through the buffer it holds when that is large
+// enough and of at most 256 characters, as a pooled string keeps it; else as
+// an assignment does. For texts of pooled records that are set again and again.
+void SetTextKeepingBuffer(CString& string, oeConstStr szText);
 }

@@ -184,17 +184,20 @@ bool GetToken(oeUInt size, oeConstStr szText, char* szToken, oeConstStr szDelimi
     }
     BYTE_SET delimiters;
     delimiters.add(szDelimiters);
-    BYTE_SET skipped;
-    skipped.add(szSkip);
+    // Most characters are neither: one test passes them.
+    BYTE_SET special = delimiters;
+    special.add(szSkip);
     oeUInt stored = 0;
     const char* p = szText;
     while (stored < size - 1 && *p)
     {
         const char c = *p++;
-        if (delimiters.has(c))
-            break;
-        if (skipped.has(c))
+        if (special.has(c))
+        {
+            if (delimiters.has(c))
+                break;
             continue;
+        }
         szToken[stored++] = c;
     }
     szToken[stored] = 0;
