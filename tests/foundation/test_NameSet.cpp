@@ -233,3 +233,33 @@ TEST(NetworkStringIDList, TwoIndexesOverTheSameRecords)
     EXPECT_EQ(1u, byText.getBlockCount());
 }
 }
+
+// A text set into a string of a pooled record reuses its buffer up to 256
+// characters, as the pool keeps them; past that, or from its own buffer, it
+// is assigned.
+TEST(SetTextKeepingBuffer, ReusesASmallBufferAndAssignsOtherwise)
+{
+    OE::CString text("a long enough text");
+    const char* const pBuffer = text.begin();
+    OE::SetTextKeepingBuffer(text, "short");
+    EXPECT_STREQ(text.c_str(), "short");
+    EXPECT_EQ(text.begin(), pBuffer);
+    OE::SetTextKeepingBuffer(text, "");
+    EXPECT_STREQ(text.c_str(), "");
+    EXPECT_EQ(text.begin(), pBuffer);
+
+    OE::SetTextKeepingBuffer(text, std::string(40, 'x').c_str());
+    EXPECT_EQ(text.length(), 40u);
+    EXPECT_EQ(text.capacity(), 40u) << "too long for the buffer: assigned";
+
+    OE::CString own("abcdefghijklmnop");
+    OE::SetTextKeepingBuffer(own, own.c_str() + 3);
+    EXPECT_STREQ(own.c_str(), "defghijklmnop");
+
+    OE::CString large(std::string(300, 'y').c_str());
+    OE::SetTextKeepingBuffer(large, "z");
+    EXPECT_STREQ(large.c_str(), "z");
+    EXPECT_EQ(large.capacity(), 15u) << "a buffer past 256 characters is not kept";
+    OE::SetTextKeepingBuffer(large, nullptr);
+    EXPECT_TRUE(large.empty());
+}
