@@ -1,12 +1,15 @@
 # cmake --install: a root the program runs from (bin/<arch>/ with the program,
 # Oriel, the Steam client stand-in and the sample game; log/, packages/ and
-# env/ with the sample game's environment file beside it) and the plug-in kit (the public tree, the kit's sources and the
+# env/ with the sample game's environment file and the crash-report stand-in
+# beside it) and the plug-in kit (the public tree, the kit's sources and the
 # package configuration that find_package(Oriel) reads).
 set(OE_INSTALL_BIN_DIR bin/${OE_ARCH_DIR})
 install(TARGETS Kitehawk Oriel oeSteamStandin oeGame
   RUNTIME DESTINATION ${OE_INSTALL_BIN_DIR}
   LIBRARY DESTINATION ${OE_INSTALL_BIN_DIR}
   ARCHIVE DESTINATION lib)
+# The crash-report stand-in, where the program looks for it.
+install(TARGETS oecrash RUNTIME DESTINATION env/dump/crash)
 # The unwinder and threads DLLs that every Windows binary shares.
 if(OE_RUNTIME_DLLS)
   install(FILES ${OE_RUNTIME_DLLS} DESTINATION ${OE_INSTALL_BIN_DIR})

@@ -151,17 +151,17 @@ int RunBodyCatchingAll(void* pContext)
 }
 
 // Hands the fault to the Steam client's dump; the guard then ends the body.
-void TranslateFault(unsigned code, void* pInfo)
+void TranslateFault(const Platform::FAULT_RECORD& fault)
 {
     g_bFaulted = true;
     SteamAPI_SetMiniDumpComment(GetDebugComment());
-    SteamAPI_WriteMiniDump(code, pInfo, STEAM_DUMP_BUILD);
+    SteamAPI_WriteMiniDump(fault.code, fault.pSystemInfo, STEAM_DUMP_BUILD);
 }
 
-void FilterFault(unsigned code, void* pInfo)
+void FilterFault(const Platform::FAULT_RECORD& fault)
 {
     g_bFaulted = true;
-    LauncherCrashFilter(code, pInfo);
+    LauncherCrashFilter(fault.code, &fault);
 }
 
 // The "+minidump" way: what the filter takes ends the program at once.

@@ -1,5 +1,7 @@
 #include "LogListener.h"
 
+#include "FatalErrors.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +11,12 @@ oeResult CLauncherLogListener::logString(oeConstStr szChannel, oeConstStr szText
 {
     if (!szChannel)
         return 0;
+    // Fatal messages while the system is created end the program here.
+    if (std::strcmp(szChannel, LOG_CHANNEL_ERROR) == 0)
+        EndIfGraphicsLibraryMissing(szText);
+    else if (std::strcmp(szChannel, LOG_CHANNEL_CRITICAL_ERROR) == 0)
+        EndWithCriticalError(szText);
+
     // A critical error is not replaced by a later plain error.
     const bool bCritical = std::strcmp(szChannel, LOG_CHANNEL_CRITICAL_ERROR) == 0;
     const bool bError = std::strcmp(szChannel, LOG_CHANNEL_ERROR) == 0;

@@ -6,7 +6,8 @@
 namespace OE
 {
 // Keeps the last fatal message ("_criticalError", else "_error") so that a
-// failed start-up can be told about; it does not end the program. It stays
+// failed start-up can be told about. A critical error, or an error naming a
+// graphics library that did not load, ends the program (FatalErrors.h). It stays
 // registered after a failed start-up, so it holds nothing that is destroyed
 // at exit.
 class CLauncherLogListener final : public ILogListener

@@ -5,10 +5,10 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 fetch_lua=0
-# expat and the XML files of shared-mime-info and iso-codes: the XML parser's
-# tests read them beside expat.
+# libdw names the frames of crash reports. expat and the XML files of
+# shared-mime-info and iso-codes: the XML parser's tests read them beside expat.
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev liblua5.1-0-dev
-          libexpat1-dev shared-mime-info iso-codes)
+          libexpat1-dev shared-mime-info iso-codes libdw-dev)
 for leg in "$@"; do
   case "$leg" in
     windows) packages+=(g++-mingw-w64-i686 wine wine32:i386 dpkg-dev); fetch_lua=1 ;;

@@ -17,6 +17,19 @@
 #                 folder of more than 256 characters
 #   LONG_INSTALL  set to start it as ./Kitehawk in a bin folder of more than
 #                 256 characters (hard links of the program and its libraries)
+#   OWN_ROOT      set to give the run a root folder of its own, WORK_DIR/root,
+#                 for its crash dumps; the environment and the packages stay
+#                 the build's
+#   DUMP_NAME     a regular expression the name of the one dump under
+#                 WORK_DIR/root/env/dump must match
+#   DUMP          regular expressions the dump must hold, separated by "~"
+#   NO_DUMP       set when no dump may be there
+#   REPORT        regular expressions the crash-report stand-in's record of its
+#                 arguments must hold, separated by "~"; <ROOT>, <DUMP> and
+#                 <LOG> stand for the root, the dump and the log file as the
+#                 program names them
+#   NO_REPORT     set when the crash-report stand-in must not have run
+#   STDERR_ABSENT regular expressions standard error must not hold, separated by "~"
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -38,9 +51,24 @@ foreach(entry IN LISTS env_list)
 endforeach()
 
 # A Windows program under an emulator sees the Unix root as drive Z:.
-set(log_arg "${log_file}")
-if(EMULATOR)
-  string(REPLACE "/" "\\" log_arg "Z:${log_file}")
+function(program_path out path)
+  if(EMULATOR)
+    string(REPLACE "/" "\\" path "Z:${path}")
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+program_path(log_arg "${log_file}")
+
+set(root_args "")
+set(dump_dir "${WORK_DIR}/root/env/dump")
+if(OWN_ROOT)
+  file(MAKE_DIRECTORY "${WORK_DIR}/root/env")
+  get_filename_component(build_bin "${KITEHAWK}" DIRECTORY)
+  get_filename_component(build_root "${build_bin}/../.." ABSOLUTE)
+  program_path(root_arg "${WORK_DIR}/root/")
+  program_path(env_arg "${build_root}/env/")
+  program_path(packages_arg "${build_root}/packages/")
+  set(root_args -Core.RootDir "${root_arg}" -Core.EnvDir "${env_arg}" -Core.PackageDir "${packages_arg}")
 endif()
 
 # Three components of 100 characters each.
@@ -69,7 +97,7 @@ endif()
 
 string(REPLACE "~" ";" arg_list "${ARGS}")
 execute_process(
-  COMMAND ${EMULATOR} "${program}" -Core.LogFile "${log_arg}" ${arg_list}
+  COMMAND ${EMULATOR} "${program}" -Core.LogFile "${log_arg}" ${root_args} ${arg_list}
   WORKING_DIRECTORY "${start_dir}"
   RESULT_VARIABLE exit_code
   ERROR_VARIABLE stderr_text
@@ -87,6 +115,87 @@ foreach(pattern IN LISTS stderr_list)
     string(APPEND failures "standard error lacks: ${pattern}\n")
   endif()
 endforeach()
+
+string(REPLACE "~" ";" stderr_absent_list "${EXPECT_STDERR_ABSENT}")
+foreach(pattern IN LISTS stderr_absent_list)
+  if(stderr_text MATCHES "${pattern}")
+    string(APPEND failures "standard error holds: ${pattern}\n")
+  endif()
+endforeach()
+
+function(escape_regex out text)
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB dumps "${dump_dir}/*.dmp")
+list(LENGTH dumps num_dumps)
+if(NO_DUMP AND num_dumps GREATER 0)
+  string(APPEND failures "a dump was written: ${dumps}\n")
+endif()
+set(dump_arg "")
+if(DUMP_NAME OR EXPECT_DUMP)
+  if(NOT num_dumps EQUAL 1)
+    string(APPEND failures "${num_dumps} dumps in ${dump_dir}, not one\n")
+  else()
+    get_filename_component(dump_name "${dumps}" NAME)
+    if(NOT dump_name MATCHES "${DUMP_NAME}")
+      string(APPEND failures "the dump ${dump_name} is not named as ${DUMP_NAME}\n")
+    endif()
+    file(STRINGS "${dumps}" dump_lines LIMIT_COUNT 400)
+    string(REPLACE ";" "\n" dump_lines "${dump_lines}")
+    string(REPLACE "~" ";" dump_list "${EXPECT_DUMP}")
+    foreach(pattern IN LISTS dump_list)
+      if(NOT dump_lines MATCHES "${pattern}")
+        string(APPEND failures "the dump lacks: ${pattern}\n")
+      endif()
+    endforeach()
+    program_path(dump_arg "${WORK_DIR}/root/env/dump/${dump_name}")
+  endif()
+endif()
+
+# The stand-in runs on its own once started: its record may come late.
+file(GLOB records "${dump_dir}/*.args")
+if(EXPECT_REPORT)
+  foreach(attempt RANGE 200)
+    if(records)
+      break()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+    file(GLOB records "${dump_dir}/*.args")
+  endforeach()
+  if(NOT records)
+    string(APPEND failures "the crash-report stand-in left no record in ${dump_dir}\n")
+  else()
+    # Complete once it ends in the log file's line.
+    foreach(attempt RANGE 50)
+      file(READ "${records}" report_text)
+      if(report_text MATCHES "\n.*\n.*\n$")
+        break()
+      endif()
+      execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+    endforeach()
+    escape_regex(root_pattern "${root_arg}")
+    escape_regex(dump_pattern "${dump_arg}")
+    escape_regex(log_pattern "${log_arg}")
+    string(REPLACE "~" ";" report_list "${EXPECT_REPORT}")
+    foreach(pattern IN LISTS report_list)
+      string(REPLACE "<ROOT>" "${root_pattern}" pattern "${pattern}")
+      string(REPLACE "<DUMP>" "${dump_pattern}" pattern "${pattern}")
+      string(REPLACE "<LOG>" "${log_pattern}" pattern "${pattern}")
+      if(NOT report_text MATCHES "${pattern}")
+        string(APPEND failures "the crash report's record lacks: ${pattern}\n--- record:\n${report_text}\n")
+      endif()
+    endforeach()
+  endif()
+endif()
+if(NO_REPORT)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
+  file(GLOB records "${dump_dir}/*.args")
+  if(records)
+    string(APPEND failures "the crash-report stand-in ran: ${records}\n")
+  endif()
+endif()
 
 set(log_text "")
 if(EXISTS "${log_file}")

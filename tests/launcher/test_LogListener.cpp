@@ -6,7 +6,9 @@
 
 namespace
 {
-TEST(LauncherLogListener, KeepsTheLastFatalMessageAndPrefersCriticalErrors)
+// A critical error or a missing graphics library ends the program: the
+// Kitehawk tests show those. Other errors are kept and the program goes on.
+TEST(LauncherLogListener, KeepsTheLastErrorThatDoesNotEndTheProgram)
 {
     OE::CLauncherLogListener listener;
     listener.logString("_info", "ignored");
@@ -14,18 +16,19 @@ TEST(LauncherLogListener, KeepsTheLastFatalMessageAndPrefersCriticalErrors)
 
     listener.logString("_error", "first error");
     EXPECT_STREQ(listener.lastFatalText(), "first error");
-    listener.logString("_criticalError", "assertion");
+    // Channels are compared exactly.
+    listener.logString("_Error", "Windows error loading [oeGraphicsD3D9.dll]");
+    listener.logString("_warning", "Windows error loading [oeGraphicsD3D11.dll]");
     listener.logString("_error", "later error");
-    listener.logString("_warning", "warning");
-    EXPECT_STREQ(listener.lastFatalChannel(), "_criticalError");
-    EXPECT_STREQ(listener.lastFatalText(), "assertion");
+    EXPECT_STREQ(listener.lastFatalChannel(), "_error");
+    EXPECT_STREQ(listener.lastFatalText(), "later error");
 
     listener.logString(nullptr, "no channel");
-    listener.logString("_criticalError", nullptr);
+    listener.logString("_error", nullptr);
     EXPECT_STREQ(listener.lastFatalText(), "");
 
     const std::string longText(5000, 'x');
-    listener.logString("_criticalError", longText.c_str());
+    listener.logString("_error", longText.c_str());
     EXPECT_EQ(std::string(listener.lastFatalText()), longText.substr(0, 1023));
 }
 }

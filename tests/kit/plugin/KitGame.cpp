@@ -2,7 +2,8 @@
 // core has already loaded it, then reads the plug-in's component through the
 // core: its properties as configuration keys "Kit.<property>", its command
 // "bump" through the scriptable interface, once with a step the plug-in takes
-// and once with one its assertion refuses. It raises an event type of its own,
+// and once with one its assertion refuses (unless "KitGame.refusedBump" is
+// false). It raises an event type of its own,
 // built on the event bases, to a handler of its own. One frame, then it stops.
 #include "oeCore/Utils/CEventBase.h"
 #include "oeCore/Utils/CSerializeBuffer.h"
@@ -164,8 +165,10 @@ public:
         OE::IScriptable& counter = *static_cast<OE::IScriptable*>(pInterface);
         if (OE_FAILED(Bump(counter, "5")))
             return OE_F_FAIL;
-        // Refused inside the plug-in: its assertion report reaches the log.
-        if (OE_SUCCEEDED(Bump(counter, "-1")))
+        // Refused inside the plug-in: its assertion report is a critical
+        // error, which ends a start-up; "KitGame.refusedBump" false skips it.
+        const char* szRefused = GetSystemConfigVal("KitGame.refusedBump");
+        if (!(szRefused && std::strcmp(szRefused, "false") == 0) && OE_SUCCEEDED(Bump(counter, "-1")))
             return OE_F_FAIL;
         LogProperty("count");
         return RaiseKitEvent();

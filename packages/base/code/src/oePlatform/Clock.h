@@ -1,4 +1,4 @@
-// The performance counter and the millisecond timer.
+// The performance counter, the millisecond timer and the local time.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +27,18 @@ struct CLOCK_OVERRIDE
 // The record is used in place, not copied, so it must outlive its use; null
 // restores the system's clocks.
 void SetClockOverride(const CLOCK_OVERRIDE* pOverride);
+
+// The wall clock in the local time zone; month and day count from 1.
+struct LOCAL_TIME
+{
+    int year;
+    int month;
+    int day;
+    int hour;
+    int minute;
+    int second;
+    int milliseconds;
+};
+LOCAL_TIME GetLocalTime();
 }
 }

@@ -3,18 +3,58 @@
 // process without a word.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace OE
 {
 namespace Platform
 {
-// Called once, on the faulting thread, with the fault's code (the exception
-// code on Windows, the signal number elsewhere) and the system's description.
-typedef void (*CRASH_HANDLER)(unsigned code, void* pInfo);
+// One register at the fault; the name is a literal.
+struct FAULT_REGISTER
+{
+    const char* szName;
+    uintptr_t value;
+};
+
+constexpr size_t MAX_FAULT_FRAMES = 64;
+constexpr size_t MAX_FAULT_REGISTERS = 24;
+
+// What is known of a fault, taken where it happened.
+struct FAULT_RECORD
+{
+    // The signal number, or the exception code.
+    unsigned code;
+    // The signal's own code (si_code); 0 for an exception.
+    int subCode;
+    // The address the fault names (the bad access), else where it happened.
+    uintptr_t address;
+    // The instruction that faulted.
+    uintptr_t pc;
+    uint32_t threadId;
+    FAULT_REGISTER registers[MAX_FAULT_REGISTERS];
+    size_t numRegisters;
+    // Where the system cannot walk a stack after the fault (signals), the
+    // frames taken at once, the faulting one first; else none.
+    uintptr_t frames[MAX_FAULT_FRAMES];
+    size_t numFrames;
+    // The system's own description: EXCEPTION_POINTERS on Windows, a copy of
+    // the siginfo_t elsewhere.
+    void* pSystemInfo;
+};
+
+// Called once with the first fault, on the thread that ran the guard. Where
+// faults are signals, it runs after the guard has left the signal handler, on
+// the ordinary stack, so it may do anything; on Windows it runs in the
+// exception filter on top of the faulting frames.
+typedef void (*CRASH_HANDLER)(const FAULT_RECORD& fault);
 
 // Returns what pBody returns. When pBody faults, pHandler (if any) is called
 // and the result is faultResult: where the system can resume, RunCrashGuarded
 // returns it; where it cannot (Windows), the process ends with it as its exit
-// code, as the caller would right after.
+// code, as the caller would right after. A fault on another thread, or a
+// second fault (one inside pHandler included), ends the process with
+// faultResult at once, without pHandler.
 int RunCrashGuarded(int (*pBody)(void*), void* pContext, CRASH_HANDLER pHandler, int faultResult);
 }
 }

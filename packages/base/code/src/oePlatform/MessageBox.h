@@ -1,5 +1,6 @@
 // Message boxes. They never block: the caption and text go to standard error
-// and the box gives its default answer, unless a hook answers instead.
+// and the box gives a scripted answer (oePlatform/ScriptedAnswers.h) or its
+// default, unless a hook answers instead.
 #pragma once
 
 namespace OE

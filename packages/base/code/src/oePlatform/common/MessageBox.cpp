@@ -1,5 +1,7 @@
 #include "oePlatform/MessageBox.h"
 
+#include "oePlatform/ScriptedAnswers.h"
+
 namespace OE
 {
 namespace Platform
@@ -24,6 +26,9 @@ int ShowMessageBox(const char* szCaption, const char* szText, MESSAGE_BOX_BUTTON
     if (g_pMessageBoxHook)
         return g_pMessageBoxHook(szShownCaption, szShownText, buttons);
     WriteMessageBox(szShownCaption, szShownText);
+    int answer = 0;
+    if (TakeScriptedAnswer(&answer) && answer > 0)
+        return answer;
     return buttons == MESSAGE_BOX_YES_NO ? MESSAGE_BOX_ANSWER_YES : MESSAGE_BOX_ANSWER_OK;
 }
 }

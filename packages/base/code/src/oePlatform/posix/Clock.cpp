@@ -44,5 +44,14 @@ void BeginTimerPeriod()
 void EndTimerPeriod()
 {
 }
+LOCAL_TIME GetLocalTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+            local.tm_min,         local.tm_sec,     int(now.tv_nsec / 1000000)};
+}
 }
 }

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include <cstdio>
 #include <string>
 
@@ -76,6 +78,31 @@ bool ReadCurrentDirectory(char* szBuffer, size_t size)
 bool ChangeCurrentDirectory(const char* szFolder)
 {
     return ::chdir(TranslatePath(szFolder).c_str()) == 0;
+}
+
+uint32_t CurrentProcessId()
+{
+    return uint32_t(::getpid());
+}
+
+bool GetProgramPath(char* szBuffer, size_t size)
+{
+    if (!szBuffer || size == 0)
+        return false;
+    const std::string path = ReadExecutableLink();
+    if (path.empty() || path.size() >= size)
+    {
+        szBuffer[0] = 0;
+        return false;
+    }
+    std::memcpy(szBuffer, path.c_str(), path.size() + 1);
+    return true;
+}
+
+void EndProcess(int exitCode)
+{
+    std::fflush(nullptr);
+    ::_exit(exitCode);
 }
 }
 }

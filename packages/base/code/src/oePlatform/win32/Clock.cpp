@@ -39,5 +39,11 @@ void EndTimerPeriod()
 {
     timeEndPeriod(1);
 }
+LOCAL_TIME GetLocalTime()
+{
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
 }
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace OE
 {
 namespace Platform
@@ -23,6 +25,32 @@ bool ReadCurrentDirectory(char* szBuffer, size_t size)
 bool ChangeCurrentDirectory(const char* szFolder)
 {
     return ::SetCurrentDirectoryA(szFolder) != 0;
+}
+
+uint32_t CurrentProcessId()
+{
+    return ::GetCurrentProcessId();
+}
+
+bool GetProgramPath(char* szBuffer, size_t size)
+{
+    if (!szBuffer || size == 0)
+        return false;
+    const DWORD room = size > 0xFFFF ? 0xFFFF : static_cast<DWORD>(size);
+    const DWORD length = ::GetModuleFileNameA(nullptr, szBuffer, room);
+    // A name that does not fit comes back cut, filling the room.
+    if (length == 0 || length >= room)
+    {
+        szBuffer[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+void EndProcess(int exitCode)
+{
+    std::fflush(nullptr);
+    ::ExitProcess(static_cast<UINT>(exitCode));
 }
 }
 }
