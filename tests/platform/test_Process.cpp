@@ -1,3 +1,4 @@
+#include "oePlatform/Clock.h"
 #include "oePlatform/Process.h"
 
 #include <gtest/gtest.h>
@@ -35,4 +36,24 @@ TEST(Process, CurrentDirectory)
 
     fs::current_path(previous);
     fs::remove_all(dir);
+}
+
+TEST(PlatformProcess, ProgramPathIdsAndLocalTime)
+{
+    char szPath[4096];
+    ASSERT_TRUE(OE::Platform::GetProgramPath(szPath, sizeof szPath));
+    EXPECT_NE(std::string(szPath).find("oePlatformTests"), std::string::npos) << szPath;
+    char szShort[4];
+    EXPECT_FALSE(OE::Platform::GetProgramPath(szShort, sizeof szShort));
+    EXPECT_STREQ(szShort, "");
+    EXPECT_NE(OE::Platform::CurrentProcessId(), 0u);
+
+    const OE::Platform::LOCAL_TIME now = OE::Platform::GetLocalTime();
+    EXPECT_GE(now.year, 2024);
+    EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+    EXPECT_TRUE(now.day >= 1 && now.day <= 31);
+    EXPECT_TRUE(now.hour >= 0 && now.hour <= 23);
+    EXPECT_TRUE(now.minute >= 0 && now.minute <= 59);
+    EXPECT_TRUE(now.second >= 0 && now.second <= 60);
+    EXPECT_TRUE(now.milliseconds >= 0 && now.milliseconds <= 999);
 }

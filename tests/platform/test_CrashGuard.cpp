@@ -1,0 +1,99 @@
+#include "oePlatform/CrashGuard.h"
+
+#include "oePlatform/StackWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#if !defined(_WIN32)
+#  include <csignal>
+#endif
+
+namespace
+{
+// Windows cannot resume a faulted body: its guard ends the process, which the
+// Kitehawk tests show.
+#if !defined(_WIN32)
+int g_Calls = 0;
+OE::Platform::FAULT_RECORD g_Seen;
+bool g_bOnAltStack = true;
+std::string g_FirstFrameName;
+
+__attribute__((noinline)) int TrapInBody(void*)
+{
+    __builtin_trap();
+}
+
+int ReturnSeven(void*)
+{
+    return 7;
+}
+
+void Record(const OE::Platform::FAULT_RECORD& fault)
+{
+    ++g_Calls;
+    g_Seen = fault;
+    stack_t stack = {};
+    sigaltstack(nullptr, &stack);
+    g_bOnAltStack = (stack.ss_flags & SS_ONSTACK) != 0;
+    OE::Platform::CSymbolSession symbols;
+    OE::Platform::FRAME_DESCRIPTION description;
+    symbols.describe(fault.frames, 0, &fault, description);
+    g_FirstFrameName = description.szName;
+}
+
+TEST(PlatformCrashGuard, AFaultEndsTheBodyAndTheHandlerRunsOffTheSignalStack)
+{
+    g_Calls = 0;
+    EXPECT_EQ(OE::Platform::RunCrashGuarded(TrapInBody, nullptr, Record, -4), -4);
+    ASSERT_EQ(g_Calls, 1);
+    EXPECT_EQ(g_Seen.code, unsigned(SIGILL));
+    EXPECT_FALSE(g_bOnAltStack);
+    // The frames start at the faulting instruction, in the body.
+    ASSERT_GE(g_Seen.numFrames, 2u);
+    EXPECT_EQ(g_Seen.frames[0], g_Seen.pc);
+    EXPECT_NE(g_FirstFrameName.find("TrapInBody"), std::string::npos) << g_FirstFrameName;
+    EXPECT_GE(g_Seen.numRegisters, 1u);
+    EXPECT_NE(g_Seen.pSystemInfo, nullptr);
+
+    // Guarded again, and a body that returns gives its result.
+    EXPECT_EQ(OE::Platform::RunCrashGuarded(TrapInBody, nullptr, Record, 5), 5);
+    EXPECT_EQ(g_Calls, 2);
+    EXPECT_EQ(OE::Platform::RunCrashGuarded(ReturnSeven, nullptr, Record, -4), 7);
+    EXPECT_EQ(g_Calls, 2);
+}
+#endif
+
+__attribute__((noinline)) size_t WalkHere(OE::Platform::CSymbolSession& symbols, uintptr_t* pFrames, size_t max)
+{
+    return symbols.walk(pFrames, max, nullptr);
+}
+
+TEST(PlatformStackWalk, WalksAndNamesTheCallingThread)
+{
+    OE::Platform::CSymbolSession symbols;
+    ASSERT_TRUE(symbols.isOpen());
+    uintptr_t frames[8];
+    const size_t count = WalkHere(symbols, frames, 8);
+    ASSERT_GE(count, 2u);
+    EXPECT_LE(count, 8u);
+#if !defined(_WIN32)
+    // The first frame is the caller's: WalkHere, in this file.
+    OE::Platform::FRAME_DESCRIPTION description;
+    symbols.describe(frames, 0, nullptr, description);
+    EXPECT_NE(std::strstr(description.szName, "WalkHere"), nullptr) << description.szName;
+    EXPECT_NE(std::strstr(description.szFile, "test_CrashGuard.cpp"), nullptr) << description.szFile;
+    EXPECT_GT(description.line, 0);
+    EXPECT_STREQ(description.szModule, "oePlatformTests");
+#endif
+    // Nothing is known of address 0.
+    const uintptr_t nowhere[1] = {0};
+    OE::Platform::FRAME_DESCRIPTION none;
+    symbols.describe(nowhere, 0, nullptr, none);
+    EXPECT_STREQ(none.szName, "");
+    EXPECT_STREQ(none.szFile, "");
+    EXPECT_STREQ(none.szModule, "");
+}
+}
