@@ -17,7 +17,6 @@
 #include "oePlatform/FileSystem.h"
 #include "oePlatform/Process.h"
 #include "oePlatform/ProcessStart.h"
-#include "oePlatform/Thread.h"
 #include "oePlatform/Window.h"
 
 #include <string>
@@ -131,7 +130,7 @@ void ReportCrash(const Platform::FAULT_RECORD& fault)
     const std::string dumpFolder = places.root + DUMP_FOLDER;
     Platform::MakeFolder(dumpFolder.c_str());
     const std::string dumpPath = FormatDumpPath(dumpFolder.c_str(), Platform::GetLocalTime(),
-                                                long(Platform::CurrentProcessId()), long(Platform::CurrentThreadId()));
+                                                long(Platform::CurrentProcessId()), long(fault.threadId));
     Platform::WriteCrashDump(dumpPath.c_str(), fault);
 
     if (ShowCrashDialog(Win32_GetHInst(), g_szFatalText) > 0)

@@ -29,6 +29,23 @@ void DescribeFault(EXCEPTION_POINTERS* pPointers, FAULT_RECORD& fault)
     fault.pSystemInfo = pPointers;
 }
 
+FAULT_RECORD g_Fault;
+
+// While the handler runs, a fault anywhere ends the process at once: it is not
+// handled again. Exceptions that only inform (debug output) pass.
+LONG WINAPI OnSecondFault(EXCEPTION_POINTERS* pPointers)
+{
+    if ((pPointers->ExceptionRecord->ExceptionCode & 0xF0000000u) == 0xC0000000u)
+        ExitProcess(static_cast<UINT>(g_FaultResult));
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+DWORD WINAPI RunHandler(void*)
+{
+    g_pHandler(g_Fault);
+    return 0;
+}
+
 // The frames of the faulting body cannot be resumed from here: the process ends
 // with the result the guard would have returned. A second exception, or one on
 // another thread while the first is handled, ends it the same way.
@@ -36,9 +53,20 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pPointers)
 {
     if (InterlockedExchange(&g_InFilter, 1) == 0 && g_pHandler)
     {
-        static FAULT_RECORD s_Fault;
-        DescribeFault(pPointers, s_Fault);
-        g_pHandler(s_Fault);
+        AddVectoredExceptionHandler(1, OnSecondFault);
+        DescribeFault(pPointers, g_Fault);
+        // An overflowed stack has no room for the handler: it runs on a
+        // thread of its own while this one waits.
+        HANDLE hThread = nullptr;
+        if (g_Fault.code == static_cast<unsigned>(EXCEPTION_STACK_OVERFLOW))
+            hThread = CreateThread(nullptr, 1024 * 1024, RunHandler, nullptr, 0, nullptr);
+        if (hThread)
+        {
+            WaitForSingleObject(hThread, INFINITE);
+            CloseHandle(hThread);
+        }
+        else
+            RunHandler(nullptr);
     }
     ExitProcess(static_cast<UINT>(g_FaultResult));
     return EXCEPTION_EXECUTE_HANDLER;
