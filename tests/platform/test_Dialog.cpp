@@ -64,8 +64,8 @@ TEST(PlatformDialog, TheProcedureHandlesTheAnswerAndNeverBlocks)
     EXPECT_EQ(OE::Platform::ShowDialog(nullptr, 101, NeverEnds, nullptr), 0);
     EXPECT_EQ(OE::Platform::ShowDialog(nullptr, 101, nullptr, nullptr), -1);
 #if defined(_WIN32)
-    // The test program carries no dialog template.
-    EXPECT_EQ(OE::Platform::ShowDialog(nullptr, 101, Procedure, nullptr), -1);
+    // The test program's resources hold template 101 alone.
+    EXPECT_EQ(OE::Platform::ShowDialog(nullptr, 102, Procedure, nullptr), -1);
 #endif
     OE::Platform::SetDialogHook(nullptr);
 }
