@@ -53,6 +53,9 @@ enum RC_MESSAGE_TYPE : uint8_t
     RC_MESSAGE_RENAME_ENTITY = 7,
     RC_MESSAGE_FILE_HEADER = 8,
     RC_MESSAGE_FILE_FRAGMENT = 9,
+    // From a receiver that has had nothing to acknowledge for a minute; both
+    // sides pass it over.
+    RC_MESSAGE_KEEP_ALIVE = 10,
     RC_MESSAGE_TRANSMITTER_LEAVING = 11,
     RC_MESSAGE_CAMERA_POSITION = 12,
     RC_MESSAGE_LOOK_DIRECTION = 13,
@@ -293,6 +296,30 @@ public:
 protected:
     // Through release only.
     virtual ~IRemoteControlTransmitter() = default;
+};
+
+// The game's side of the link: a client of a studio's transmitter that
+// applies each message to the active scene or through the command language,
+// and acknowledges it with a receipt.
+class IRemoteControlReceiver : public IObject
+{
+public:
+    // The host and port of the last successful connect ("localhost" and 5000
+    // before one).
+    virtual oeConstStr getHost() = 0;
+    virtual uint16_t getPort() = 0;
+    // Null before connect and after the transmitter has gone.
+    virtual IRemoteControlConnection* getConnection() = 0;
+    // A new connection to the transmitter; an earlier one is let go first.
+    virtual oeResult connect(oeConstStr szHost, uint16_t port) = 0;
+    // Once a frame: reads and applies every waiting message (during a file
+    // transfer, up to its last fragment). OE_F_TIMEOUT when all waiting
+    // messages were read, else the failure that stopped the reading.
+    virtual oeResult update() = 0;
+
+protected:
+    // Through release only: tells the transmitter the receiver leaves.
+    virtual ~IRemoteControlReceiver() = default;
 };
 }
 

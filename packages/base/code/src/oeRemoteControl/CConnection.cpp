@@ -20,9 +20,8 @@ const COMPONENT_FACTORY_INFO CConnection::FACTORY_INFO = {"RemoteControlConnecti
 namespace
 {
 constexpr int LISTEN_BACKLOG = 4;
-// What a connect sees of the time-outs before it, and every socket after open.
+// What a connect sees of the time-outs before it.
 constexpr uint32_t CONNECT_TIMEOUT_MILLISECONDS = 0;
-constexpr uint32_t OPEN_TIMEOUT_MILLISECONDS = 60;
 constexpr int SOCKET_ERROR_INTERRUPTED = 10004;
 constexpr int SOCKET_ERROR_ADDRESS_FAMILY = 10047;
 

@@ -15,9 +15,11 @@ public:
     static const COMPONENT_FACTORY_INFO FACTORY_INFO;
     static constexpr oeConstStr SOURCE_FILE = __FILE__;
 
+    // The send and receive time-outs of every socket after open.
+    static constexpr uint32_t OPEN_TIMEOUT_MILLISECONDS = 60;
     // How long a send that stalled part-way through a message waits for room
     // (the time-out of an open connection's blocking sends).
-    static constexpr uint32_t SEND_STALL_MILLISECONDS = 60;
+    static constexpr uint32_t SEND_STALL_MILLISECONDS = OPEN_TIMEOUT_MILLISECONDS;
 
     explicit CConnection(FACTORY& factory);
     CConnection(const CConnection&) = delete;

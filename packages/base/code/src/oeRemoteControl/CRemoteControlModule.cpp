@@ -2,6 +2,7 @@
 
 #include "oeCore/oeRemoteControl.h"
 #include "oeRemoteControl/CConnection.h"
+#include "oeRemoteControl/CRemoteControlReceiver.h"
 #include "oeRemoteControl/CRemoteControlTransmitter.h"
 
 namespace OE
@@ -24,11 +25,14 @@ CRemoteControlModule::CRemoteControlModule()
     CConnection::FACTORY* const pConnections = new CConnection::FACTORY(CConnection::FACTORY_INFO);
     addComponentFactory(pConnections);
     adopt(pConnections, &DeleteFactory<CConnection::FACTORY>);
-    // The receiver's factory follows this one.
     CRemoteControlTransmitter::FACTORY* const pTransmitters =
         new CRemoteControlTransmitter::FACTORY(CRemoteControlTransmitter::FACTORY_INFO);
     addComponentFactory(pTransmitters);
     adopt(pTransmitters, &DeleteFactory<CRemoteControlTransmitter::FACTORY>);
+    CRemoteControlReceiver::FACTORY* const pReceivers =
+        new CRemoteControlReceiver::FACTORY(CRemoteControlReceiver::FACTORY_INFO);
+    addComponentFactory(pReceivers);
+    adopt(pReceivers, &DeleteFactory<CRemoteControlReceiver::FACTORY>);
     addResultInfo(OE_F_TIMEOUT, "OE_F_TIMEOUT");
     addResultInfo(OE_F_CONNECTION_CLOSED, "OE_F_CONNECTION_CLOSED");
 }

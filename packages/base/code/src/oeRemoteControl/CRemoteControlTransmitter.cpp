@@ -9,6 +9,7 @@
 #include "oeCore/oeTime.h"
 #include "oeCore/system/Config.h"
 #include "oePlatform/Socket.h"
+#include "oeRemoteControl/RCSettings.h"
 
 #include <cstring>
 #include <new>
@@ -109,9 +110,7 @@ oeResult CRemoteControlTransmitter::readSettings()
         return OE_F_INVALID_ARG;
     }
     m_Port = static_cast<uint16_t>(port);
-    const oeInt timeout = GetSystemConfigInt("RemoteControl.ReceiptTimeout", DEFAULT_RECEIPT_TIMEOUT_MILLISECONDS);
-    // 0 would wait for ever.
-    m_ReceiptTimeout = timeout > 0 ? static_cast<uint32_t>(timeout) : DEFAULT_RECEIPT_TIMEOUT_MILLISECONDS;
+    m_ReceiptTimeout = GetRCWaitMilliseconds();
 
     const oeConstStr szPeers = GetSystemConfigString("RemoteControl.AllowedPeers", DEFAULT_ALLOWED_PEERS);
     for (oeConstStr p = szPeers ? szPeers : ""; *p;)

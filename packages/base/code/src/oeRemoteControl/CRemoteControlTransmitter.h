@@ -22,9 +22,6 @@ public:
     static constexpr oeUInt MAX_RECEIVERS = 8;
     // "RemoteControl.ListenPort"; 0 lets the system pick one.
     static constexpr uint16_t DEFAULT_PORT = 5000;
-    // "RemoteControl.ReceiptTimeout": how long a blocking receive waits for a
-    // receipt, long enough for a game busy in a long frame or a load.
-    static constexpr oeInt DEFAULT_RECEIPT_TIMEOUT_MILLISECONDS = 2000;
     // "RemoteControl.AllowedPeers": the receivers kept, dotted addresses
     // separated by commas, semicolons or blanks.
     static constexpr oeConstStr DEFAULT_ALLOWED_PEERS = "127.0.0.1";
@@ -92,7 +89,8 @@ private:
     // Messages read from receivers.
     RC_MESSAGE m_Buffer;
     IFileManager* m_pFileManager = nullptr;
-    uint32_t m_ReceiptTimeout = DEFAULT_RECEIPT_TIMEOUT_MILLISECONDS;
+    // How long a blocking receive waits for a receipt.
+    uint32_t m_ReceiptTimeout = 0;
     // Host byte order.
     CArray<uint32_t> m_AllowedPeers;
     bool m_bPublished = false;
