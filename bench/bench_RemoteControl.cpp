@@ -1,7 +1,17 @@
 // Remote-control messages over loopback: the connection and the transmitter
 // beside plain blocking sockets that send and read the same bytes.
+#include "oeCore/commands/CCommandParser.h"
+#include "oeCore/foundation/PackageDirForPaths.h"
+#include "oeCore/oeCommands.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
+#include "oeCore/oeDirectories.h"
+#include "oeCore/oeEntityStates.h"
+#include "oeCore/oeFileManager.h"
+#include "oeCore/oeGraphics.h"
+#include "oeCore/oeScene.h"
+#include "oeCore/system/Directories.h"
+#include "oeCore_Win32/CFileManager_Win32.h"
 #include "oeCore_Win32/RunTimeClock.h"
 #include "oePlatform/Socket.h"
 #include "oeRemoteControl/CConnection.h"
@@ -9,13 +19,19 @@
 #include "oeRemoteControl/CRemoteControlTransmitter.h"
 #include "oeRemoteControl/RCFrames.h"
 
+#include "BenchParts.h"
 #include "BenchSummary.h"
 #include "CoreRegistries.h"
 #include "MemoryFileManager.h"
+#include "SceneSystem.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -392,4 +408,272 @@ void BM_RemoteControl_File1MB_PlainSocketLoop(benchmark::State& state)
 BENCHMARK(BM_RemoteControl_File1MB_PlainSocketLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 OE_BENCH_SUMMARY("remote control: 1 MB file in acknowledged fragments", "BM_RemoteControl_File1MB_Transmitter/real_time",
                  "BM_RemoteControl_File1MB_PlainSocketLoop/real_time", 1.5);
+
+// The game's side: a receiver of a scene system with the entity Ship and its
+// Engine, files on disk under a package folder of its own, and a studio made
+// of a plain blocking socket that the benchmark writes to.
+struct THRUST_TRAITS
+{
+    static constexpr oeConstStr CLASS = "CEngine";
+    static constexpr oeConstStr PROPERTY = "thrust";
+    static constexpr oeConstStr DEFAULT = "1";
+    static constexpr oeConstStr HELP = "Push.";
+    static constexpr oeUInt POOL = 16;
+};
+typedef OEBench::COnePropertyPart<THRUST_TRAITS> CEngine;
+
+class CNoGraphics final : public OE::IGraphics
+{
+public:
+    oeResult getInterface(oeUInt id, void** ppInterface) override
+    {
+        if (id != OE_IID_GRAPHICS && id != OE_IID_OBJECT)
+            return OE_F_NO_INTERFACE;
+        *ppInterface = static_cast<OE::IGraphics*>(this);
+        return 0;
+    }
+    void release() override {}
+    oeResult refresh() override { return 0; }
+};
+
+class CReceiverWithStudio
+{
+public:
+    CReceiverWithStudio()
+    {
+        namespace fs = std::filesystem;
+        const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
+        root = fs::temp_directory_path() / ("oeBenchReceiver_" + std::to_string(clock));
+        fs::create_directories(root / "packages" / "levels");
+        // Each link a root of its own: folders already set are kept.
+        SetSystemConfigVal("Core.RootDir", root.string().c_str());
+        SetSystemConfigVal("Core.PackageDir", (root / "packages").string().c_str());
+        SetupDefaultDirs();
+        OE::CopyDirectoriesFromConfig();
+        OE::SetPackageDirForPaths(GetPackageDir());
+        OE::CCommandParser::init();
+        OE::CreateCommandParserPool();
+        OE::InitRunTime();
+        OE::RegisterRemoteControlModule();
+        // A private manager: the scene system has no "FileManager" of its own.
+        OE::CFileManager_Win32* const pFiles = new OE::CFileManager_Win32();
+        m_pFiles = pFiles;
+        if (pFiles->setUp() != 0)
+            return;
+        AddComponentInstance("FileManager", m_pFiles);
+        void* pFace = nullptr;
+        AddComponentInstance("Graphics", &m_Graphics);
+        OETest::MakeTemplate("Ship", {"Engine"}, "Engine");
+        GetActiveScene()->createEntity("Ship", "Ship", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
+        if (CreateComponent("RemoteControlReceiver", OE_IID_REMOTE_CONTROL_RECEIVER, &pFace) != 0)
+            return;
+        m_pReceiver = static_cast<OE::IRemoteControlReceiver*>(pFace);
+        m_hListener = Platform::OpenTcpSocket();
+        Platform::SOCKET_ADDRESS address;
+        if (!Platform::BindSocket(m_hListener, address) || !Platform::ListenOnSocket(m_hListener, 4) ||
+            !Platform::GetSocketAddress(m_hListener, &address) ||
+            m_pReceiver->connect("127.0.0.1", address.port) != 0)
+            return;
+        hStudio = Platform::AcceptSocket(m_hListener, nullptr);
+        m_bOk = hStudio != Platform::NO_SOCKET && Platform::SetSocketTimeouts(hStudio, 2000, 2000);
+    }
+    ~CReceiverWithStudio()
+    {
+        if (m_pReceiver)
+            m_pReceiver->release();
+        Platform::CloseSocket(hStudio);
+        Platform::CloseSocket(m_hListener);
+        RemoveComponentInstance("Graphics");
+        RemoveComponentInstance("FileManager");
+        if (m_pFiles)
+            m_pFiles->release();
+        OE::UnregisterRemoteControlModule();
+        OE::ShutdownRunTime();
+        OE::FreeCommandParserPool();
+        OE::CCommandParser::shutdown();
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+    bool ok() const { return m_bOk; }
+
+    OE::IRemoteControlReceiver* m_pReceiver = nullptr;
+    Platform::SOCKET_HANDLE hStudio = Platform::NO_SOCKET;
+    std::filesystem::path root;
+
+private:
+    OEBench::CPartModule<CEngine> m_Module{
+        65, "ReceiverBench", {"Engine", "Pushes.", __FILE__, CEngine::scriptingTable().getInfo(), 0, 0}};
+    OETest::CSceneSystem m_System{&m_Module};
+    CNoGraphics m_Graphics;
+    OE::IFileManager* m_pFiles = nullptr;
+    Platform::SOCKET_HANDLE m_hListener = Platform::NO_SOCKET;
+    bool m_bOk = false;
+};
+
+OE::RC_SET_PROPERTY_MESSAGE ThrustMessage()
+{
+    OE::RC_SET_PROPERTY_MESSAGE message;
+    std::memset(&message, 0, sizeof message);
+    OE::SetRCHeader(message.header, OE::RC_MESSAGE_SET_PROPERTY, sizeof message);
+    OE::SetRCText(message.szEntityName, "Ship");
+    OE::SetRCText(message.szComponentName, "Engine");
+    OE::SetRCText(message.szPropertyName, "thrust");
+    OE::SetRCText(message.szValue, "5");
+    return message;
+}
+
+// The message is in the receiver's socket before its update reads it, applies
+// it and acknowledges it; the receipt is read back.
+void BM_RemoteControl_ReceivedSetProperty_Receiver(benchmark::State& state)
+{
+    CReceiverWithStudio link;
+    if (!link.ok())
+    {
+        state.SkipWithError("no link");
+        return;
+    }
+    const OE::RC_SET_PROPERTY_MESSAGE message = ThrustMessage();
+    uint8_t receipt[9];
+    for (auto _ : state)
+    {
+        if (!CPlainPair::sendAll(link.hStudio, reinterpret_cast<const uint8_t*>(&message), sizeof message) ||
+            link.m_pReceiver->update() != OE_F_TIMEOUT || !CPlainPair::receiveAll(link.hStudio, receipt, sizeof receipt))
+        {
+            state.SkipWithError("the exchange failed");
+            break;
+        }
+    }
+    char szThrust[16] = {};
+    ExecuteCommand("Ship.Engine.thrust", sizeof szThrust - 1, nullptr, szThrust);
+    if (std::string(szThrust) != "5")
+        state.SkipWithError("the thrust is not 5");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RemoteControl_ReceivedSetProperty_Receiver);
+
+void BM_RemoteControl_ReceivedSetProperty_ExecuteCommand(benchmark::State& state)
+{
+    CReceiverWithStudio link;
+    for (auto _ : state)
+        if (ExecuteCommand("/Ship.Engine.thrust \"5\"", 0, nullptr, nullptr) != 0)
+        {
+            state.SkipWithError("the command failed");
+            break;
+        }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RemoteControl_ReceivedSetProperty_ExecuteCommand);
+OE_BENCH_SUMMARY("remote control: received type-3 message applied", "BM_RemoteControl_ReceivedSetProperty_Receiver",
+                 "BM_RemoteControl_ReceivedSetProperty_ExecuteCommand", 1.3);
+
+// The studio's side of a file transfer on a thread of its own: the header and
+// the 1264-byte fragments, each sent after the receipt of the one before.
+bool SendFileFrames(Platform::SOCKET_HANDLE hSocket, const std::string& bytes, oeConstStr szName)
+{
+    OE::RC_MESSAGE header;
+    std::memset(&header, 0, sizeof header);
+    header.fileHeader.header = {OE::RC_MESSAGE_FILE_HEADER, sizeof(OE::RC_FILE_HEADER_MESSAGE), 1};
+    OE::SetRCText(header.fileHeader.szFileName, szName);
+    header.fileHeader.fileSize = static_cast<uint32_t>(bytes.size());
+    uint8_t receipt[9];
+    if (!CPlainPair::sendAll(hSocket, header.bytes, sizeof(OE::RC_FILE_HEADER_MESSAGE)) ||
+        !CPlainPair::receiveAll(hSocket, receipt, sizeof receipt))
+        return false;
+    OE::RC_MESSAGE fragment;
+    std::memset(&fragment, 0, sizeof fragment);
+    OE::SetRCText(fragment.fileFragment.szFileName, szName);
+    for (size_t sent = 0; sent < bytes.size();)
+    {
+        const size_t count = bytes.size() - sent < 993 ? bytes.size() - sent : 993;
+        fragment.fileFragment.header = {OE::RC_MESSAGE_FILE_FRAGMENT, 1264, static_cast<uint32_t>(2 + sent / 993)};
+        std::memcpy(fragment.fileFragment.data, bytes.data() + sent, count);
+        fragment.fileFragment.dataLength = static_cast<uint32_t>(count);
+        sent += count;
+        fragment.fileFragment.lastFragment = sent == bytes.size() ? 1 : 0;
+        if (!CPlainPair::sendAll(hSocket, fragment.bytes, 1264) || !CPlainPair::receiveAll(hSocket, receipt, 9))
+            return false;
+    }
+    return true;
+}
+
+void BM_RemoteControl_FileInstalled1MB_Receiver(benchmark::State& state)
+{
+    CReceiverWithStudio link;
+    if (!link.ok())
+    {
+        state.SkipWithError("no link");
+        return;
+    }
+    const std::string bytes(FILE_SIZE, 'f');
+    for (auto _ : state)
+    {
+        std::atomic<int> done{0};
+        bool bSent = false;
+        std::thread studio([&] {
+            bSent = SendFileFrames(link.hStudio, bytes, "levels\\big.bin");
+            done = 1;
+        });
+        // Each update reads blocking from the header to the last fragment.
+        while (!done)
+            link.m_pReceiver->update();
+        studio.join();
+        if (!bSent)
+        {
+            state.SkipWithError("the transfer failed");
+            break;
+        }
+    }
+    std::error_code error;
+    if (std::filesystem::file_size(link.root / "packages" / "levels" / "big.bin", error) != FILE_SIZE)
+        state.SkipWithError("the file was not installed");
+    state.SetBytesProcessed(state.iterations() * int64_t(FILE_SIZE));
+}
+BENCHMARK(BM_RemoteControl_FileInstalled1MB_Receiver)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same frames read from a plain socket, their data written to a file.
+void BM_RemoteControl_FileInstalled1MB_PlainSocketLoop(benchmark::State& state)
+{
+    CPlainPair pair;
+    if (!pair.m_bOk)
+    {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    const std::string bytes(FILE_SIZE, 'f');
+    const std::string path = (std::filesystem::temp_directory_path() / "oeBenchPlainFile.bin").string();
+    OE::RC_MESSAGE message;
+    for (auto _ : state)
+    {
+        bool bSent = false;
+        std::thread studio([&] { bSent = SendFileFrames(pair.m_hClient, bytes, "levels\\big.bin"); });
+        std::FILE* const pFile = std::fopen(path.c_str(), "wb");
+        bool bOk = pFile != nullptr;
+        for (bool bLast = false; bOk && !bLast;)
+        {
+            bOk = CPlainPair::receiveAll(pair.m_hServer, message.bytes, 9) &&
+                  CPlainPair::receiveAll(pair.m_hServer, message.bytes + 9, OE::ReadRCSize(message.bytes) - 9);
+            if (bOk && message.header.type == OE::RC_MESSAGE_FILE_FRAGMENT)
+            {
+                bOk = std::fwrite(message.fileFragment.data, 1, message.fileFragment.dataLength, pFile) ==
+                      message.fileFragment.dataLength;
+                bLast = message.fileFragment.lastFragment != 0;
+            }
+            const uint8_t receipt[9] = {OE::RC_MESSAGE_RECEIPT, 9, 0, 0, 0, 0, 0, 0, 0};
+            bOk = bOk && CPlainPair::sendAll(pair.m_hServer, receipt, sizeof receipt);
+        }
+        if (pFile)
+            std::fclose(pFile);
+        studio.join();
+        if (!bOk || !bSent)
+        {
+            state.SkipWithError("the transfer failed");
+            break;
+        }
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(state.iterations() * int64_t(FILE_SIZE));
+}
+BENCHMARK(BM_RemoteControl_FileInstalled1MB_PlainSocketLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("remote control: 1 MB file received and installed", "BM_RemoteControl_FileInstalled1MB_Receiver/real_time",
+                 "BM_RemoteControl_FileInstalled1MB_PlainSocketLoop/real_time", 2.0);
 }

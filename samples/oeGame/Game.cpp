@@ -19,6 +19,7 @@
 #include "GameEntityCommands.h"
 #include "GameLua.h"
 #include "GameScene.h"
+#include "GameStudioLink.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +131,8 @@ public:
         for (const char* szName : LOGGED_SETTINGS)
             LogSetting(szName);
         LogPackages();
+        // Its types and templates before the package's: their names keep the spelling the studio sends.
+        const oeResult linkResult = Game::StartStudioLink();
         LoadTemplates();
         // The game's own clock, which the frames move on.
         const oeResult result = CreateTimer("Game", nullptr, &m_pTimer);
@@ -140,7 +143,7 @@ public:
             LogString(OE::LOG_CHANNEL_INFO, "Game: no Lua");
         const oeResult sceneResult = Game::InitScene();
         Game::RunEntityCommands();
-        return sceneResult;
+        return OE_FAILED(sceneResult) ? sceneResult : linkResult;
     }
     void activate() override {}
     void deactivate() override {}
@@ -150,6 +153,9 @@ public:
         NewFrame(false);
         Game::UpdateDiagnostics();
         UpdateTimers(GetLastFrameDelta());
+        // A studio's edits come in before the scene moves on; its going ends the game.
+        if (Game::UpdateStudioLink())
+            return OE_S_EXIT_SYSTEM;
         Game::UpdateScene(m_Frame);
         Game::RunFieldScript();
         char szLine[128];
@@ -166,6 +172,7 @@ public:
     }
     void release() override
     {
+        Game::StopStudioLink();
         Game::ReleaseScene();
         UnregisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, this);
         if (m_pTimer)

@@ -77,9 +77,10 @@ TEST_F(RemoteControlSystem, TheModuleLivesWithTheSystem)
         EXPECT_STREQ(pInfo->szDescription, "RemoteControl module.");
         EXPECT_STREQ(pInfo->szPackage, "Base");
         EXPECT_NE(std::string(pInfo->szFilename).find("CRemoteControlModule.h"), std::string::npos);
-        ASSERT_EQ(pInfo->numComponentFactories, 2u);
+        ASSERT_EQ(pInfo->numComponentFactories, 3u);
         EXPECT_STREQ(pModule->getComponentFactory(0)->getInfo()->szType, "RemoteControlConnection");
         EXPECT_STREQ(pModule->getComponentFactory(1)->getInfo()->szType, "RemoteControlTransmitter");
+        EXPECT_STREQ(pModule->getComponentFactory(2)->getInfo()->szType, "RemoteControlReceiver");
         EXPECT_EQ(OE::RegisterRemoteControlModule(), 0) << "nothing when it exists";
         EXPECT_EQ(OE::GetRemoteControlModule(), pModule);
 

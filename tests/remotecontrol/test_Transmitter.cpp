@@ -258,7 +258,7 @@ TEST_F(Transmitter, IsASingletonPublishedUnderItsTypeName)
 {
     OE::CModule* const pModule = GetModuleFromId(REMOTE_CONTROL_MODULE_ID);
     ASSERT_NE(pModule, nullptr);
-    ASSERT_EQ(pModule->getInfo()->numComponentFactories, 2u);
+    ASSERT_EQ(pModule->getInfo()->numComponentFactories, 3u);
     const COMPONENT_FACTORY_INFO* const pInfo = pModule->getComponentFactory(1)->getInfo();
     EXPECT_STREQ(pInfo->szType, "RemoteControlTransmitter");
     EXPECT_STREQ(pInfo->szDescription, "RemoteControlTransmitter");

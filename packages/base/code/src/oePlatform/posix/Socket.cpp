@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -140,11 +141,10 @@ void CloseSocket(SOCKET_HANDLE hSocket)
 
 bool SetSocketBlocking(SOCKET_HANDLE hSocket, bool blocking)
 {
-    const int flags = fcntl(Fd(hSocket), F_GETFL);
-    if (flags < 0)
-        return Fail();
-    const int wanted = blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
-    return fcntl(Fd(hSocket), F_SETFL, wanted) == 0 || Fail();
+    // One call, as ioctlsocket is: the remote-control link switches around
+    // every receipt.
+    int nonBlocking = blocking ? 0 : 1;
+    return ioctl(Fd(hSocket), FIONBIO, &nonBlocking) == 0 || Fail();
 }
 
 bool SetSocketTimeouts(SOCKET_HANDLE hSocket, uint32_t sendMilliseconds, uint32_t receiveMilliseconds)
