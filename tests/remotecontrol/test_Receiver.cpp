@@ -574,9 +574,16 @@ TEST_F(Receiver, InstallsReceivedFilesAndLoadsScenes)
 TEST_F(Receiver, RefusesFileNamesOutsideThePackageAndFilesThatRun)
 {
     const std::string outside = (m_Root / "outside.txt").string();
-    for (oeConstStr szName : {outside.c_str(), "/tmp/x.txt", "C:\\x.txt", "\\\\server\\share\\x.txt", "..\\x.txt",
-                              "levels\\..\\..\\x.txt", "levels\\a.commands", "b.LUA", "levels\\c.lua.", "x.scene ",
-                              "./_RemoteControl_Temp_File_.tmp", "RemoteControl_Temp_File_.tmp", ""})
+    std::vector<oeConstStr> refused{outside.c_str(), "C:\\x.txt", "\\\\server\\share\\x.txt", "//server/share/x.txt",
+                                    "..\\x.txt", "levels\\..\\..\\x.txt", "levels\\a.commands", "b.LUA",
+                                    "levels\\c.lua.", "x.scene ", "./_RemoteControl_Temp_File_.tmp",
+                                    "RemoteControl_Temp_File_.tmp", ""};
+#if !defined(_WIN32)
+    // Where a leading '/' roots a path; on Windows it is dropped, as any
+    // leading separator, and the name goes under the package folder.
+    refused.push_back("/tmp/x.txt");
+#endif
+    for (oeConstStr szName : refused)
     {
         SCOPED_TRACE(szName);
         char szTarget[PATH_BUFFER_SIZE];
