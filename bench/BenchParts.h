@@ -55,6 +55,17 @@ struct MASS_TRAITS
 };
 typedef COnePropertyPart<MASS_TRAITS> CMassPart;
 
+// "thrust", the one property the command benchmarks set and read.
+struct THRUST_TRAITS
+{
+    static constexpr oeConstStr CLASS = "CEngine";
+    static constexpr oeConstStr PROPERTY = "thrust";
+    static constexpr oeConstStr DEFAULT = "1";
+    static constexpr oeConstStr HELP = "Push.";
+    static constexpr oeUInt POOL = 16;
+};
+typedef COnePropertyPart<THRUST_TRAITS> CThrustPart;
+
 // Registers one factory of PART (PART::FACTORY) under the id and name given;
 // two modules that live at once need ids and names of their own.
 template<class PART>

@@ -27,16 +27,7 @@ extern "C" {
 
 namespace
 {
-// "thrust", the one property the commands set and read.
-struct THRUST_TRAITS
-{
-    static constexpr oeConstStr CLASS = "CEngine";
-    static constexpr oeConstStr PROPERTY = "thrust";
-    static constexpr oeConstStr DEFAULT = "1";
-    static constexpr oeConstStr HELP = "Push.";
-    static constexpr oeUInt POOL = 16;
-};
-typedef OEBench::COnePropertyPart<THRUST_TRAITS> CEngine;
+typedef OEBench::CThrustPart CEngine;
 
 // The scene system and the command pools as CreateSystem makes them, with
 // the entity Ship and its Engine in the active scene.

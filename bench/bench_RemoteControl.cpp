@@ -22,6 +22,7 @@
 #include "BenchParts.h"
 #include "BenchSummary.h"
 #include "CoreRegistries.h"
+#include "GraphicsStub.h"
 #include "MemoryFileManager.h"
 #include "SceneSystem.h"
 
@@ -412,29 +413,7 @@ OE_BENCH_SUMMARY("remote control: 1 MB file in acknowledged fragments", "BM_Remo
 // The game's side: a receiver of a scene system with the entity Ship and its
 // Engine, files on disk under a package folder of its own, and a studio made
 // of a plain blocking socket that the benchmark writes to.
-struct THRUST_TRAITS
-{
-    static constexpr oeConstStr CLASS = "CEngine";
-    static constexpr oeConstStr PROPERTY = "thrust";
-    static constexpr oeConstStr DEFAULT = "1";
-    static constexpr oeConstStr HELP = "Push.";
-    static constexpr oeUInt POOL = 16;
-};
-typedef OEBench::COnePropertyPart<THRUST_TRAITS> CEngine;
-
-class CNoGraphics final : public OE::IGraphics
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_GRAPHICS && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IGraphics*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult refresh() override { return 0; }
-};
+typedef OEBench::CThrustPart CEngine;
 
 class CReceiverWithStudio
 {
@@ -504,7 +483,7 @@ private:
     OEBench::CPartModule<CEngine> m_Module{
         65, "ReceiverBench", {"Engine", "Pushes.", __FILE__, CEngine::scriptingTable().getInfo(), 0, 0}};
     OETest::CSceneSystem m_System{&m_Module};
-    CNoGraphics m_Graphics;
+    OETest::CGraphicsStub m_Graphics;
     OE::IFileManager* m_pFiles = nullptr;
     Platform::SOCKET_HANDLE m_hListener = Platform::NO_SOCKET;
     bool m_bOk = false;

@@ -33,6 +33,7 @@
 #include "EnvironmentFile.h"
 #include "FileManagerStub.h"
 #include "FuzzCheck.h"
+#include "GraphicsStub.h"
 
 #include <algorithm>
 #include <chrono>
@@ -77,20 +78,6 @@ public:
 
 private:
     CBlank::FACTORY m_Blanks{ENTITY_COMPONENT_INFO{"Blank", "Nothing.", __FILE__, nullptr, 0, 0}};
-};
-
-class CGraphics final : public IGraphics
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_GRAPHICS && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<IGraphics*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult refresh() override { return 0; }
 };
 
 // The texts of the failed commands.
@@ -228,7 +215,7 @@ struct WORLD
 
     fs::path root;
     CBlankModule module;
-    CGraphics graphics;
+    OETest::CGraphicsStub graphics;
     CWatchedFiles files;
     CCommandLog log;
 };

@@ -18,6 +18,7 @@
 #include "oeCore/oeSystem.h"
 #include "oePlatform/Socket.h"
 
+#include "GraphicsStub.h"
 #include "InjectedClock.h"
 #include "LogCapture.h"
 #include "SystemRoot.h"
@@ -82,25 +83,6 @@ public:
 
 private:
     CDial::FACTORY m_Dials;
-};
-
-class CCountingGraphics final : public IGraphics
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_GRAPHICS && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<IGraphics*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult refresh() override
-    {
-        ++refreshes;
-        return 0;
-    }
-    int refreshes = 0;
 };
 
 // The studio's side as a test scripts it: a listening connection, the one
@@ -335,7 +317,7 @@ protected:
     fs::path packageFile(const std::string& name) { return m_Root / "packages" / name; }
 
     CDialModule m_Dials;
-    CCountingGraphics m_Graphics;
+    OETest::CGraphicsStub m_Graphics;
     IScene* m_pScene = nullptr;
     std::unique_ptr<CScriptedTransmitter> m_pTransmitter;
     IRemoteControlReceiver* m_pReceiver = nullptr;

@@ -16,6 +16,7 @@
 #include "oeCore/oeLog.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/oeTime.h"
+#include "oeCore/system/Components.h"
 #include "oePlatform/Socket.h"
 #include "oeRemoteControl/CConnection.h"
 #include "oeRemoteControl/RCSettings.h"
@@ -88,10 +89,8 @@ CRemoteControlReceiver::~CRemoteControlReceiver()
         m_pFileManager->deleteFile(TEMP_FILE_NAME);
     if (m_pConnection)
         m_pConnection->release();
-    void* pInstance = nullptr;
-    if (m_bPublished && OE_SUCCEEDED(GetComponentInstance(INSTANCE_NAME, OE_IID_OBJECT, &pInstance)) &&
-        pInstance == static_cast<IObject*>(this))
-        RemoveComponentInstance(INSTANCE_NAME);
+    if (m_bPublished)
+        RemoveComponentInstanceOf(INSTANCE_NAME, this);
 }
 
 oeResult CRemoteControlReceiver::getInterface(oeUInt id, void** ppInterface)
@@ -126,11 +125,9 @@ oeResult CRemoteControlReceiver::connect(oeConstStr szHost, uint16_t port)
         m_pConnection->release();
         m_pConnection = nullptr;
     }
-    void* pInterface = nullptr;
-    oeResult result = CreateComponent("RemoteControlConnection", OE_IID_REMOTE_CONTROL_CONNECTION, &pInterface);
+    oeResult result = CreateComponentAs("RemoteControlConnection", OE_IID_REMOTE_CONTROL_CONNECTION, &m_pConnection);
     if (OE_FAILED(result))
         return result;
-    m_pConnection = static_cast<IRemoteControlConnection*>(pInterface);
     result = m_pConnection->resolveAddress(szHost, port, RC_MODE_CLIENT, &m_ServerAddress);
     if (OE_FAILED(result))
         return result;
@@ -227,8 +224,8 @@ oeResult CRemoteControlReceiver::dispatch()
     case RC_MESSAGE_SET_PROPERTY: sendReceipt(id); return setProperty();
     case RC_MESSAGE_CREATE_ENTITY: sendReceipt(id); return createEntity();
     case RC_MESSAGE_DESTROY_ENTITY: sendReceipt(id); return destroyEntity();
-    case RC_MESSAGE_CLONE_ENTITY: sendReceipt(id); return cloneEntity();
-    case RC_MESSAGE_RENAME_ENTITY: sendReceipt(id); return renameEntity();
+    case RC_MESSAGE_CLONE_ENTITY: sendReceipt(id); return cloneOrRenameEntity(true);
+    case RC_MESSAGE_RENAME_ENTITY: sendReceipt(id); return cloneOrRenameEntity(false);
     case RC_MESSAGE_CAMERA_POSITION: sendReceipt(id); return moveCamera(false);
     case RC_MESSAGE_LOOK_DIRECTION: sendReceipt(id); return moveCamera(true);
     case RC_MESSAGE_GRAPHICS_REFRESH:
@@ -498,40 +495,30 @@ oeResult CRemoteControlReceiver::destroyEntity()
     return pScene->destroyEntity(szName, message.deferred != 0);
 }
 
-oeResult CRemoteControlReceiver::cloneEntity()
+oeResult CRemoteControlReceiver::cloneOrRenameEntity(bool bClone)
 {
     IScene* const pScene = GetActiveScene();
     if (!pScene)
         return OE_F_NO_ACTIVE_SCENE;
-    const RC_CLONE_ENTITY_MESSAGE& message = m_Buffer.cloneEntity;
-    char szSource[sizeof message.szSourceName];
-    char szNewName[sizeof message.szNewName];
-    CopyRCText(szSource, message.szSourceName);
-    CopyRCText(szNewName, message.szNewName);
+    // Both messages hold the entity's name, then the new one.
+    char szName[sizeof m_Buffer.cloneEntity.szSourceName];
+    char szNewName[sizeof m_Buffer.cloneEntity.szNewName];
+    if (bClone)
+    {
+        CopyRCText(szName, m_Buffer.cloneEntity.szSourceName);
+        CopyRCText(szNewName, m_Buffer.cloneEntity.szNewName);
+    }
+    else
+    {
+        CopyRCText(szName, m_Buffer.renameEntity.szOldName);
+        CopyRCText(szNewName, m_Buffer.renameEntity.szNewName);
+    }
     IEntity* pEntity = nullptr;
-    oeResult result = pScene->acquireEntity(szSource, &pEntity, false);
+    oeResult result = pScene->acquireEntity(szName, &pEntity, false);
     if (OE_FAILED(result) || !pEntity)
         return OE_FAILED(result) ? result : OE_F_FAIL;
-    result = pScene->cloneEntity(pEntity, szNewName, message.flag != 0, nullptr);
-    pEntity->release();
-    return result;
-}
-
-oeResult CRemoteControlReceiver::renameEntity()
-{
-    IScene* const pScene = GetActiveScene();
-    if (!pScene)
-        return OE_F_NO_ACTIVE_SCENE;
-    const RC_RENAME_ENTITY_MESSAGE& message = m_Buffer.renameEntity;
-    char szOldName[sizeof message.szOldName];
-    char szNewName[sizeof message.szNewName];
-    CopyRCText(szOldName, message.szOldName);
-    CopyRCText(szNewName, message.szNewName);
-    IEntity* pEntity = nullptr;
-    oeResult result = pScene->acquireEntity(szOldName, &pEntity, false);
-    if (OE_FAILED(result) || !pEntity)
-        return OE_FAILED(result) ? result : OE_F_FAIL;
-    result = pScene->renameEntity(pEntity, szNewName, nullptr);
+    result = bClone ? pScene->cloneEntity(pEntity, szNewName, m_Buffer.cloneEntity.flag != 0, nullptr)
+                    : pScene->renameEntity(pEntity, szNewName, nullptr);
     pEntity->release();
     return result;
 }

@@ -95,8 +95,8 @@ private:
     oeResult setProperty();
     oeResult createEntity();
     oeResult destroyEntity();
-    oeResult cloneEntity();
-    oeResult renameEntity();
+    // Types 6 and 7.
+    oeResult cloneOrRenameEntity(bool bClone);
     // Types 12 and 13: the value set on the matching components of the
     // active scene.
     oeResult moveCamera(bool bLookDirection);

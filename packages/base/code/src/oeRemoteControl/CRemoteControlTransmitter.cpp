@@ -7,6 +7,7 @@
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeTime.h"
+#include "oeCore/system/Components.h"
 #include "oeCore/system/Config.h"
 #include "oePlatform/Socket.h"
 #include "oeRemoteControl/RCSettings.h"
@@ -76,11 +77,9 @@ oeResult CRemoteControlTransmitter::setUp()
     oeResult result = readSettings();
     if (OE_FAILED(result))
         return result;
-    void* pInterface = nullptr;
-    result = CreateComponent("RemoteControlConnection", OE_IID_REMOTE_CONTROL_CONNECTION, &pInterface);
+    result = CreateComponentAs("RemoteControlConnection", OE_IID_REMOTE_CONTROL_CONNECTION, &m_pConnection);
     if (OE_FAILED(result))
         return result;
-    m_pConnection = static_cast<IRemoteControlConnection*>(pInterface);
     result = m_pConnection->resolveAddress(nullptr, m_Port, RC_MODE_SERVER, &m_ServerAddress);
     if (OE_FAILED(result))
         return result;
@@ -89,7 +88,7 @@ oeResult CRemoteControlTransmitter::setUp()
     result = m_pConnection->open(m_ServerAddress, RC_MODE_SERVER);
     if (OE_FAILED(result))
         return result;
-    pInterface = nullptr;
+    void* pInterface = nullptr;
     result = GetComponentInstance("FileManager", OE_IID_FILE_MANAGER, &pInterface);
     if (OE_FAILED(result))
         return result;
@@ -160,11 +159,8 @@ CRemoteControlTransmitter::~CRemoteControlTransmitter()
     }
     if (m_pConnection)
         m_pConnection->release();
-    // Only the entry that is this transmitter.
-    void* pInstance = nullptr;
-    if (m_bPublished && OE_SUCCEEDED(GetComponentInstance(INSTANCE_NAME, OE_IID_OBJECT, &pInstance)) &&
-        pInstance == static_cast<IObject*>(this))
-        RemoveComponentInstance(INSTANCE_NAME);
+    if (m_bPublished)
+        RemoveComponentInstanceOf(INSTANCE_NAME, this);
 }
 
 oeResult CRemoteControlTransmitter::getInterface(oeUInt id, void** ppInterface)

@@ -30,6 +30,16 @@ template <class FACTORY> void DeleteAdoptedFactory(FACTORY*& pMade, void* pFacto
     delete static_cast<FACTORY*>(pFactory);
 }
 
+// Removes the instance of that name only while it is the object: an instance
+// published under the name later belongs to another owner.
+inline oeResult RemoveComponentInstanceOf(oeConstStr szName, const IObject* pObject)
+{
+    void* pInstance = nullptr;
+    if (OE_FAILED(GetComponentInstance(szName, OE_IID_OBJECT, &pInstance)) || pInstance != pObject)
+        return OE_F_FAIL;
+    return RemoveComponentInstance(szName);
+}
+
 // CreateComponent answering the interface's own type; null on failure.
 template <class INTERFACE>
 oeResult CreateComponentAs(oeConstStr szType, oeUInt interfaceId, INTERFACE** ppInterface)
