@@ -86,6 +86,34 @@ private:
     }
 };
 
+// The calls as one text a test can read: a cell as its colour's letter, its
+// width and [text]; a line as the letter and [text]; a message as the letter,
+// (seconds) and [text]. Red R, green G, yellow Y, teal T, white W, the watch
+// names' blue B, any other ?.
+inline std::string Render(const std::vector<GRAPHICS_CALL>& calls)
+{
+    std::string text;
+    for (const GRAPHICS_CALL& call : calls)
+    {
+        switch (call.colour)
+        {
+        case 0xFFFF0000: text += 'R'; break;
+        case 0xFF00FF00: text += 'G'; break;
+        case 0xFFFFFF00: text += 'Y'; break;
+        case 0xFF008080: text += 'T'; break;
+        case 0xFFFFFFFF: text += 'W'; break;
+        case 0xFF55AAFF: text += 'B'; break;
+        default: text += '?'; break;
+        }
+        if (call.kind == "column")
+            text += std::to_string(static_cast<int>(call.width));
+        else if (call.kind == "message")
+            text += "(" + std::to_string(call.width) + ")";
+        text += "[" + call.text + "]";
+    }
+    return text;
+}
+
 // Publishes the fake as "GraphicsDebug" while it lives.
 class CPublishedGraphicsDebug
 {

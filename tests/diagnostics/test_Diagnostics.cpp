@@ -1,26 +1,18 @@
 // "Diagnostics" as start-up makes it: its lists, its properties and commands
 // through the command language, the profiles' questions, and the frame-time
 // recording that ends in a benchmark table.
-#include "oeCore/diagnostics/CDiagnostics.h"
-#include "oeCore/foundation/FrameClock.h"
 #include "oeCore/foundation/MemoryManager.h"
-#include "oeCore/foundation/Profiles.h"
-#include "oeCore/oeCommands.h"
-#include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
-#include "oeCore/oeDiagnostics.h"
+#include "oeCore/oeDirectories.h"
 #include "oeCore/oeMemory.h"
 #include "oeCore/oeProfile.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/oeStringHandles.h"
-#include "oeCore/oeSystem.h"
-#include "oeCore/oeTime.h"
 
-#include "InjectedClock.h"
+#include "DiagnosticsSystem.h"
 #include "LogCapture.h"
 #include "PropertyText.h"
 #include "RecordingGraphicsDebug.h"
-#include "SystemRoot.h"
 #include "VirtualSlot.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +20,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,79 +27,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const char ENVIRONMENT[] = R"(<Environment><Common>
-    <Profiles><Profile name="UpdateSystem"/><Profile name="Render"/></Profiles>
-    <Watches><Watch name="Core.commandPrefix"/></Watches>
-</Common></Environment>)";
-
-class Diagnostics : public ::testing::Test, protected OETest::CSystemRoot
-{
-protected:
-    void SetUp() override
-    {
-        enterRoot("oeDiagnostics_", {"packages", "log"});
-        pointSystemAtRoot(ENVIRONMENT);
-    }
-    void TearDown() override
-    {
-        if (m_bStarted)
-            stop();
-        leaveRoot();
-    }
-
-    void start()
-    {
-        ASSERT_EQ(CreateSystem(false), 0);
-        m_bStarted = true;
-        void* pInterface = nullptr;
-        ASSERT_EQ(GetComponentInstance("Diagnostics", OE_IID_DIAGNOSTICS, &pInterface), 0);
-        m_pDiagnostics = static_cast<OE::IDiagnostics*>(pInterface);
-        // Frame deltas as the clock moves.
-        EnableTimeSmoothing(false);
-    }
-    void stop()
-    {
-        m_bStarted = false;
-        m_pDiagnostics = nullptr;
-        PreDestroySystem();
-        DestroySystem();
-        OE::RestoreFrameClockDefaults();
-        OE::SetProfileInterval(1.0f);
-    }
-
-    // The command's text result ("" for none); its answer must be 0.
-    static std::string run(const std::string& command)
-    {
-        char szResult[1024] = {};
-        EXPECT_EQ(ExecuteCommand(command.c_str(), sizeof szResult - 1, nullptr, szResult), 0) << command;
-        return szResult;
-    }
-
-    fs::path benchmarks() const { return m_Root / "env" / "benchmarks"; }
-
-    static std::string ReadFile(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
-    // A frame delta of the milliseconds, recorded. Eighths of a second are
-    // exact in the frame clock's double seconds.
-    void frame(int milliseconds)
-    {
-        ASSERT_EQ(milliseconds % 125, 0);
-        m_Counts += milliseconds * COUNTS_PER_SECOND / 1000;
-        m_Clock.setCounter(m_Counts);
-        NewFrame(false);
-        EXPECT_EQ(m_pDiagnostics->update(), 0);
-    }
-
-    static constexpr int64_t COUNTS_PER_SECOND = 1024;
-    OETest::CInjectedClock m_Clock{COUNTS_PER_SECOND};
-    int64_t m_Counts = 0;
-    OE::IDiagnostics* m_pDiagnostics = nullptr;
-    bool m_bStarted = false;
-};
+using OETest::DIAGNOSTICS_ENVIRONMENT;
+typedef OETest::DiagnosticsSystem Diagnostics;
 }
 
 // Start-up makes it from the environment and the configuration, the profiles
@@ -370,7 +290,7 @@ TEST_F(Diagnostics, MakesTheBenchmarkFolderInTheEnvironmentFolder)
 {
     const fs::path elsewhere = m_Root / "elsewhere";
     fs::create_directories(elsewhere);
-    std::ofstream(elsewhere / "default.env") << ENVIRONMENT;
+    std::ofstream(elsewhere / "default.env") << DIAGNOSTICS_ENVIRONMENT;
     const std::string envDir = elsewhere.string() + "/";
     SetBootstrapVariable("Core.EnvDir", envDir.c_str());
     start();

@@ -449,23 +449,37 @@ oeResult CDiagnostics::saveProperties(uint16_t*, PROPERTY_VALUE*)
 
 // The frame
 
+// Asked for at each use rather than kept: the plug-in that publishes it may
+// take it away, or be unloaded, while this component lives on.
 IGraphicsDebug* CDiagnostics::graphicsDebug()
 {
-    if (!m_pGraphicsDebug)
-    {
-        void* pInterface = nullptr;
-        if (OE_SUCCEEDED(GetComponentInstance("GraphicsDebug", OE_IID_GRAPHICS_DEBUG, &pInterface)))
-            m_pGraphicsDebug = static_cast<IGraphicsDebug*>(pInterface);
-    }
-    return m_pGraphicsDebug;
+    void* pInterface = nullptr;
+    if (OE_FAILED(GetComponentInstance("GraphicsDebug", OE_IID_GRAPHICS_DEBUG, &pInterface)))
+        return nullptr;
+    return static_cast<IGraphicsDebug*>(pInterface);
 }
 
 oeResult CDiagnostics::update()
 {
     CTraceScope trace("OE::CDiagnostics::update");
     CProfileScope profile("DiagnosticsUpdate");
+    const bool bPages = getShowProfiles() || m_bShowWatches || m_bShowMemoryTrackers || m_bShowMemoryInfo ||
+                        m_bShowEntityStats || m_bShowEntityComponentStats || m_bShowEntityComponentFactoryStats;
+    IGraphicsDebug* const pGraphics = bPages || m_bLogFrameTimes ? graphicsDebug() : nullptr;
+    // Without "GraphicsDebug" the pages are skipped; the frame time is still kept.
+    if (pGraphics && bPages)
+    {
+        try
+        {
+            drawPages(*pGraphics);
+        }
+        catch (...)
+        {
+            // Out of memory, or the plug-in threw: this frame's pages end here.
+        }
+    }
     if (m_bLogFrameTimes)
-        recordFrameTime();
+        recordFrameTime(pGraphics);
     return 0;
 }
 }

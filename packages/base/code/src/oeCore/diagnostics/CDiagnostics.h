@@ -7,6 +7,8 @@
 #include "oeCore/Utils/CString.h"
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/Utils/ScriptableTable.h"
+#include "oeCore/commands/CCommandParser.h"
+#include "oeCore/diagnostics/CNameCounts.h"
 #include "oeCore/oeDiagnostics.h"
 #include "oePlatform/CCriticalSection.h"
 
@@ -134,10 +136,23 @@ private:
     void startFrameTimes();
     oeResult writeFrameTimes();
     void freeFrameTimes();
-    void recordFrameTime();
+    // Stores the last frame delta and, with a "GraphicsDebug", says so.
+    void recordFrameTime(IGraphicsDebug* pGraphics);
 
-    // Null until a "GraphicsDebug" exists; then kept.
+    // The published "GraphicsDebug", or null.
     IGraphicsDebug* graphicsDebug();
+
+    // The pages (CDiagnosticsPages.cpp), each switched on.
+    void drawPages(IGraphicsDebug& graphics);
+    void drawProfilePage(IGraphicsDebug& graphics);
+    void drawWatchPage(IGraphicsDebug& graphics);
+    void drawMemoryTrackerPage(IGraphicsDebug& graphics);
+    void drawMemoryInfoPage(IGraphicsDebug& graphics);
+    void drawEntityPage(IGraphicsDebug& graphics);
+    void drawComponentPage(IGraphicsDebug& graphics);
+    void drawFactoryPage(IGraphicsDebug& graphics);
+    void drawCountTable(IGraphicsDebug& graphics, oeConstStr szNameHeader,
+                        const CArray<CNameCounts::NAME_COUNT>& counts);
 
     FACTORY* m_pFactory;
     bool m_bRegistered = false;
@@ -163,7 +178,10 @@ private:
     CString m_ProfileList;
     CString m_TrackerList;
 
-    IGraphicsDebug* m_pGraphicsDebug = nullptr;
+    // Resolves the watch expressions.
+    CCommandParser m_Parser;
+    // The count pages' tallies, kept for their storage.
+    CNameCounts m_Counts;
 
     // The ring of frame times in milliseconds, the next slot to write and
     // how many slots were never written.

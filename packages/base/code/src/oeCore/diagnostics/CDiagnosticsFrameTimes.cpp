@@ -52,15 +52,18 @@ void CDiagnostics::startFrameTimes()
     m_UnwrittenFrameTimes = m_NumFrameTimes;
 }
 
-void CDiagnostics::recordFrameTime()
+void CDiagnostics::recordFrameTime(IGraphicsDebug* pGraphics)
 {
-    if (!m_pFrameTimes)
-        return;
-    m_pFrameTimes[m_FrameTimePos] = GetLastFrameDelta();
-    if (++m_FrameTimePos == m_NumFrameTimes)
-        m_FrameTimePos = 0;
-    if (m_UnwrittenFrameTimes)
-        --m_UnwrittenFrameTimes;
+    if (m_pFrameTimes)
+    {
+        m_pFrameTimes[m_FrameTimePos] = GetLastFrameDelta();
+        if (++m_FrameTimePos == m_NumFrameTimes)
+            m_FrameTimePos = 0;
+        if (m_UnwrittenFrameTimes)
+            --m_UnwrittenFrameTimes;
+    }
+    if (pGraphics)
+        pGraphics->printLine(TEAL, "(logging frame times...)\n");
 }
 
 void CDiagnostics::freeFrameTimes()

@@ -24,6 +24,8 @@ namespace
 CObjectPool<CArray<CEntityComponent*>, 8>* g_pComponentPointerArrayPool = nullptr;
 
 constexpr uint8_t EVENT_SEND_FLAGS = EVENT_SEND_TO_SERVER | EVENT_SEND_TO_PEERS;
+
+CEntityComponent::COUNTERS g_Counters = {};
 }
 
 void CEntityComponent::createAllocator()
@@ -42,6 +44,11 @@ void CEntityComponent::destroyAllocator()
     g_pComponentPointerArrayPool = nullptr;
     delete g_pEntityComponentPool;
     g_pEntityComponentPool = nullptr;
+}
+
+const CEntityComponent::COUNTERS& CEntityComponent::getCounters()
+{
+    return g_Counters;
 }
 
 CEntityComponent* CEntityComponent::createInstance()
@@ -89,6 +96,11 @@ oeResult CEntityComponent::init(CEntity* pEntity, oeConstStr szName, oeConstStr 
         return result;
     m_pComponentImpl = pImpl;
     m_State = STATE_INITIALISED;
+    if (pImpl)
+    {
+        ++g_Counters.created;
+        ++g_Counters.alive;
+    }
     const ENTITY_COMPONENT_INFO* const pInfo = pImpl ? pImpl->getEntityComponentInfo() : nullptr;
     // Without its record the type's default priority cannot be read.
     if (!OE_VERIFY_TEXT(pInfo, "p_info"))
@@ -141,6 +153,8 @@ void CEntityComponent::shutDownImpl()
     pImpl->shutdownEntityComponent();
     pImpl->release();
     m_pComponentImpl = nullptr;
+    ++g_Counters.destroyed;
+    --g_Counters.alive;
 }
 
 oeResult CEntityComponent::destroy()

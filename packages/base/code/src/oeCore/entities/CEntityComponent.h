@@ -35,6 +35,16 @@ public:
     // A cleared record from the pool, or null (reported) without the pool.
     static CEntityComponent* createInstance();
 
+    // Components given an implementation and those whose implementation went
+    // since the library loaded, and those alive (made, not destroyed).
+    struct COUNTERS
+    {
+        oeUInt alive;
+        oeUInt created;
+        oeUInt destroyed;
+    };
+    static const COUNTERS& getCounters();
+
     CEntityComponent() = default;
     CEntityComponent(const CEntityComponent&) = delete;
     CEntityComponent& operator=(const CEntityComponent&) = delete;

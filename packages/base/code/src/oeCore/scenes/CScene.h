@@ -244,6 +244,8 @@ public:
     // Reads for the scene's own checks and tests.
     CEntity* findLiveEntity(oeConstStr szName) const;
     oeUInt getNumEntities() const { return m_EntitiesByName.size(); }
+    // The entities in name order, as getNextEntity walks them, without its searches.
+    CEntity* getEntityByName(oeUInt index) const { return m_EntitiesByName[static_cast<oeInt>(index)]; }
     oeUInt getNumPreCachedEntities() const { return m_PreCachedEntities.size() + m_DeadPreCachedEntities.size(); }
     // The entities in priority order.
     CEntity* getEntityByPriority(oeUInt index) const { return m_EntitiesByPriority[static_cast<oeInt>(index)]; }

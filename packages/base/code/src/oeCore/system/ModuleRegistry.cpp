@@ -212,6 +212,12 @@ EVENT_FACTORY_ENTRY* GetEventFactoryEntries(oeUInt* pCount)
     return g_pEventFactories ? g_pEventFactories->begin() : nullptr;
 }
 
+IEntityComponentImplFactory* const* GetEntityComponentImplFactories(oeUInt* pCount)
+{
+    *pCount = g_pImplFactories ? g_pImplFactories->size() : 0;
+    return g_pImplFactories ? g_pImplFactories->begin() : nullptr;
+}
+
 IComponentFactory* FindComponentFactory(oeConstStr szType)
 {
     if (!g_pComponentFactories || !szType)

@@ -44,6 +44,9 @@ EVENT_FACTORY_ENTRY* FindEventFactoryEntry(oeUInt eventTypeId);
 // The registered event factories in name order, *pCount of them; null (and 0)
 // before the registry exists. Valid until a module comes or goes.
 EVENT_FACTORY_ENTRY* GetEventFactoryEntries(oeUInt* pCount);
+// The registered implementation factories in type order, *pCount of them;
+// null (and 0) before the registry exists. Valid until a module comes or goes.
+IEntityComponentImplFactory* const* GetEntityComponentImplFactories(oeUInt* pCount);
 // The registered component factory of a type (ignoring case), or null.
 IComponentFactory* FindComponentFactory(oeConstStr szType);
 
