@@ -127,6 +127,10 @@ public:
         // Its file of "Core" commands runs in that frame (the last by default) and ends it with "Core.exit".
         const char* szCommandFrame = GetSystemConfigVal("Game.commandFrame");
         m_CommandFrame = szCommandFrame && *szCommandFrame ? std::atoi(szCommandFrame) : m_NumFrames;
+        // Its diagnostics pages from that frame on (the last by default).
+        const char* szDiagnosticsFrame = GetSystemConfigVal("Game.diagnosticsFrame");
+        m_DiagnosticsFrame = szDiagnosticsFrame && *szDiagnosticsFrame ? std::atoi(szDiagnosticsFrame) : m_NumFrames;
+        Game::StartDiagnostics();
         m_Frame = 0;
         for (const char* szName : LOGGED_SETTINGS)
             LogSetting(szName);
@@ -151,13 +155,14 @@ public:
     {
         ++m_Frame;
         NewFrame(false);
-        Game::UpdateDiagnostics();
         UpdateTimers(GetLastFrameDelta());
         // A studio's edits come in before the scene moves on; its going ends the game.
         if (Game::UpdateStudioLink())
             return OE_S_EXIT_SYSTEM;
         Game::UpdateScene(m_Frame);
         Game::RunFieldScript();
+        // The pages show the scene as this frame left it.
+        Game::UpdateDiagnostics(m_Frame == m_DiagnosticsFrame);
         char szLine[128];
         std::snprintf(szLine, sizeof szLine, "Game: frame %d of %d, frame number %d, game time %d ms", m_Frame,
                       m_NumFrames, GetCurrentFrameNumber(), m_pTimer ? m_pTimer->getTime() : 0);
@@ -174,6 +179,7 @@ public:
     {
         Game::StopStudioLink();
         Game::ReleaseScene();
+        Game::StopDiagnostics();
         UnregisterForEvent(OE::EVENT_TYPE_DESTROY_SYSTEM, this);
         if (m_pTimer)
             m_pTimer->release();
@@ -198,6 +204,7 @@ private:
     int m_NumFrames = DEFAULT_NUM_FRAMES;
     int m_Frame = 0;
     int m_CommandFrame = DEFAULT_NUM_FRAMES;
+    int m_DiagnosticsFrame = DEFAULT_NUM_FRAMES;
     OE::CTimer* m_pTimer = nullptr;
 };
 
