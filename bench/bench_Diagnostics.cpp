@@ -1,7 +1,8 @@
 // The diagnostics entity page over a scene of 10,000 entities of 50
-// templates, drawn through a "GraphicsDebug" that formats each cell as a
-// graphics plug-in would, beside counting the same 10,000 template names in a
-// std::unordered_map keyed by their ASCII-folded text and sorting the counts.
+// templates, drawn through the tests' recording "GraphicsDebug" (which
+// formats and keeps each cell), beside counting the same 10,000 template
+// names in a std::unordered_map keyed by their ASCII-folded text and sorting
+// the counts.
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeDiagnostics.h"
 #include "oeCore/oeEntityStates.h"
@@ -10,12 +11,11 @@
 #include "BenchParts.h"
 #include "BenchSummary.h"
 #include "SceneSystem.h"
+#include "diagnostics/RecordingGraphicsDebug.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -25,52 +25,6 @@ namespace
 {
 constexpr int NUM_ENTITIES = 10000;
 constexpr int NUM_TEMPLATES = 50;
-
-// Formats every call into a buffer and keeps nothing.
-class CFormattingGraphicsDebug final : public OE::IGraphicsDebug
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_GRAPHICS_DEBUG && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IGraphicsDebug*>(this);
-        return 0;
-    }
-    void release() override {}
-    void printColumn(oeUInt, oeUInt, oeConstStr szFormat, ...) override
-    {
-        va_list args;
-        va_start(args, szFormat);
-        format(szFormat, args);
-        va_end(args);
-    }
-    void printLine(oeUInt, oeConstStr szFormat, ...) override
-    {
-        va_list args;
-        va_start(args, szFormat);
-        format(szFormat, args);
-        va_end(args);
-    }
-    void printMessage(float, oeUInt, oeConstStr szFormat, ...) override
-    {
-        va_list args;
-        va_start(args, szFormat);
-        format(szFormat, args);
-        va_end(args);
-    }
-
-    size_t m_Characters = 0;
-
-private:
-    void format(oeConstStr szFormat, va_list args)
-    {
-        const int length = std::vsnprintf(m_szText, sizeof m_szText, szFormat, args);
-        m_Characters += length > 0 ? static_cast<size_t>(length) : 0;
-    }
-
-    char m_szText[256];
-};
 
 std::string TemplateName(int t)
 {
@@ -111,7 +65,7 @@ public:
         64, "DiagnosticsBench", {"Part", "A part.", __FILE__, OEBench::CMassPart::scriptingTable().getInfo(), 0, 0}};
     OETest::CSceneSystem m_System{&m_Module};
     std::vector<std::string> m_Names;
-    CFormattingGraphicsDebug m_Graphics;
+    OETest::CRecordingGraphicsDebug m_Graphics;
     OE::IDiagnostics* m_pDiagnostics = nullptr;
 };
 
@@ -125,8 +79,11 @@ void BM_Diagnostics_EntityPage10k(benchmark::State& state)
     }
     world.m_pDiagnostics->setShowEntityStats(true);
     for (auto _ : state)
+    {
+        world.m_Graphics.m_Calls.clear();
         world.m_pDiagnostics->update();
-    benchmark::DoNotOptimize(world.m_Graphics.m_Characters);
+    }
+    benchmark::DoNotOptimize(world.m_Graphics.m_Calls.data());
     state.SetItemsProcessed(state.iterations() * NUM_ENTITIES);
 }
 

@@ -318,10 +318,12 @@ TEST_F(DiagnosticsPages, UpdateDrawsThePagesInOrder)
     const std::string page = draw({"showProfiles", "showWatches", "showMemoryTrackers", "showMemoryInfo",
                                    "showEntityStats", "showEntityComponentStats", "showEntityComponentFactoryStats"});
     std::vector<size_t> places;
-    for (const char* szStart : {"T7[Profile Table", "B[Core.commandPrefix ]", "T[No Memory Trackers",
-                                "R1[Block]", "R5[Template]", "R5[Type]R1[Count]R5[Type]R1[Count]R5[Type]R1[Count]R[\n]T[",
-                                "R5[Type]R1[Count]R5[Type]R1[Count]R5[Type]R1[Count]R[\n]T[(logging"})
-        places.push_back(page.find(szStart));
+    // The component page's summary follows its header; the factory page has
+    // no rows, and the frame-time line follows its header.
+    for (const std::string& start : {std::string("T7[Profile Table"), std::string("B[Core.commandPrefix ]"),
+                                     std::string("T[No Memory Trackers"), std::string("R1[Block]"),
+                                     std::string("R5[Template]"), TYPE_HEADER + "T[", TYPE_HEADER + "T[(logging"})
+        places.push_back(page.find(start));
     for (size_t i = 0; i < places.size(); ++i)
     {
         EXPECT_NE(places[i], std::string::npos) << i << " " << page;

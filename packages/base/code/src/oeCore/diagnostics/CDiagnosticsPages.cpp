@@ -344,7 +344,10 @@ void CDiagnostics::drawCountTable(IGraphicsDebug& graphics, oeConstStr szNameHea
 
 void CDiagnostics::drawEntityPage(IGraphicsDebug& graphics)
 {
+    // Everything is read before the first call to the plug-in, which may
+    // change the scene.
     IScene* const pScene = GetActiveScene();
+    const oeInt poolSize = static_cast<oeInt>(pScene ? pScene->getEntityPoolSize() : 0);
     oeInt numEntities = 0;
     oeInt numBare = 0;
     m_Counts.clear();
@@ -357,12 +360,13 @@ void CDiagnostics::drawEntityPage(IGraphicsDebug& graphics)
     drawCountTable(graphics, "Template", m_Counts.finish());
     graphics.printLine(TEAL, "Num Entities: %d\n", numEntities);
     graphics.printLine(TEAL, "Num of Entities with zero components: %d\n", numBare);
-    graphics.printLine(TEAL, "Num Entities in Pool: %d\n", static_cast<oeInt>(pScene ? pScene->getEntityPoolSize() : 0));
+    graphics.printLine(TEAL, "Num Entities in Pool: %d\n", poolSize);
 }
 
 void CDiagnostics::drawComponentPage(IGraphicsDebug& graphics)
 {
     IScene* const pScene = GetActiveScene();
+    const oeInt poolSize = static_cast<oeInt>(pScene ? pScene->getEntityComponentPoolSize() : 0);
     oeInt numComponents = 0;
     m_Counts.clear();
     ForEachEntity(pScene, [&](const IEntity& entity) {
@@ -373,14 +377,14 @@ void CDiagnostics::drawComponentPage(IGraphicsDebug& graphics)
             ++numComponents;
         }
     });
+    const CEntityComponent::COUNTERS counters = CEntityComponent::getCounters();
     drawCountTable(graphics, "Type", m_Counts.finish());
-    const CEntityComponent::COUNTERS& counters = CEntityComponent::getCounters();
     graphics.printLine(TEAL,
-                       "Num Scene Entity Components: %d\nTotal Num Entity Components: %d\nTotal Num Entity Component "
-                       "Creations: %d\nTotal Num Entity Component Destructions: %d\nNum Entity Components in Pool: %d\n",
+                       "Num Scene Entity Components: %d\nTotal Num Entity Components: %d\n"
+                       "Total Num Entity Component Creations: %d\nTotal Num Entity Component Destructions: %d\n"
+                       "Num Entity Components in Pool: %d\n",
                        numComponents, static_cast<oeInt>(counters.alive), static_cast<oeInt>(counters.created),
-                       static_cast<oeInt>(counters.destroyed),
-                       static_cast<oeInt>(pScene ? pScene->getEntityComponentPoolSize() : 0));
+                       static_cast<oeInt>(counters.destroyed), poolSize);
 }
 
 void CDiagnostics::drawFactoryPage(IGraphicsDebug& graphics)
