@@ -62,8 +62,16 @@ void CDiagnostics::recordFrameTime(IGraphicsDebug* pGraphics)
         if (m_UnwrittenFrameTimes)
             --m_UnwrittenFrameTimes;
     }
-    if (pGraphics)
+    if (!pGraphics)
+        return;
+    try
+    {
         pGraphics->printLine(TEAL, "(logging frame times...)\n");
+    }
+    catch (...)
+    {
+        // The plug-in's exception stays here.
+    }
 }
 
 void CDiagnostics::freeFrameTimes()
@@ -144,7 +152,16 @@ oeResult CDiagnostics::writeFrameTimes()
         return result;
 
     if (IGraphicsDebug* const pGraphics = graphicsDebug())
-        pGraphics->printMessage(2.0f, TEAL, "(wrote frame times: %s)\n", szName);
+    {
+        try
+        {
+            pGraphics->printMessage(2.0f, TEAL, "(wrote frame times: %s)\n", szName);
+        }
+        catch (...)
+        {
+            // The table is written; the plug-in's exception stays here.
+        }
+    }
     freeFrameTimes();
     return 0;
 }
