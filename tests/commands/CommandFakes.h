@@ -2,7 +2,7 @@
 // instance with "commandPrefix", a few properties and commands (one runs a
 // command itself), the entity component type "Engine" (thrust, label, gear,
 // a read-only mass, commands with and without arguments) in the module
-// "CommandWorld", and a second scene standing in for the studio's.
+// "CommandWorld".
 #pragma once
 
 #include "oeCore/Utils/CEntityComponentImplBase.h"
@@ -11,7 +11,6 @@
 #include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/oeCommands.h"
 #include "oeCore/oeScene.h"
-#include "oeCore/studio/StudioSceneSeam.h"
 
 #include <string>
 #include <vector>
@@ -166,23 +165,5 @@ public:
     }
 
     CEngine::FACTORY engine{{"Engine", "Pushes.", __FILE__, CEngine::scriptingTable().getInfo(), 0, 0}};
-};
-
-// A second scene that stands in for the active studio scene.
-class CStudioStandIn
-{
-public:
-    static OE::IScene*& scene()
-    {
-        static OE::IScene* s_pScene = nullptr;
-        return s_pScene;
-    }
-    static oeResult getStudioScene(oeConstStr szName, OE::IScene** ppScene)
-    {
-        *ppScene = szName ? nullptr : scene();
-        return szName ? OE_F_FAIL : 0;
-    }
-    static OE::IScene* getActiveStudioScene() { return scene(); }
-    static constexpr OE::STUDIO_SCENE_SOURCE SOURCE = {&getStudioScene, &getActiveStudioScene};
 };
 }

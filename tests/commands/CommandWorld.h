@@ -9,6 +9,7 @@
 
 #include "oeCore/commands/CCommandParser.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeStudio.h"
 
 namespace OETest
 {
@@ -29,8 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        OE::SetStudioSceneSource(nullptr);
-        CStudioStandIn::scene() = nullptr;
+        DestroyStudioScenes();
         RemoveComponentInstance("Core");
         OE::FreeCommandParserPool();
         OE::CCommandParser::shutdown();
@@ -56,6 +56,18 @@ protected:
     CEngine* engineOf(oeConstStr szEntity, OE::IScene* pScene = nullptr)
     {
         return implOf<CEngine>(szEntity, "Engine", pScene);
+    }
+
+    // A studio scene over a new scene, made the active studio scene while
+    // the active scene stays the one the world started with.
+    OE::IStudioScene* makeActiveStudioScene(oeConstStr szName)
+    {
+        OE::IStudioScene* pStudio = nullptr;
+        // No "Studio" instance here: it is handed out all the same.
+        EXPECT_EQ(CreateStudioScene(szName, &pStudio), OE_F_UNKNOWN_COMPONENT_INSTANCE);
+        EXPECT_EQ(SetActiveStudioScene(pStudio), 0);
+        EXPECT_EQ(SetActiveScene(m_pScene), 0);
+        return pStudio;
     }
 
     // Runs the text; the result text lands in m_Result.

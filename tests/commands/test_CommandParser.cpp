@@ -335,11 +335,8 @@ TEST_F(Commands, StudioBuiltInsWithoutAStudioSceneFallThroughToCore)
 
 TEST_F(Commands, StudioBuiltInsWorkOnTheStudioScene)
 {
-    OE::IScene* pStudio = nullptr;
-    ASSERT_EQ(CreateScene("Studio", &pStudio), 0);
-    ASSERT_NE(create("Ship", "Ship", nullptr, pStudio), nullptr);
-    CStudioStandIn::scene() = pStudio;
-    OE::SetStudioSceneSource(&CStudioStandIn::SOURCE);
+    OE::IStudioScene* const pStudio = makeActiveStudioScene("Studio");
+    ASSERT_NE(create("Ship", "Ship", nullptr, pStudio->getScene()), nullptr);
 
     EXPECT_EQ(run("/Core.createEntity New Ship"), 0);
     EXPECT_NE(engineOf("New", pStudio), nullptr);
@@ -380,14 +377,11 @@ TEST_F(Commands, StudioBuiltInsWorkOnTheStudioScene)
 
 TEST_F(Commands, TheStudioFlagGoesThroughTheScenesEditOperations)
 {
-    OE::IScene* pStudio = nullptr;
-    ASSERT_EQ(CreateScene("Studio", &pStudio), 0);
-    ASSERT_NE(create("Ship", "Ship", nullptr, pStudio), nullptr);
+    OE::IStudioScene* const pStudio = makeActiveStudioScene("Studio");
+    ASSERT_NE(create("Ship", "Ship", nullptr, pStudio->getScene()), nullptr);
     engineOf("Ship", pStudio)->m_Thrust = 2.0f;
 
     // Reads take the studio scene too, directly.
-    CStudioStandIn::scene() = pStudio;
-    OE::SetStudioSceneSource(&CStudioStandIn::SOURCE);
     EXPECT_EQ(run("/Ship.Engine.thrust"), 0);
     EXPECT_STREQ(m_Result, "2");
     EXPECT_EQ(run("Ship.Engine.thrust"), 0);
@@ -403,7 +397,7 @@ TEST_F(Commands, TheStudioFlagGoesThroughTheScenesEditOperations)
     EXPECT_EQ(run("/Ship.Engine.nope 1"), OE_F_PARSE_ERROR_UNKNOWN_COMMAND);
     EXPECT_EQ(engineOf("Ship")->m_Thrust, 1.0f);
     // Without a studio scene the flag still goes through the active scene's operations.
-    OE::SetStudioSceneSource(nullptr);
+    ASSERT_EQ(SetActiveStudioScene(nullptr), 0);
     EXPECT_EQ(run("/Ship.Engine.thrust 4"), 0);
     EXPECT_EQ(engineOf("Ship")->m_Thrust, 4.0f);
     EXPECT_EQ(engineOf("Ship", pStudio)->m_Thrust, 6.0f);

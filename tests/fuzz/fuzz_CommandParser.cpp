@@ -1,11 +1,11 @@
 // Command lines and command files of any bytes, run against a stand-in "Core"
 // and the entities Ship and Tug (Engine components) of the active scene and
-// of the scene Level2. A line must never fault nor write past its result
+// of the studio scene Level2. A line must never fault nor write past its result
 // buffer; a failing line ends with its "Command failed: " line and a
 // succeeding one logs none of its own; a file always answers 0.
 //
 // Input: the first byte chooses the form (bit 0 clear: one command line, set:
-// a command file; bit 1 set: Level2 stands in for the active studio scene);
+// a command file; bit 1 set: Level2 is the active studio scene);
 // the rest is the line or the file.
 #include "FuzzCheck.h"
 #include "SceneSystem.h"
@@ -21,6 +21,8 @@
 #include "oeCore/oeLog.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeScene.h"
+#include "oeCore/oeStudio.h"
+#include "oeCore/studio/CStudioScene.h"
 #include "oeCore/system/ModuleRegistry.h"
 
 #include <cstdint>
@@ -57,7 +59,10 @@ struct WORLD
         OE::IEntityTemplateComponent* pComponent = nullptr;
         pTemplate->createComponent("Engine", &pComponent);
         pComponent->setType("Engine");
-        CreateScene("Level2", &pLevel);
+        pActive = GetActiveScene();
+        // Without a "Studio" instance, handed out all the same.
+        CreateStudioScene("Level2", &pStudio);
+        pLevel = pStudio->getScene();
         restore();
 
         filePath = (std::filesystem::temp_directory_path() /
@@ -85,7 +90,7 @@ struct WORLD
     ~WORLD()
     {
         UnregisterLog(&warnings);
-        OE::SetStudioSceneSource(nullptr);
+        DestroyStudioScenes();
         RemoveComponentInstance("Core");
         OE::FreeCommandParserPool();
         OE::CCommandParser::shutdown();
@@ -96,6 +101,8 @@ struct WORLD
     OETest::CFakeCore core;
     CWarnings warnings;
     std::string filePath;
+    OE::IScene* pActive = nullptr;
+    OE::IStudioScene* pStudio = nullptr;
     OE::IScene* pLevel = nullptr;
 };
 
@@ -158,12 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WORLD& world = World();
     // The studio's "save" would write files: such inputs run without a studio scene.
     const bool bStudio = (data[0] & 2) && !ContainsSave(data, size);
-    OETest::CStudioStandIn::scene() = bStudio ? world.pLevel : nullptr;
-    OE::SetStudioSceneSource(bStudio ? &OETest::CStudioStandIn::SOURCE : nullptr);
+    // The active scene stays the first one either way.
+    SetActiveStudioScene(bStudio ? world.pStudio : nullptr);
+    SetActiveScene(world.pActive);
     if (data[0] & 1)
         RunFile(world, data + 1, size - 1);
     else
         RunLine(world, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     world.restore();
+    OE::CStudioScene::fromInterface(world.pStudio)->clearHistory();
     return 0;
 }

@@ -286,10 +286,52 @@ TEST_F(UndoManager, FailuresAndWhatTheyLeave)
     m_Manager.doCommand(new CFailAgain());
     m_Manager.undo();
     g_Calls.clear();
-    EXPECT_EQ(m_Manager.redo(), 0);
+    bool bRedone = true;
+    EXPECT_EQ(m_Manager.redo(&bRedone), 0);
+    EXPECT_FALSE(bRedone);
     EXPECT_EQ(g_Calls, TEXTS{"again.release"});
     EXPECT_FALSE(m_Manager.canRedo());
     EXPECT_FALSE(m_Manager.canUndo());
+}
+
+// What a studio scene reads: each entry's serial, which stays with it through
+// undo and redo and is never given again, not even to a command that reuses
+// a dropped command's node or address; and whether a redo kept its entry.
+TEST_F(UndoManager, EntriesKeepSerialsThatNeverRepeat)
+{
+    EXPECT_EQ(m_Manager.getNewestUndoSerial(), 0u);
+    EXPECT_EQ(m_Manager.getNewestUndo(), nullptr);
+    m_Manager.setHistorySize(2);
+    std::vector<uint64_t> serials;
+    for (const char* szName : {"a", "b", "c", "d"})
+    {
+        ASSERT_EQ(doCommand(szName), 0);
+        serials.push_back(m_Manager.getNewestUndoSerial());
+        EXPECT_STREQ(m_Manager.getNewestUndo()->getDescription(), szName);
+    }
+    for (size_t i = 1; i < serials.size(); ++i)
+        EXPECT_GT(serials[i], serials[i - 1]);
+    m_Manager.undo();
+    EXPECT_EQ(m_Manager.getNewestUndoSerial(), serials[2]);
+    m_Manager.undo();
+    EXPECT_EQ(m_Manager.getNewestUndoSerial(), 0u);
+    bool bRedone = false;
+    EXPECT_EQ(m_Manager.redo(&bRedone), 0);
+    EXPECT_TRUE(bRedone);
+    EXPECT_EQ(m_Manager.getNewestUndoSerial(), serials[2]);
+
+    // A group open: the redone entry goes into it, and the group stays newest.
+    m_Manager.beginUndoGroup("g");
+    const uint64_t group = m_Manager.getNewestUndoSerial();
+    EXPECT_EQ(m_Manager.getNumOpenGroups(), 1u);
+    EXPECT_EQ(m_Manager.redo(&bRedone), 0);
+    EXPECT_TRUE(bRedone);
+    EXPECT_EQ(m_Manager.getNewestUndoSerial(), group);
+    m_Manager.endUndoGroup();
+
+    // Nothing to redo keeps nothing.
+    EXPECT_EQ(m_Manager.redo(&bRedone), 0);
+    EXPECT_FALSE(bRedone);
 }
 
 // Commands a running command issues are executed, not recorded, and released.

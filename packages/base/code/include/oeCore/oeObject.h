@@ -20,6 +20,8 @@ constexpr oeUInt OE_IID_ENTITY_STATE = 13;
 constexpr oeUInt OE_IID_SCENE_UPDATER = 14;
 constexpr oeUInt OE_IID_SCRIPTABLE = 15;
 constexpr oeUInt OE_IID_SCRIPT_VALUE_TYPE = 16;
+// An entity component implementation that handles its own studio edits.
+constexpr oeUInt OE_IID_ENTITY_COMPONENT_EDIT_HANDLER = 18;
 constexpr oeUInt OE_IID_SIMPLE_EVENT = 23;
 constexpr oeUInt OE_IID_UNDO_COMMAND = 24;
 constexpr oeUInt OE_IID_UNDO_MANAGER = 25;

@@ -1,15 +1,22 @@
 #include "oeCore/scripting/CoreScriptingLinks.h"
 
+#include "oeCore/oeStudio.h"
+#include "oeCore/studio/CStudioScene.h"
 
 namespace OE
 {
 IUndoManager* CoreLink_GetActiveStudioUndoManager()
 {
-    return nullptr;
+    IStudioScene* const pStudioScene = GetActiveStudioScene();
+    return pStudioScene ? CStudioScene::fromInterface(pStudioScene)->getUndoManager() : nullptr;
 }
 
-bool CoreLink_DestroyStudioScene(oeConstStr)
+bool CoreLink_DestroyStudioScene(oeConstStr szName)
 {
-    return false;
+    IStudioScene* pStudioScene = nullptr;
+    if (OE_FAILED(GetStudioScene(szName, &pStudioScene)) || !pStudioScene)
+        return false;
+    DestroyStudioScene(pStudioScene);
+    return true;
 }
 }

@@ -1,5 +1,4 @@
-// What the core scripting component asks of the studio scenes, which join the
-// core later: each answers as "not there" until they fill it in.
+// What the core scripting component asks of the studio scenes.
 #pragma once
 
 #include "oeCore/oeTypes.h"
@@ -8,7 +7,7 @@ namespace OE
 {
 class IUndoManager;
 
-// The studio scenes: the active studio scene's undo manager, or null.
+// The active studio scene's undo manager face, or null.
 IUndoManager* CoreLink_GetActiveStudioUndoManager();
 // Destroys the studio scene of that name; false when there is none.
 bool CoreLink_DestroyStudioScene(oeConstStr szName);

@@ -242,6 +242,13 @@ oeResult CUndoManager::undo()
 
 oeResult CUndoManager::redo()
 {
+    return redo(nullptr);
+}
+
+oeResult CUndoManager::redo(bool* pbRedone)
+{
+    if (pbRedone)
+        *pbRedone = false;
     if (!m_pRedoHead)
         return 0;
     UNDO_NODE* const pNode = popRedo();
@@ -258,6 +265,8 @@ oeResult CUndoManager::redo()
     // Only an open group can refuse it; the command was ours to keep.
     if (OE_FAILED(recorded))
         pCommand->release();
+    else if (pbRedone)
+        *pbRedone = true;
     return recorded;
 }
 
@@ -351,6 +360,8 @@ oeResult CUndoManager::record(IUndoCommand* pCommand, UNDO_NODE* pNode)
         const oeResult result = m_OpenGroups[static_cast<oeInt>(m_OpenGroups.size() - 1)]->addCommand(pCommand);
         return OE_FAILED(result) ? result : 0;
     }
+    // A redone entry keeps its node and with it its serial.
+    const bool bNewEntry = pNode == nullptr;
     // Only a full list drops its oldest entry: a history of 1 never does, and
     // a list longer than a lowered size is left as it is.
     if (m_UndoCount == m_HistorySize && m_HistorySize >= 2)
@@ -367,6 +378,8 @@ oeResult CUndoManager::record(IUndoCommand* pCommand, UNDO_NODE* pNode)
     if (!pNode)
         return OE_F_FAIL;
     pNode->pCommand = pCommand;
+    if (bNewEntry)
+        pNode->serial = ++m_LastSerial;
     pushUndo(pNode);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/oeUndo.h"
 
+#include <cstdint>
+
 namespace OE
 {
 class CUndoManager final : public IUndoManager
@@ -69,6 +71,15 @@ public:
     static FACTORY* getFactory();
     static void deleteFactory(void* pFactory);
 
+    // What a studio scene reads of the history. Every entry put on the undo
+    // list gets a serial that no other entry of this manager ever had; it
+    // stays with the entry through undo and redo. 0 stands for no entry.
+    IUndoCommand* getNewestUndo() const { return m_pUndoHead ? m_pUndoHead->pCommand : nullptr; }
+    uint64_t getNewestUndoSerial() const { return m_pUndoHead ? m_pUndoHead->serial : 0; }
+    oeUInt getNumOpenGroups() const { return m_OpenGroups.size(); }
+    // redo, telling whether an entry was executed again and kept.
+    oeResult redo(bool* pbRedone);
+
     static constexpr oeUInt DEFAULT_HISTORY_SIZE = 64;
     static constexpr oeConstStr SOURCE_FILE = __FILE__;
 
@@ -78,6 +89,7 @@ private:
     struct UNDO_NODE
     {
         IUndoCommand* pCommand;
+        uint64_t serial;
         UNDO_NODE* pNext;
         UNDO_NODE* pPrevious;
     };
@@ -103,6 +115,7 @@ private:
     CArray<IUndoGroup*> m_OpenGroups;
     oeUInt m_Depth = 0;
 
+    uint64_t m_LastSerial = 0;
     oeUInt m_UndoCount = 0;
     oeUInt m_RedoCount = 0;
     CFixedAllocator<UNDO_NODE, 16> m_Nodes;

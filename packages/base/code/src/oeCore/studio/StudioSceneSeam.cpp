@@ -1,28 +1,20 @@
 #include "oeCore/studio/StudioSceneSeam.h"
 
+#include "oeCore/oeStudio.h"
+
 namespace OE
 {
-namespace
-{
-const STUDIO_SCENE_SOURCE* g_pStudioSceneSource = nullptr;
-}
-
 oeResult Seam_GetStudioScene(oeConstStr szName, IScene** ppScene)
 {
-    if (g_pStudioSceneSource)
-        return g_pStudioSceneSource->getStudioScene(szName, ppScene);
+    IStudioScene* pStudioScene = nullptr;
+    const oeResult result = GetStudioScene(szName, &pStudioScene);
     if (ppScene)
-        *ppScene = nullptr;
-    return szName ? OE_F_FAIL : 0;
+        *ppScene = pStudioScene;
+    return result;
 }
 
 IScene* Seam_GetActiveStudioScene()
 {
-    return g_pStudioSceneSource ? g_pStudioSceneSource->getActiveStudioScene() : nullptr;
-}
-
-void SetStudioSceneSource(const STUDIO_SCENE_SOURCE* pSource)
-{
-    g_pStudioSceneSource = pSource;
+    return GetActiveStudioScene();
 }
 }

@@ -13,6 +13,7 @@
 #include "oeCore/oeMemory.h"
 #include "oeCore/oeResourceManager.h"
 #include "oeCore/oeScene.h"
+#include "oeCore/oeStudio.h"
 #include "oeCore/resources/EnvironmentBundles.h"
 #include "oeCore/scenes/CSceneLoader.h"
 #include "oeCore/scenes/SceneList.h"
@@ -214,6 +215,7 @@ void Seam_UpdateProfiles()
 void Seam_DestroyStudioScenes()
 {
     NoteSeam("DestroyStudioScenes");
+    DestroyStudioScenes();
 }
 
 void Seam_DestroyScenes()
@@ -239,9 +241,12 @@ void Seam_CloseEnvironmentBundles()
     CloseEnvironmentBundles();
 }
 
+// Before the scene system ends: the studio scenes' histories hold states and
+// entities of its pools.
 void Seam_DeleteStudioScenes()
 {
     NoteSeam("DeleteStudioScenes");
+    ShutdownStudioScenes();
 }
 
 void Seam_ShutdownScenes()

@@ -75,7 +75,7 @@ oeResult Seam_RaiseDestroySystemEvent();
 // DestroySystem
 // The resource manager: OE::CloseEnvironmentBundles.
 void Seam_CloseEnvironmentBundles();
-// The studio scenes: delete them, free their list, clear the active studio scene.
+// The studio scenes: ShutdownStudioScenes (delete them, free their list, clear the active studio scene).
 void Seam_DeleteStudioScenes();
 // The scene list: ShutdownScenes.
 void Seam_ShutdownScenes();

@@ -1,0 +1,301 @@
+// A studio over the scene world (scenes/SceneWorld.h): the command language
+// with the real "Core", a recording "Studio" and a recording
+// "RemoteControlTransmitter", the template "Ship" (an "Engine" of
+// commands/CommandFakes.h and a "Dial", whose edits go through its own edit
+// objects), and the studio scene "Studio", active, with Ship and Tug in it.
+#pragma once
+
+#include "commands/CommandFakes.h"
+#include "scenes/SceneWorld.h"
+
+#include "oeCore/commands/CCommandMatch.h"
+#include "oeCore/commands/CCommandParser.h"
+#include "oeCore/oeComponents.h"
+#include "oeCore/oeEntityComponentEdit.h"
+#include "oeCore/oeRemoteControl.h"
+#include "oeCore/oeStudio.h"
+#include "oeCore/scripting/CCoreScripting.h"
+#include "oeCore/studio/CStudioScene.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace OETest
+{
+// "82:<text>" for each notification; the action runs after it is noted.
+class CRecordingStudio final : public OE::IStudio
+{
+public:
+    oeResult getInterface(oeUInt id, void** ppInterface) override
+    {
+        if (id != OE_IID_STUDIO && id != OE_IID_OBJECT)
+            return OE_F_NO_INTERFACE;
+        *ppInterface = static_cast<OE::IStudio*>(this);
+        return 0;
+    }
+    void release() override {}
+    oeResult notify(oeInt code, oeConstStr szText) override
+    {
+        heard.push_back(std::to_string(code) + ":" + (szText ? szText : "(null)"));
+        if (action)
+            action();
+        return 0;
+    }
+
+    std::vector<std::string> heard;
+    std::function<void()> action;
+};
+
+// Each message handed over, as one readable line, and its header.
+class CRecordingTransmitter final : public OE::IRemoteControlTransmitter
+{
+public:
+    oeResult getInterface(oeUInt id, void** ppInterface) override
+    {
+        if (id != OE_IID_REMOTE_CONTROL_TRANSMITTER && id != OE_IID_OBJECT)
+            return OE_F_NO_INTERFACE;
+        *ppInterface = static_cast<OE::IRemoteControlTransmitter*>(this);
+        return 0;
+    }
+    void release() override {}
+    uint8_t getNumReceivers() override { return 1; }
+    const OE::RC_SOCKET_ADDRESS* getReceiverAddress(oeUInt) override { return nullptr; }
+    oeResult update() override { return 0; }
+    oeResult send(OE::RC_MESSAGE_HEADER* pMsg) override
+    {
+        headers.push_back(*pMsg);
+        OE::RC_MESSAGE message;
+        std::memset(&message, 0, sizeof message);
+        std::memcpy(&message, pMsg, pMsg->size <= sizeof message ? pMsg->size : sizeof message);
+        sent.push_back(describe(message));
+        return 0;
+    }
+
+    static std::string describe(const OE::RC_MESSAGE& message)
+    {
+        switch (message.header.type)
+        {
+        case OE::RC_MESSAGE_SET_PROPERTY:
+            return std::string("set ") + message.setProperty.szEntityName + "." + message.setProperty.szComponentName +
+                   "." + message.setProperty.szPropertyName + " " + message.setProperty.szValue;
+        case OE::RC_MESSAGE_CREATE_ENTITY:
+            return std::string("create ") + message.createEntity.szEntityName + " " +
+                   message.createEntity.szTemplateName + " " + std::to_string(message.createEntity.priority) + " " +
+                   std::to_string(message.createEntity.flags);
+        case OE::RC_MESSAGE_DESTROY_ENTITY:
+            return std::string("destroy ") + message.destroyEntity.szEntityName + " " +
+                   std::to_string(message.destroyEntity.deferred);
+        case OE::RC_MESSAGE_CLONE_ENTITY:
+            return std::string("clone ") + message.cloneEntity.szSourceName + " " + message.cloneEntity.szNewName +
+                   " " + std::to_string(message.cloneEntity.flag);
+        case OE::RC_MESSAGE_FILE_HEADER:
+            return std::string("file ") + message.fileHeader.szFileName;
+        default:
+            return "type " + std::to_string(message.header.type);
+        }
+    }
+
+    std::vector<std::string> sent;
+    std::vector<OE::RC_MESSAGE_HEADER> headers;
+};
+
+class CDial;
+
+// What the dials' edit objects did, in order: "apply 5", "revert 3", "turn 2".
+inline std::vector<std::string> g_DialCalls;
+
+// An edit of a dial: a new angle, or a turn by some steps.
+class CDialEdit final : public OE::IEntityComponentEdit
+{
+public:
+    CDialEdit(CDial& dial, bool bTurn, oeInt amount) : m_Dial(dial), m_bTurn(bTurn), m_Amount(amount) { ++s_Live; }
+    ~CDialEdit() { --s_Live; }
+    oeResult reserved() override { return 0; }
+    oeResult apply(OE::SCRIPT_VALUE* pResult) override;
+    oeResult revert() override;
+    void release() override { delete this; }
+
+    static inline int s_Live = 0;
+
+private:
+    CDial& m_Dial;
+    bool m_bTurn;
+    oeInt m_Amount;
+    oeInt m_Before = 0;
+};
+
+// "Dial": an angle that only its edit objects change in a studio scene, and
+// the command "turn".
+class CDial final : public OE::CScriptableEntityComponentImpl<CDial>, public OE::IEntityComponentEditHandler
+{
+public:
+    typedef OE::CPooledFactory<CDial, 16> FACTORY;
+
+    CDial(FACTORY& factory, OE::IEntityComponent* pOwner) : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
+    {
+    }
+
+    static const OE::CScriptingTable<CDial>& scriptingTable()
+    {
+        static const OE::COMMAND_ARG_INFO ONE_INT[] = {{"steps", "INT"}};
+        static const OE::CScriptingTable<CDial> s_Table(
+            "OETest::CDial", {OE::Property<&CDial::m_Angle>("angle", "0", OE::PROPERTY_FLAGS_PERSISTENT, "Turned.")},
+            {OE::Command<&CDial::turn>("turn", "Turns it; gives the new angle.", ONE_INT, "INT")});
+        return s_Table;
+    }
+
+    oeResult getInterface(oeUInt id, void** ppInterface) override
+    {
+        if (id == OE_IID_ENTITY_COMPONENT_EDIT_HANDLER)
+        {
+            *ppInterface = static_cast<OE::IEntityComponentEditHandler*>(this);
+            return 0;
+        }
+        return CScriptableEntityComponentImpl::getInterface(id, ppInterface);
+    }
+    void release() override { m_Factory.releaseObject(this); }
+    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
+
+    oeResult reserved1() override { return 0; }
+    oeResult createPropertyEdit(oeConstStr, const OE::SCRIPT_VALUE* pValue, OE::IEntityComponentEdit** ppEdit) override
+    {
+        *ppEdit = new CDialEdit(*this, false, pValue->data.intValue);
+        return 0;
+    }
+    oeResult reserved2() override { return 0; }
+    oeResult createCommandEdit(oeConstStr, oeUInt numArgs, const OE::SCRIPT_VALUE* pArgs,
+                               OE::IEntityComponentEdit** ppEdit) override
+    {
+        *ppEdit = new CDialEdit(*this, true, numArgs ? pArgs[0].data.intValue : 0);
+        return 0;
+    }
+
+    oeInt m_Angle = 0;
+
+private:
+    oeResult turn(oeUInt, const OE::SCRIPT_VALUE* args, OE::SCRIPT_VALUE* pResult)
+    {
+        m_Angle += args[0].data.intValue;
+        return OE::Scripting::CValue<oeInt>::put(pResult, m_Angle);
+    }
+
+    FACTORY& m_Factory;
+};
+
+inline oeResult CDialEdit::apply(OE::SCRIPT_VALUE* pResult)
+{
+    m_Before = m_Dial.m_Angle;
+    m_Dial.m_Angle = m_bTurn ? m_Dial.m_Angle + m_Amount : m_Amount;
+    g_DialCalls.push_back((m_bTurn ? "turn " : "apply ") + std::to_string(m_Amount));
+    if (pResult)
+        return OE::Scripting::CValue<oeInt>::put(pResult, m_Dial.m_Angle);
+    return 0;
+}
+
+inline oeResult CDialEdit::revert()
+{
+    m_Dial.m_Angle = m_Before;
+    g_DialCalls.push_back("revert " + std::to_string(m_Before));
+    return 0;
+}
+
+class CStudioWorldModule final : public OE::CModule
+{
+public:
+    CStudioWorldModule()
+    {
+        m_Info.id = 64;
+        m_Info.szName = "StudioWorld";
+        addEntityComponentImplFactory(&dial);
+    }
+
+    CDial::FACTORY dial{{"Dial", "Turns.", __FILE__, CDial::scriptingTable().getInfo(), 0, 0}};
+};
+
+class StudioWorld : public SceneWorld
+{
+protected:
+    void SetUp() override
+    {
+        SceneWorld::SetUp();
+        if (HasFatalFailure())
+            return;
+        g_DialCalls.clear();
+        ASSERT_EQ(RegisterModule(&m_Commands), 0);
+        ASSERT_EQ(RegisterModule(&m_Module), 0);
+        OE::CCommandParser::init();
+        OE::CreateCommandParserPool();
+        void* pCore = nullptr;
+        ASSERT_EQ(CreateComponent("CoreScripting", OE_IID_CORE_SCRIPTING, &pCore), 0);
+        m_pCore = static_cast<OE::ICoreScripting*>(pCore);
+        ASSERT_EQ(AddComponentInstance("Studio", &m_Studio), 0);
+        ASSERT_EQ(AddComponentInstance("RemoteControlTransmitter", &m_Transmitter), 0);
+        makeTemplate("Ship", {{"Engine", "Engine"}, {"Dial", "Dial"}});
+        ASSERT_EQ(CreateStudioScene("Studio", &m_pStudio), 0);
+        ASSERT_EQ(SetActiveStudioScene(m_pStudio), 0);
+        ASSERT_NE(create("Ship", "Ship", nullptr, m_pStudio->getScene()), nullptr);
+        ASSERT_NE(create("Tug", "Ship", nullptr, m_pStudio->getScene()), nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyStudioScenes();
+        RemoveComponentInstance("RemoteControlTransmitter");
+        RemoveComponentInstance("Studio");
+        if (m_pCore)
+            m_pCore->release();
+        OE::FreeCommandParserPool();
+        OE::CCommandParser::shutdown();
+        OE::FreeCommandMatchListPool();
+        SceneWorld::TearDown();
+        EXPECT_EQ(CDialEdit::s_Live, 0);
+    }
+
+    OE::CStudioScene& studio() { return *OE::CStudioScene::fromInterface(m_pStudio); }
+    OE::IUndoManager& undo() { return *studio().getUndoManager(); }
+    OE::IScene& wrapped() { return *m_pStudio->getScene(); }
+
+    // Runs the text through the command language.
+    oeResult run(oeConstStr szCommand)
+    {
+        m_Result[0] = 0;
+        return ExecuteCommand(szCommand, sizeof m_Result - 1, nullptr, m_Result);
+    }
+
+    template <class T> T* implOf(oeConstStr szEntity, oeConstStr szComponent)
+    {
+        OE::IEntity* pEntity = nullptr;
+        if (OE_FAILED(wrapped().acquireEntity(szEntity, &pEntity, false)) || !pEntity)
+            return nullptr;
+        OE::IEntityComponent* pComponent = nullptr;
+        pEntity->acquireEntityComponent(szComponent, &pComponent, false);
+        pEntity->release();
+        if (!pComponent)
+            return nullptr;
+        OE::IScriptable* pScriptable = nullptr;
+        pComponent->getInterface(OE_IID_SCRIPTABLE, reinterpret_cast<void**>(&pScriptable));
+        pComponent->release();
+        return static_cast<T*>(pScriptable);
+    }
+    CEngine* engineOf(oeConstStr szEntity) { return implOf<CEngine>(szEntity, "Engine"); }
+    CDial* dialOf(oeConstStr szEntity) { return implOf<CDial>(szEntity, "Dial"); }
+    bool liveInStudio(oeConstStr szEntity)
+    {
+        OE::IEntity* pEntity = nullptr;
+        if (OE_FAILED(wrapped().acquireEntity(szEntity, &pEntity, false)) || !pEntity)
+            return false;
+        const bool bExists = pEntity->exists();
+        pEntity->release();
+        return bExists;
+    }
+
+    CCommandWorldModule m_Commands;
+    CStudioWorldModule m_Module;
+    OE::ICoreScripting* m_pCore = nullptr;
+    CRecordingStudio m_Studio;
+    CRecordingTransmitter m_Transmitter;
+    OE::IStudioScene* m_pStudio = nullptr;
+    char m_Result[128] = {};
+};
+}
