@@ -19,6 +19,7 @@
 #include "GameEntityCommands.h"
 #include "GameLua.h"
 #include "GameScene.h"
+#include "GameStudio.h"
 #include "GameStudioLink.h"
 
 #include <cstdio>
@@ -147,6 +148,7 @@ public:
             LogString(OE::LOG_CHANNEL_INFO, "Game: no Lua");
         const oeResult sceneResult = Game::InitScene();
         Game::RunEntityCommands();
+        Game::RunStudioEdits();
         return OE_FAILED(sceneResult) ? sceneResult : linkResult;
     }
     void activate() override {}
@@ -177,6 +179,7 @@ public:
     }
     void release() override
     {
+        Game::ReleaseStudio();
         Game::StopStudioLink();
         Game::ReleaseScene();
         Game::StopDiagnostics();
