@@ -101,13 +101,22 @@ protected:
     }
     void TearDown() override
     {
-        useRealResources();
+        if (m_bSystemUp)
+            useRealResources();
         if (m_pLua)
             m_pLua->release();
         m_pLua = nullptr;
+        if (m_bSystemUp)
+            shutDownSystem();
+        leaveRoot();
+    }
+
+    // What DestroySystem leaves behind is the test's to look at.
+    void shutDownSystem()
+    {
+        m_bSystemUp = false;
         PreDestroySystem();
         DestroySystem();
-        leaveRoot();
     }
 
     // A file of the package folder ("scripts/a.lua").
@@ -163,6 +172,7 @@ protected:
     }
 
     OE::Lua::ILua* m_pLua = nullptr;
+    bool m_bSystemUp = true;
     OE::IResourceManager* m_pReal = nullptr;
     std::unique_ptr<CRecordingResources> m_pRecording;
 };

@@ -273,8 +273,9 @@ TEST_F(LuaSystem, TheStackStartsEmptyForEachRun)
     EXPECT_EQ(run(pState, "return 'a'"), OE_S_EOS);
     EXPECT_EQ(lua_gettop(L), 1);
     CLogCapture log;
+    writeFile("frame.lua", "error('every frame')");
     for (int i = 0; i < 500; ++i)
-        EXPECT_EQ(run(pState, "error('every frame')"), LUA_ERROR);
+        EXPECT_EQ(pState->executeScript("frame.lua"), LUA_ERROR);
     EXPECT_EQ(lua_gettop(L), 0);
     EXPECT_EQ(log.on(OE::LOG_CHANNEL_ERROR).size(), 500u);
 }

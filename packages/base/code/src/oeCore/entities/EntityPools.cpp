@@ -9,6 +9,11 @@
 
 namespace OE
 {
+namespace
+{
+oeUInt g_PoolsEnds = 0;
+}
+
 oeResult StartEntityPools()
 {
     return GuardedCall(OE_F_OUT_OF_MEMORY, [] {
@@ -30,5 +35,11 @@ void EndEntityPools()
     CEntityComponentState::destroyAllocator();
     CEntity::destroyAllocator();
     CEntityComponent::destroyAllocator();
+    ++g_PoolsEnds;
+}
+
+oeUInt GetEntityPoolsEnds()
+{
+    return g_PoolsEnds;
 }
 }

@@ -12,4 +12,8 @@ oeResult StartEntityPools();
 // The states first, then the entities and components. The value types must
 // still exist.
 void EndEntityPools();
+// How many times the pools have ended: a record still referenced goes with
+// its pool, so whoever keeps one across a scene system's end compares the
+// count it saw with this one before it touches the record.
+oeUInt GetEntityPoolsEnds();
 }

@@ -1,5 +1,6 @@
 #include "oeCore/lua/CLua.h"
 
+#include "oeCore/foundation/LogTexts.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeProfile.h"
 #include "oeCore/system/Components.h"
@@ -159,6 +160,17 @@ oeResult CLua::destroyState(ILuaState* pState)
     }
     m_States.eraseAt(index);
     return 0;
+}
+
+bool CLua::beginRun(oeConstStr szFile)
+{
+    if (m_Runs >= MAX_SCRIPT_NESTING)
+    {
+        LogTexts(OE_F_LUA_EXECUTE_ERROR, 1, __FILE__, __LINE__, {"Scripts nested too deeply, not run: ", szFile});
+        return false;
+    }
+    ++m_Runs;
+    return true;
 }
 
 void CLua::endRun(CLuaState& state)

@@ -6,7 +6,9 @@
 
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CFreeList.h"
+#include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/CObjectSet.h"
+#include "oeCore/Utils/CString.h"
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/lua/CLuaState.h"
@@ -22,6 +24,9 @@ class CLua final : public ILua, public CScriptable<CLua>
 public:
     typedef CSingletonComponentFactory<CLua> FACTORY;
     static constexpr oeConstStr DEFAULT_STATE_NAME = "_Default";
+    // Scripts that run scripts, over all states: each level holds the C
+    // stack of a run and the engine calls that started the next.
+    static constexpr oeUInt MAX_SCRIPT_NESTING = 32;
 
     explicit CLua(FACTORY& factory);
     ~CLua() override;
@@ -68,9 +73,18 @@ public:
     IScriptValueLua* findConverter(oeConstStr szTypeName) const;
     void addConverter(IScriptValueLua* pConverter);
     oeUInt getNumConverters() const { return m_Converters.size(); }
-    // Around every run of a state's script.
-    void beginRun() { ++m_Runs; }
+    // Around every run of a state's script; false (nothing to end) when
+    // scripts are nested too deeply to start another.
+    bool beginRun(oeConstStr szFile);
     void endRun(CLuaState& state);
+
+    // For the script library: argument lists of command calls and text
+    // buffers, handed out in their last state. One a library call keeps
+    // when Lua unwinds past it goes with the component.
+    CArray<SCRIPT_VALUE>* takeArgumentList() { return m_ArgumentLists.allocate(); }
+    void giveBackArgumentList(CArray<SCRIPT_VALUE>* pList) { m_ArgumentLists.free(pList); }
+    CString* takeText() { return m_Texts.allocate(); }
+    void giveBackText(CString* pText) { m_Texts.free(pText); }
 
 private:
     static oeConstStr StateName(CLuaState* pState) { return pState->getName(); }
@@ -88,6 +102,8 @@ private:
     CObjectSet<CLuaState, ORDER_STATES, 256> m_States;
     CFreeList<LUA_CHUNK_READER> m_ChunkReaders;
     CSortedArray<IScriptValueLua*, ORDER_CONVERTERS> m_Converters;
+    CObjectPool<CArray<SCRIPT_VALUE>, 1> m_ArgumentLists;
+    CObjectPool<CString, 8> m_Texts;
     CLuaState* m_pDefaultState = nullptr;
     FACTORY* m_pFactory;
     // Script runs on the C stack, over all states.

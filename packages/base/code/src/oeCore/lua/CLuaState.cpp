@@ -2,6 +2,7 @@
 
 #include "oeCore/foundation/LogTexts.h"
 #include "oeCore/lua/CLua.h"
+#include "oeCore/lua/LuaLibrary.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeResourceManager.h"
@@ -78,8 +79,9 @@ const char* ReadChunk(lua_State*, void* pData, size_t* pSize)
 }
 
 // Runs inside the new state: the standard libraries, the environment table
-// of the library functions pushed from here on, and the converters of every
-// registered value type that has a Lua part.
+// of the library functions pushed from here on (it keeps their caches), the
+// script library, and the converters of every registered value type that
+// has a Lua part.
 int OpenState(lua_State* pState)
 {
     luaL_openlibs(pState);
@@ -87,6 +89,7 @@ int OpenState(lua_State* pState)
     lua_pushvalue(pState, -1);
     lua_setmetatable(pState, -2);
     lua_replace(pState, LUA_ENVIRONINDEX);
+    OpenScriptLibrary(pState);
 
     CLua* const pLua = CLua::getInstance();
     bool bOutOfMemory = false;
@@ -219,8 +222,12 @@ oeResult CLuaState::executeScript(oeConstStr szFile)
         return result;
     }
 
+    if (!m_Owner.beginRun(szFile))
+    {
+        lua_settop(m_pState, base);
+        return OE_F_LUA_EXECUTE_ERROR;
+    }
     ++m_RunDepth;
-    m_Owner.beginRun();
     if (lua_pcall(m_pState, 0, LUA_MULTRET, 0) != 0)
     {
         ReportScriptError(m_pState);

@@ -1,0 +1,5 @@
+oe.setSystemConfigVal("Fuzz.value", "1") assert(oe.getSystemConfigVal("Fuzz.value") == "1")
+pcall(oe.setSystemConfigVal) pcall(oe.setSystemConfigVal, "Fuzz.value") pcall(oe.setSystemConfigVal, {}, "x")
+pcall(oe.setSystemConfigVal, "Fuzz.value", {}) pcall(oe.getSystemConfigVal) pcall(oe.getSystemConfigVal, {})
+oe.setSystemConfigVal(1, 2) oe.setSystemConfigVal("", "") oe.setSystemConfigVal(string.rep("k", 600), string.rep("v", 5000))
+return oe.getSystemConfigVal("Fuzz.none"), oe.getSystemConfigVal(1), oe.destroySystemConfigVal("Fuzz.value")

@@ -1,0 +1,5 @@
+oe.registerEntityComponent() oe.registerEntityComponent(5) oe.registerEntityComponent({}) oe.registerEntityComponent({_type = 3})
+oe.registerEntityComponent({_type = "Mover", update = function() end}) oe.registerEntityComponent(1, {_type = "Last"})
+oe.registerEntityComponent({_type = string.rep("t", 1000)})
+oe.registerEntityComponent(setmetatable({}, {__index = function() error("no") end}))
+oe.unregisterEntityComponent("Mover") oe.addToUpdateSet(1, 2) oe.removeFromUpdateSet({}) oe.exists("Keeper") oe.load("x")
