@@ -7,10 +7,6 @@
 // Lua (c:add(1)), against the same command run through
 // IScriptable::executeCommand from C++. Each iteration runs one precompiled
 // chunk of the loop.
-#include "oeCore/Utils/CEntityComponentImplBase.h"
-#include "oeCore/Utils/CModule.h"
-#include "oeCore/Utils/ComponentFactories.h"
-#include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityStates.h"
@@ -21,6 +17,7 @@
 
 #include "BenchSummary.h"
 #include "SceneSystem.h"
+#include "lua/LuaGadget.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -29,59 +26,13 @@ namespace
 {
 constexpr int LOOPS = 1000;
 
-class CSled final : public OE::CScriptableEntityComponentImpl<CSled>
-{
-public:
-    typedef OE::CPooledFactory<CSled, 4> FACTORY;
-    CSled(FACTORY& factory, OE::IEntityComponent* pOwner) : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
-    {
-    }
-    static const OE::CScriptingTable<CSled>& scriptingTable()
-    {
-        static const OE::COMMAND_ARG_INFO AMOUNT[] = {{"amount", "INT"}};
-        static const OE::CScriptingTable<CSled> s_Table(
-            "CSled", {OE::Property<&CSled::m_Speed>("speed", "0", OE::PROPERTY_FLAGS_PERSISTENT, "How fast.")},
-            {OE::Command<&CSled::add>("add", "Adds to the count, answers it.", AMOUNT, "INT")});
-        return s_Table;
-    }
-    void release() override { m_Factory.releaseObject(this); }
-    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
-
-    float m_Speed = 0.0f;
-    oeInt m_Count = 0;
-
-private:
-    oeResult add(oeUInt, const OE::SCRIPT_VALUE* args, OE::SCRIPT_VALUE* pResult)
-    {
-        m_Count += args[0].data.intValue;
-        return OE::Scripting::CValue<oeInt>::put(pResult, m_Count);
-    }
-
-    FACTORY& m_Factory;
-};
-
-class CSledModule final : public OE::CModule
-{
-public:
-    CSledModule() : m_Factory({"Sled", "Slides.", __FILE__, CSled::scriptingTable().getInfo(), 0, 0})
-    {
-        m_Info.id = 0x4B4;
-        m_Info.szName = "LuaLibraryBench";
-        m_Info.szFilename = __FILE__;
-        addEntityComponentImplFactory(&m_Factory);
-    }
-
-private:
-    CSled::FACTORY m_Factory;
-};
-
 // The scene system with the entity "Hill" and its sled, and "Lua".
 class CSledWorld
 {
 public:
     CSledWorld()
     {
-        OETest::MakeTemplate("Hill", {"sled"}, "Sled");
+        OETest::MakeTemplate("Hill", {"sled"}, "Gadget");
         GetActiveScene()->createEntity("Hill", "Hill", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
         GetActiveScene()->acquireEntityComponentFromFullName("Hill.sled", &m_pComponent, false);
         OE::CreateComponentAs("Lua", OE_IID_LUA, &m_pLua);
@@ -104,10 +55,10 @@ public:
         m_pComponent->getInterface(OE_IID_SCRIPTABLE, &pInterface);
         return static_cast<OE::IScriptable*>(pInterface);
     }
-    CSled& sled() { return *static_cast<CSled*>(scriptable()); }
+    OETest::CGadget& sled() { return *static_cast<OETest::CGadget*>(scriptable()); }
 
 private:
-    CSledModule m_Module;
+    OETest::CGadgetModule m_Module{0x4B4, "LuaLibraryBench"};
     OETest::CSceneSystem m_System{&m_Module};
     OE::IEntityComponent* m_pComponent = nullptr;
     OE::Lua::ILua* m_pLua = nullptr;
@@ -149,13 +100,13 @@ BENCHMARK(BM_Lua_PropertyThroughMetatable);
 
 int GetSpeed(lua_State* L)
 {
-    lua_pushnumber(L, static_cast<CSled*>(lua_touserdata(L, 1))->m_Speed);
+    lua_pushnumber(L, static_cast<OETest::CGadget*>(lua_touserdata(L, 1))->m_Speed);
     return 1;
 }
 
 int SetSpeed(lua_State* L)
 {
-    static_cast<CSled*>(lua_touserdata(L, 1))->m_Speed = static_cast<float>(lua_tonumber(L, 2));
+    static_cast<OETest::CGadget*>(lua_touserdata(L, 1))->m_Speed = static_cast<float>(lua_tonumber(L, 2));
     return 0;
 }
 

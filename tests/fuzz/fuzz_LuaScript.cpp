@@ -7,10 +7,6 @@
 // turning on the process that runs it: no os, io, package or debug library,
 // no precompiled chunk loaded from inside, and memory and instructions
 // within a budget.
-#include "oeCore/Utils/CEntityComponentImplBase.h"
-#include "oeCore/Utils/CModule.h"
-#include "oeCore/Utils/ComponentFactories.h"
-#include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeLua.h"
@@ -21,6 +17,7 @@
 #include "FuzzCheck.h"
 #include "ResourceManagerStub.h"
 #include "SceneSystem.h"
+#include "lua/LuaGadget.h"
 
 #include <lua.hpp>
 
@@ -50,74 +47,6 @@ public:
 private:
     const uint8_t* m_pData;
     size_t m_Size;
-};
-
-class CGadget final : public OE::CScriptableEntityComponentImpl<CGadget>
-{
-public:
-    typedef OE::CPooledFactory<CGadget, 8> FACTORY;
-    CGadget(FACTORY& factory, OE::IEntityComponent* pOwner) : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
-    {
-    }
-    static const OE::CScriptingTable<CGadget>& scriptingTable()
-    {
-        static const OE::COMMAND_ARG_INFO ADD[] = {{"amount", "INT"}};
-        static const OE::COMMAND_ARG_INFO ECHO[] = {{"text", "STRING"}, {"times", "UINT"}};
-        static const OE::COMMAND_ARG_INFO AIM[] = {{"target", "ENTITY"}, {"on", "BOOL"}, {"ratio", "FLOAT"}};
-        static const OE::CScriptingTable<CGadget> s_Table(
-            "CGadget",
-            {OE::Property<&CGadget::m_Count>("count", "0", OE::PROPERTY_FLAGS_PERSISTENT, "How many."),
-             OE::Property<&CGadget::m_Label>("label", "", OE::PROPERTY_FLAGS_PERSISTENT, "Its name."),
-             OE::Property<&CGadget::m_bOn>("on", "0", OE::PROPERTY_FLAGS_PERSISTENT, "Whether it runs."),
-             OE::Property<&CGadget::m_Ratio>("ratio", "1", OE::PROPERTY_FLAGS_PERSISTENT, "How much."),
-             OE::Property<&CGadget::m_Target>("target", "", OE::PROPERTY_FLAGS_PERSISTENT, "What it aims at.")},
-            {OE::Command<&CGadget::add>("add", "Adds.", ADD, "INT"),
-             OE::Command<&CGadget::echo>("echo", "Repeats the text.", ECHO, "STRING"),
-             OE::Command<&CGadget::aim>("aim", "Aims.", AIM)});
-        return s_Table;
-    }
-    void release() override { m_Factory.releaseObject(this); }
-    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
-
-private:
-    oeResult add(oeUInt, const OE::SCRIPT_VALUE* args, OE::SCRIPT_VALUE* pResult)
-    {
-        m_Count += args[0].data.intValue;
-        return OE::Scripting::CValue<oeInt>::put(pResult, m_Count);
-    }
-    oeResult echo(oeUInt, const OE::SCRIPT_VALUE* args, OE::SCRIPT_VALUE* pResult)
-    {
-        m_Label = args[0].data.szText ? args[0].data.szText : "";
-        return OE::Scripting::PutText(pResult, m_Label.c_str());
-    }
-    oeResult aim(oeUInt, const OE::SCRIPT_VALUE* args, OE::SCRIPT_VALUE*)
-    {
-        m_bOn = args[1].data.boolValue != 0;
-        m_Ratio = args[2].data.floatValue;
-        return 0;
-    }
-
-    FACTORY& m_Factory;
-    oeInt m_Count = 0;
-    OE::CString m_Label;
-    bool m_bOn = false;
-    float m_Ratio = 1.0f;
-    OE::ENTITY_VALUE m_Target = {};
-};
-
-class CGadgetModule final : public OE::CModule
-{
-public:
-    CGadgetModule() : m_Factory({"Gadget", "Does things.", __FILE__, CGadget::scriptingTable().getInfo(), 0, 0})
-    {
-        m_Info.id = 0x4B3;
-        m_Info.szName = "FuzzLuaScript";
-        m_Info.szFilename = __FILE__;
-        addEntityComponentImplFactory(&m_Factory);
-    }
-
-private:
-    CGadget::FACTORY m_Factory;
 };
 
 // The entities "Keeper" (gadget and updater) and "Link" (gadget under the
@@ -209,7 +138,7 @@ void Confine(lua_State* L)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CGadgetModule s_Module;
+    static OETest::CGadgetModule s_Module(0x4B3, "FuzzLuaScript");
     OETest::StartSceneSystem(&s_Module);
     MakeEntities();
     CInputFile files(data, size);

@@ -2,6 +2,7 @@
 // loaded scene, reaching entities, their components and component instances
 // through "oe", their metatables and the caches, and letting go of them when
 // collected, after their scene is gone and after the scene system has ended.
+#include "lua/LuaGadget.h"
 #include "lua/LuaSystem.h"
 
 #include "oeCore/Utils/CEntityComponentImplBase.h"
@@ -26,69 +27,6 @@ namespace
 {
 using OE::Lua::ILuaState;
 using OETest::CLogCapture;
-
-// An entity component with a property of each kind the tests need and
-// commands with and without arguments and results.
-class CCounter final : public OE::CScriptableEntityComponentImpl<CCounter>
-{
-public:
-    typedef OE::CPooledFactory<CCounter, 8> FACTORY;
-    CCounter(FACTORY& factory, OE::IEntityComponent* pOwner) : CScriptableEntityComponentImpl(pOwner), m_Factory(factory)
-    {
-    }
-    static const OE::CScriptingTable<CCounter>& scriptingTable()
-    {
-        static const OE::COMMAND_ARG_INFO AMOUNT[] = {{"amount", "INT"}};
-        static const OE::COMMAND_ARG_INFO NAME[] = {{"name", "STRING"}};
-        static const OE::CScriptingTable<CCounter> s_Table(
-            "CCounter",
-            {OE::Property<&CCounter::m_Count>("count", "0", OE::PROPERTY_FLAGS_PERSISTENT, "How many."),
-             OE::Property<&CCounter::m_Label>("label", "", OE::PROPERTY_FLAGS_PERSISTENT, "Its name."),
-             OE::Property<&CCounter::m_Rate>("rate", "1", OE::PROPERTY_FLAGS_PERSISTENT, "How fast.")},
-            {OE::Command<&CCounter::add>("add", "Adds to the count, answers the new count.", AMOUNT, "INT"),
-             OE::Command<&CCounter::describe>("describe", "Answers the label.", "STRING"),
-             OE::Command<&CCounter::rename>("rename", "Sets the label.", NAME)});
-        return s_Table;
-    }
-    void release() override { m_Factory.releaseObject(this); }
-    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
-
-private:
-    oeResult add(oeUInt, const OE::SCRIPT_VALUE* args, OE::SCRIPT_VALUE* pResult)
-    {
-        m_Count += args[0].data.intValue;
-        return OE::Scripting::CValue<oeInt>::put(pResult, m_Count);
-    }
-    oeResult describe(oeUInt, const OE::SCRIPT_VALUE*, OE::SCRIPT_VALUE* pResult)
-    {
-        return OE::Scripting::PutText(pResult, m_Label.c_str());
-    }
-    oeResult rename(oeUInt, const OE::SCRIPT_VALUE* args, OE::SCRIPT_VALUE*)
-    {
-        m_Label = args[0].data.szText ? args[0].data.szText : "";
-        return 0;
-    }
-
-    FACTORY& m_Factory;
-    oeInt m_Count = 0;
-    OE::CString m_Label;
-    float m_Rate = 1.0f;
-};
-
-class CCounterModule final : public OE::CModule
-{
-public:
-    CCounterModule() : m_Factory({"Counter", "Counts.", __FILE__, CCounter::scriptingTable().getInfo(), 0, 0})
-    {
-        m_Info.id = 0x4B2;
-        m_Info.szName = "LuaLibraryTests";
-        m_Info.szFilename = __FILE__;
-        addEntityComponentImplFactory(&m_Factory);
-    }
-
-private:
-    CCounter::FACTORY m_Factory;
-};
 
 // A component instance of the test's own.
 class CProbe final : public OE::CScriptable<CProbe>, public OE::IObject
@@ -121,8 +59,8 @@ private:
     }
 };
 
-// Ship: a counter and a network property set; Barge: a network property set
-// under the counter's name.
+// Ship: a gadget and a network property set; Barge: a network property set
+// under the gadget's name.
 constexpr const char* HARBOUR = "Entities\n{\n _nextTempNameID = 0\n Runtime\n {\n  PrimaryEntities\n  {\n"
                                 "   PriLua { _template = LuaHolder }\n  }\n  Entities\n  {\n"
                                 "   Ship { _template = Ship engine.count = 3 engine.label = Swift }\n"
@@ -149,7 +87,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_EQ(RegisterModule(&m_Module), 0);
-        AddComponent("Ship", {{"engine", "Counter"}, {"sync", "NetworkPropertySet"}});
+        AddComponent("Ship", {{"engine", "Gadget"}, {"sync", "NetworkPropertySet"}});
         AddComponent("Barge", {{"engine", "NetworkPropertySet"}});
         AddComponent("LuaHolder", {{"State", "LuaSceneState"}});
         writeFile("levels/Harbour.scene", HARBOUR);
@@ -205,7 +143,7 @@ protected:
         return OE::CEntityComponent::fromInterface(pComponent);
     }
 
-    CCounterModule m_Module;
+    OETest::CGadgetModule m_Module{0x4B2, "LuaLibraryTests"};
     CProbe m_Probe;
     OE::IScene* m_pScene = nullptr;
     ILuaState* m_pState = nullptr;
@@ -245,9 +183,9 @@ TEST_F(LuaLibrary, PropertiesAndCommandsThroughTheMetatables)
 {
     EXPECT_TRUE(runs("local e = oe.acquire('Ship').engine\n"
                      "assert(getmetatable(e) == debug.getregistry().oe_engine_ECMT)\n"
-                     "assert(e:getCount() == 3 and e:getLabel() == 'Swift' and e:getRate() == 1)\n"
-                     "e:setCount(7) e:setRate(2.5) e:setLabel('Slow') e:setLabel(12)\n"
-                     "assert(e:getCount() == 7 and e:getRate() == 2.5 and e:getLabel() == '12')\n"
+                     "assert(e:getCount() == 3 and e:getLabel() == 'Swift' and e:getRatio() == 1)\n"
+                     "e:setCount(7) e:setRatio(2.5) e:setLabel('Slow') e:setLabel(12)\n"
+                     "assert(e:getCount() == 7 and e:getRatio() == 2.5 and e:getLabel() == '12')\n"
                      "assert(e:add(5) == 12 and e:getCount() == 12)\n"
                      "e:rename('Named') assert(e:describe() == 'Named')\n"
                      "assert(e:rename('x') == nil)\n"

@@ -12,7 +12,6 @@ namespace Lua
 namespace
 {
 CLua::FACTORY* s_pFactory = nullptr;
-CLua* g_pLua = nullptr;
 
 const COMMAND_ARG_INFO ARGS_FILE[] = {{"file", "STRING"}};
 const COMMAND_ARG_INFO ARGS_FILE_STATE[] = {{"file", "STRING"}, {"state", "STRING"}};
@@ -42,10 +41,7 @@ void CLua::deleteFactory(void* pFactory)
     DeleteAdoptedFactory(s_pFactory, pFactory);
 }
 
-CLua* CLua::getInstance()
-{
-    return g_pLua;
-}
+CLua* CLua::s_pInstance = nullptr;
 
 CLua::CLua(FACTORY& factory) : m_pFactory(&factory) {}
 
@@ -58,14 +54,14 @@ CLua::~CLua()
     // Closing a state may run its scripts' finalisers, which still find the component.
     m_States.clear();
     m_Converters.clear();
-    if (g_pLua == this)
-        g_pLua = nullptr;
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
 }
 
 oeResult CLua::setUp()
 {
     CTraceScope trace("OE::Lua::CLua::setUp");
-    g_pLua = this;
+    s_pInstance = this;
     ILuaState* pDefault = nullptr;
     oeResult result = createState(DEFAULT_STATE_NAME, &pDefault);
     if (OE_FAILED(result))

@@ -38,7 +38,7 @@ public:
     oeResult setUp();
 
     // The one live component, or null.
-    static CLua* getInstance();
+    static CLua* getInstance() { return s_pInstance; }
     static const CScriptingTable<CLua>& scriptingTable();
     // Made on first use; the core module adopts it with deleteFactory.
     static FACTORY* getFactory();
@@ -111,6 +111,8 @@ private:
     // Releases that came while a script ran.
     oeUInt m_PendingReleases = 0;
     bool m_bRegistered = false;
+
+    static CLua* s_pInstance;
 };
 }
 }

@@ -45,17 +45,17 @@ struct OBJECT_HEADER
     oeUInt poolsEnds;
 };
 
-struct LUA_ENTITY
+// An entity or entity component, holding one reference.
+template <class T, OBJECT_KIND K> struct HELD_OBJECT
 {
-    OBJECT_HEADER header;
-    IEntity* pEntity;
-};
+    typedef T OBJECT;
+    static constexpr OBJECT_KIND KIND = K;
 
-struct LUA_ENTITY_COMPONENT
-{
     OBJECT_HEADER header;
-    IEntityComponent* pComponent;
+    T* pObject;
 };
+typedef HELD_OBJECT<IEntity, KIND_ENTITY> LUA_ENTITY;
+typedef HELD_OBJECT<IEntityComponent, KIND_ENTITY_COMPONENT> LUA_ENTITY_COMPONENT;
 
 // Found by its name on every call: the registry may release the instance.
 struct LUA_INSTANCE
@@ -143,11 +143,50 @@ IScriptable* ScriptableOfInstance(oeConstStr szName)
                : nullptr;
 }
 
-// The live component of a component userdata, or null.
+// The object a held userdata holds: null for another userdata, once let go
+// (__gc called by hand), and once its pools ended.
+template <class HELD> typename HELD::OBJECT* ToHeld(lua_State* L, int index)
+{
+    HELD* const pHeld = ToObject<HELD>(L, index, HELD::KIND);
+    return pHeld && pHeld->pObject && PoolsAlive(pHeld->header) ? pHeld->pObject : nullptr;
+}
+
 IEntityComponent* ToComponent(lua_State* L, int index)
 {
-    LUA_ENTITY_COMPONENT* const pObject = ToObject<LUA_ENTITY_COMPONENT>(L, index, KIND_ENTITY_COMPONENT);
-    return pObject && pObject->pComponent && PoolsAlive(pObject->header) ? pObject->pComponent : nullptr;
+    return ToHeld<LUA_ENTITY_COMPONENT>(L, index);
+}
+
+// The __gc of held userdata: the reference goes back while the pools last.
+template <class HELD> int ReleaseHeld(lua_State* L)
+{
+    HELD* const pHeld = ToObject<HELD>(L, 1, HELD::KIND);
+    if (!pHeld || !pHeld->pObject)
+        return 0;
+    typename HELD::OBJECT* const pObject = pHeld->pObject;
+    pHeld->pObject = nullptr;
+    if (PoolsAlive(pHeld->header))
+        GuardedCall([pObject] { pObject->release(); });
+    return 0;
+}
+
+// The userdata of the object in its scene's cache, or a new one that takes
+// over the caller's reference, its metatable pushed by pushMetatable.
+template <class HELD, class PUSH_METATABLE>
+void PushHeld(lua_State* L, typename HELD::OBJECT* pObject, PUSH_METATABLE pushMetatable)
+{
+    PushCache(L, pObject->getScene());
+    const int cache = lua_gettop(L);
+    PushCached(L, cache, pObject);
+    if (ToHeld<HELD>(L, -1))
+    {
+        pObject->release();
+        return;
+    }
+    lua_pop(L, 1);
+    NewObject<HELD>(L, HELD::KIND)->pObject = pObject;
+    pushMetatable();
+    lua_setmetatable(L, -2);
+    StoreCached(L, cache, pObject);
 }
 
 // The scripting face of a component or instance userdata, fetched anew:
@@ -238,6 +277,17 @@ oeConstStr NameOfType(const void* pType)
     return pInfo ? pInfo->szName : nullptr;
 }
 
+// The closure's name compared by text, and the line when it is not the entry's.
+template <class INFO>
+__attribute__((noinline)) const INFO* OwnEntryByName(lua_State* L, const INFO* pEntry, oeConstStr szWhat)
+{
+    const oeConstStr szName = lua_tostring(L, lua_upvalueindex(UPVALUE_NAME));
+    if (pEntry && StrICmp(pEntry->szName, szName) == 0)
+        return pEntry;
+    LogTexts(OE_F_FAIL, 1, __FILE__, __LINE__, {szWhat, szName});
+    return nullptr;
+}
+
 // Whether the object's own entry at the closure's index is the closure's:
 // a metatable serves every object of its name, of whatever type.
 template <class INFO>
@@ -247,11 +297,7 @@ const INFO* OwnEntry(lua_State* L, const CLOSURE_ENTRY& closure, const INFO* ent
     const INFO* const pEntry = entries && closure.index < count ? &entries[closure.index] : nullptr;
     if (pEntry && pEntry->szName == closure.szName)
         return pEntry;
-    const oeConstStr szName = lua_tostring(L, lua_upvalueindex(UPVALUE_NAME));
-    if (pEntry && StrICmp(pEntry->szName, szName) == 0)
-        return pEntry;
-    LogTexts(OE_F_FAIL, 1, __FILE__, __LINE__, {szWhat, szName});
-    return nullptr;
+    return OwnEntryByName(L, pEntry, szWhat);
 }
 
 const PROPERTY_INFO* OwnProperty(lua_State* L, const CLOSURE_ENTRY& closure, IScriptable* pScriptable)
@@ -456,18 +502,6 @@ int ComponentToString(lua_State* L)
     return 1;
 }
 
-int ComponentGC(lua_State* L)
-{
-    LUA_ENTITY_COMPONENT* const pObject = ToObject<LUA_ENTITY_COMPONENT>(L, 1, KIND_ENTITY_COMPONENT);
-    if (!pObject || !pObject->pComponent)
-        return 0;
-    IEntityComponent* const pComponent = pObject->pComponent;
-    pObject->pComponent = nullptr;
-    if (PoolsAlive(pObject->header))
-        GuardedCall([pComponent] { pComponent->release(); });
-    return 0;
-}
-
 int InstanceToString(lua_State* L)
 {
     LUA_INSTANCE* const pObject = ToObject<LUA_INSTANCE>(L, 1, KIND_INSTANCE);
@@ -486,7 +520,7 @@ void BuildMetatable(lua_State* L, bool bComponent, const SCRIPTING_INFO* pInfo)
     lua_setfield(L, -2, "__tostring");
     if (bComponent)
     {
-        lua_pushcfunction(L, &ComponentGC);
+        lua_pushcfunction(L, &ReleaseHeld<LUA_ENTITY_COMPONENT>);
         lua_setfield(L, -2, "__gc");
     }
     if (!pInfo)
@@ -524,13 +558,6 @@ void PushObjectMetatable(lua_State* L, oeConstStr szName, bool bComponent, IScri
                   bComponent ? COMPONENT_SUFFIX : INSTANCE_SUFFIX);
     if (luaL_newmetatable(L, szMetatable))
         BuildMetatable(L, bComponent, pScriptable ? pScriptable->getScriptingInfo() : nullptr);
-}
-
-// A cached userdata that was let go (its __gc called by hand) is replaced.
-bool IsLiveEntity(lua_State* L, int index)
-{
-    LUA_ENTITY* const pObject = ToObject<LUA_ENTITY>(L, index, KIND_ENTITY);
-    return pObject && pObject->pEntity && PoolsAlive(pObject->header);
 }
 
 int EntityGetName(lua_State* L)
@@ -575,18 +602,6 @@ int EntityIndex(lua_State* L)
     return 1;
 }
 
-int EntityGC(lua_State* L)
-{
-    LUA_ENTITY* const pObject = ToObject<LUA_ENTITY>(L, 1, KIND_ENTITY);
-    if (!pObject || !pObject->pEntity)
-        return 0;
-    IEntity* const pEntity = pObject->pEntity;
-    pObject->pEntity = nullptr;
-    if (PoolsAlive(pObject->header))
-        GuardedCall([pEntity] { pEntity->release(); });
-    return 0;
-}
-
 int EntityToString(lua_State* L)
 {
     IEntity* const pEntity = ToEntity(L, 1);
@@ -597,49 +612,24 @@ int EntityToString(lua_State* L)
 }
 
 const luaL_Reg ENTITY_FUNCTIONS[] = {
-    {"__index", &EntityIndex}, {"__gc", &EntityGC}, {"__tostring", &EntityToString}, {nullptr, nullptr}};
+    {"__index", &EntityIndex}, {"__gc", &ReleaseHeld<LUA_ENTITY>}, {"__tostring", &EntityToString}, {nullptr, nullptr}};
 }
 
 IEntity* ToEntity(lua_State* L, int index)
 {
-    LUA_ENTITY* const pObject = ToObject<LUA_ENTITY>(L, index, KIND_ENTITY);
-    return pObject && pObject->pEntity && PoolsAlive(pObject->header) ? pObject->pEntity : nullptr;
+    return ToHeld<LUA_ENTITY>(L, index);
 }
 
 void PushEntity(lua_State* L, IEntity* pEntity)
 {
-    PushCache(L, pEntity->getScene());
-    const int cache = lua_gettop(L);
-    PushCached(L, cache, pEntity);
-    if (IsLiveEntity(L, -1))
-    {
-        pEntity->release();
-        return;
-    }
-    lua_pop(L, 1);
-    LUA_ENTITY* const pObject = NewObject<LUA_ENTITY>(L, KIND_ENTITY);
-    pObject->pEntity = pEntity;
-    luaL_getmetatable(L, ENTITY_METATABLE);
-    lua_setmetatable(L, -2);
-    StoreCached(L, cache, pEntity);
+    PushHeld<LUA_ENTITY>(L, pEntity, [L] { luaL_getmetatable(L, ENTITY_METATABLE); });
 }
 
 void PushEntityComponent(lua_State* L, IEntityComponent* pComponent)
 {
-    PushCache(L, pComponent->getScene());
-    const int cache = lua_gettop(L);
-    PushCached(L, cache, pComponent);
-    if (ToComponent(L, -1))
-    {
-        pComponent->release();
-        return;
-    }
-    lua_pop(L, 1);
-    LUA_ENTITY_COMPONENT* const pObject = NewObject<LUA_ENTITY_COMPONENT>(L, KIND_ENTITY_COMPONENT);
-    pObject->pComponent = pComponent;
-    PushObjectMetatable(L, pComponent->getName(), true, ScriptableOfComponent(pComponent));
-    lua_setmetatable(L, -2);
-    StoreCached(L, cache, pComponent);
+    PushHeld<LUA_ENTITY_COMPONENT>(L, pComponent, [L, pComponent] {
+        PushObjectMetatable(L, pComponent->getName(), true, ScriptableOfComponent(pComponent));
+    });
 }
 
 void PushComponentInstance(lua_State* L, oeConstStr szName, IObject* pInstance)
