@@ -53,18 +53,17 @@ void LogComponentError(oeResult code, oeConstStr szHeading, oeConstStr szCompone
 }
 }
 
-PRIORITY_COMPONENT_LIST* EnityCreateCmptsByPriority(CEntity* pEntity)
+const CArray<CEntityComponent*>& CEntity::getComponentsByPriority()
 {
-    CProfileScope profile("EnityCreateCmptsByPriority");
-    if (!pEntity || !OE_VERIFY_TEXT(g_pPriorityListPool, "g_pPriorityListPool"))
-        return nullptr;
-    PRIORITY_COMPONENT_LIST* const pList = TakeComponentList(pEntity->getComponents().size());
-    // The list's own bisection, done in place on the reserved storage: the
-    // element met on an equal priority, else the first of a higher one.
-    CArray<CEntityComponent*>& list = *pList;
-    for (CEntityComponent* pComponent : pEntity->getComponents())
+    if (m_bByPriorityValid)
+        return m_ByPriority;
+    // The list's own bisection: the element met on an equal priority, else
+    // the first of a higher one.
+    CArray<CEntityComponent*>& list = m_ByPriority;
+    list.erase(list.begin(), list.end());
+    list.reserve(m_Components.size());
+    for (CEntityComponent* pComponent : m_Components)
     {
-        pComponent->acquire();
         const int priority = pComponent->getPriorityValue();
         const oeInt count = static_cast<oeInt>(list.size());
         CEntityComponent** const p = list.begin();
@@ -92,6 +91,25 @@ PRIORITY_COMPONENT_LIST* EnityCreateCmptsByPriority(CEntity* pEntity)
         for (oeInt i = count; i > at; --i)
             q[i] = q[i - 1];
         q[at] = pComponent;
+    }
+    m_bByPriorityValid = true;
+    return list;
+}
+
+// The order is the entity's kept one: every walk of a frame would otherwise
+// sort the same components again.
+PRIORITY_COMPONENT_LIST* EnityCreateCmptsByPriority(CEntity* pEntity)
+{
+    CProfileScope profile("EnityCreateCmptsByPriority");
+    if (!pEntity || !OE_VERIFY_TEXT(g_pPriorityListPool, "g_pPriorityListPool"))
+        return nullptr;
+    const CArray<CEntityComponent*>& order = pEntity->getComponentsByPriority();
+    PRIORITY_COMPONENT_LIST* const pList = TakeComponentList(order.size());
+    CArray<CEntityComponent*>& list = *pList;
+    for (CEntityComponent* pComponent : order)
+    {
+        pComponent->acquire();
+        list.pushBack(pComponent);
     }
     return pList;
 }
@@ -170,6 +188,7 @@ void CEntity::clearRecord()
     m_szName = nullptr;
     m_szTemplate = nullptr;
     m_Components.erase(m_Components.begin(), m_Components.end());
+    m_bByPriorityValid = false;
     m_PendingComponents.erase(m_PendingComponents.begin(), m_PendingComponents.end());
     m_pScene = nullptr;
     m_pTags = nullptr;
@@ -395,6 +414,7 @@ oeResult CEntity::createEntityComponent(oeConstStr szName, oeConstStr szType, in
         return result;
     }
     m_Components.insert(pComponent);
+    m_bByPriorityValid = false;
     if (ppComponent)
         *ppComponent = pComponent;
     return result;
@@ -473,6 +493,7 @@ oeResult CEntity::removeEntityComponentInternal(CEntityComponent* pComponent)
         if (live < 0)
             return OE_F_UNKNOWN_ENTITY_COMPONENT_NAME;
         m_Components.eraseAt(live);
+        m_bByPriorityValid = false;
     }
     deleteIfReady();
     return 0;
@@ -525,6 +546,7 @@ oeResult CEntity::removeEntityComponent(oeConstStr szName, bool bDeferred)
     if (live < 0)
         return 0;
     m_Components.eraseAt(live);
+    m_bByPriorityValid = false;
     if (IEntityComponentImpl* const pImpl = pComponent->getImpl())
         pImpl->preDestroyEntityComponent();
     if (bDeferred && m_pScene)
@@ -584,6 +606,7 @@ oeResult CEntity::destroy(bool bSceneTearDown)
             (*pList)[i]->destroy();
     }
     m_Components.clear();
+    m_bByPriorityValid = false;
     EnityFreeCmptsByPriority(pList);
 
     while (m_pTags)

@@ -206,6 +206,11 @@ public:
     bool isExisting() const { return (m_State & STATE_NOT_EXISTING) == 0; }
     const COMPONENTS& getComponents() const { return m_Components; }
     const COMPONENTS& getPendingComponents() const { return m_PendingComponents; }
+    // The live components in the order of the walks by priority, made again
+    // only after the components or one of their priorities changed.
+    const CArray<CEntityComponent*>& getComponentsByPriority();
+    // A component's priority changed.
+    void priorityOrderChanged() { m_bByPriorityValid = false; }
 
     static CEntity* fromInterface(IEntity* p) { return static_cast<CEntity*>(p); }
     static const CEntity* fromInterface(const IEntity* p) { return static_cast<const CEntity*>(p); }
@@ -230,6 +235,9 @@ private:
     oeConstStr m_szTemplate = nullptr;
     COMPONENTS m_Components;
     COMPONENTS m_PendingComponents;
+    // Kept with the pooled record, so a reused one makes no new storage.
+    CArray<CEntityComponent*> m_ByPriority;
+    bool m_bByPriorityValid = false;
     IScene* m_pScene = nullptr;
     ENTITY_TAG* m_pTags = nullptr;
     IReferenceScene* m_pReferenceScene = nullptr;

@@ -322,7 +322,11 @@ int8_t IEntityComponent::getPriority() const
 
 void IEntityComponent::setPriority(int8_t priority)
 {
-    CEntityComponent::fromInterface(this)->m_Priority = priority;
+    CEntityComponent* const pComponent = CEntityComponent::fromInterface(this);
+    pComponent->m_Priority = priority;
+    // The entity keeps its components in priority order for its walks.
+    if (pComponent->m_pEntity)
+        pComponent->m_pEntity->priorityOrderChanged();
 }
 
 bool IEntityComponent::exists() const
