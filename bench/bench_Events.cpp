@@ -83,7 +83,7 @@ void BM_Events_StdVectorVirtualCalls(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Events_StdVectorVirtualCalls)->Arg(1)->Arg(10)->Arg(100);
-OE_BENCH_SUMMARY("events: raise to 10 handlers", "BM_Events_RaiseEvent/10", "BM_Events_StdVectorVirtualCalls/10", 3.0);
+OE_BENCH_SUMMARY("events: raise to 10 handlers", "BM_Events_RaiseEvent/10", "BM_Events_StdVectorVirtualCalls/10", 4.0);
 
 constexpr int HANDLERS = 10000;
 

@@ -259,6 +259,26 @@ TEST(AATreeSet, ClearFreesEveryBlockAndTheSetFillsAgain)
 
 // With room for three nodes a path, the fifth increasing element would hang
 // fourth: it is reported and refused, and nothing is written past the path.
+TEST(AATreeSet, RemoveAllKeepsTheBlocksForTheNextElements)
+{
+    CIntSet<> set;
+    for (int i = 0; i < 40; ++i)
+        set.insert((i * 17) % 40);
+    const oeUInt blocks = set.getBlockCount();
+    set.removeAll();
+    EXPECT_TRUE(set.empty());
+    EXPECT_EQ(set.getRoot(), nullptr);
+    EXPECT_EQ(set.getBlockCount(), blocks);
+    for (int i = 40; i-- > 0;)
+        set.insert(i);
+    EXPECT_EQ(set.getBlockCount(), blocks) << "the freed nodes serve again";
+    CheckTree(set);
+    std::vector<int> expected(40);
+    for (int i = 0; i < 40; ++i)
+        expected[static_cast<size_t>(i)] = i;
+    EXPECT_EQ(Walk(set), expected);
+}
+
 TEST(AATreeSet, APathPastItsBoundIsReportedNeverOverrun)
 {
     CIntSet<3> set;

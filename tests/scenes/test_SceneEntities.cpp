@@ -6,7 +6,46 @@
 
 #include "oeCore/events/CEvent_EntityDestroyed.h"
 
+#include <functional>
+
 using namespace OETest;
+
+namespace
+{
+// Runs what the test gives it when it is shut down.
+class CLetGo final : public OE::CEntityComponentImplBase
+{
+public:
+    typedef OE::CPooledFactory<CLetGo, 4> FACTORY;
+    CLetGo(FACTORY& factory, OE::IEntityComponent* pOwner) : CEntityComponentImplBase(pOwner), m_Factory(factory) {}
+    void release() override { m_Factory.releaseObject(this); }
+    const OE::ENTITY_COMPONENT_INFO* getEntityComponentInfo() override { return m_Factory.getInfo(); }
+    void shutdownEntityComponent() override
+    {
+        if (s_Action)
+            s_Action();
+    }
+
+    static inline std::function<void()> s_Action;
+
+private:
+    FACTORY& m_Factory;
+};
+
+class CLetGoModule final : public OE::CModule
+{
+public:
+    CLetGoModule()
+    {
+        m_Info.id = 63;
+        m_Info.szName = "LetGoWorld";
+        addEntityComponentImplFactory(&m_Factory);
+    }
+
+private:
+    CLetGo::FACTORY m_Factory{{"LetGo", "Runs the test's action at its shut-down.", __FILE__, nullptr, 0, 0}};
+};
+}
 
 class SceneEntities : public SceneWorld
 {
@@ -332,4 +371,38 @@ TEST_F(SceneEntities, ActivatesEveryEntityInPriorityOrder)
     ASSERT_EQ(m_pScene->deactivateScene(), 0);
     ASSERT_EQ(m_pScene->activateScene(), 0);
     EXPECT_TRUE(m_pScene->findLiveEntity("second")->isWarmedUp());
+}
+
+// A clear gives back every record its destructions kept, whatever their
+// priorities; one that another entity's shut-down lets go during the clear
+// goes at once and is not given back again; one still held afterwards goes
+// at its holder's release.
+TEST_F(SceneEntities, AClearGivesBackWhatItKeptOnceEvenWhenOneIsLetGoMeanwhile)
+{
+    CLetGoModule module;
+    ASSERT_EQ(RegisterModule(&module), 0);
+    makeTemplate("Bare");
+    makeTemplate("Keeper", {{"keeper", "LetGo"}});
+    for (const auto& thing : std::vector<std::pair<oeConstStr, int16_t>>{{"c", 7}, {"a", 3}, {"d", -2}, {"b", 3}})
+        ASSERT_NE(createWithPriority(thing.first, thing.second), nullptr);
+    OE::IEntity* pEarly = nullptr;
+    OE::IEntity* pLate = nullptr;
+    ASSERT_EQ(m_pScene->createEntity("early", "Bare", -5, 0, false, 0, false, &pEarly), 0);
+    ASSERT_EQ(m_pScene->createEntity("late", "Bare", 4, 0, false, 0, false, &pLate), 0);
+    ASSERT_EQ(m_pScene->createEntity("keeper", "Keeper", 0, 0, false, 0, false, nullptr), 0);
+    // The lowest priority goes first: "early" is kept when "keeper" lets it go.
+    CLetGo::s_Action = [&] {
+        if (pEarly)
+            pEarly->release();
+        pEarly = nullptr;
+    };
+    ASSERT_EQ(m_pScene->clear(), 0);
+    CLetGo::s_Action = nullptr;
+    EXPECT_EQ(pEarly, nullptr);
+    EXPECT_EQ(m_pScene->getNumPreCachedEntities(), 0u);
+    EXPECT_FALSE(pLate->exists());
+    EXPECT_EQ(pLate->getScene(), nullptr);
+    pLate->release();
+    EXPECT_EQ(usedEntityRecords(), 0u);
+    UnregisterModule(&module);
 }

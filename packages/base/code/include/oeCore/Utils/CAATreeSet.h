@@ -222,6 +222,29 @@ public:
         it.m_Top = -1;
     }
 
+    // Every node back to the free slots; the blocks stay for the elements to
+    // come. The tree is taken apart as it goes: a left child rotates up, a
+    // node without one goes.
+    void removeAll()
+    {
+        NODE* p = m_pRoot;
+        while (p)
+        {
+            if (NODE* const pLeft = p->pLeft)
+            {
+                p->pLeft = pLeft->pRight;
+                pLeft->pRight = p;
+                p = pLeft;
+                continue;
+            }
+            NODE* const pRight = p->pRight;
+            m_Nodes.freeObject(p);
+            p = pRight;
+        }
+        m_pRoot = nullptr;
+        m_Count = 0;
+    }
+
     // Every node back to the allocator, then every block freed.
     void clear()
     {

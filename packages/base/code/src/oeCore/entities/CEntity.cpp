@@ -199,6 +199,7 @@ void CEntity::clearRecord()
     m_Flags = 0;
     m_State = 0;
     m_NetworkID = 0xFFFFFFFFu;
+    m_KeptSlot = NO_SLOT;
 }
 
 // A name that cannot be stored leaves the entity without one.

@@ -211,6 +211,10 @@ public:
     const CArray<CEntityComponent*>& getComponentsByPriority();
     // A component's priority changed.
     void priorityOrderChanged() { m_bByPriorityValid = false; }
+    // Its place among the records its scene keeps during a tear-down, or NO_SLOT.
+    static constexpr oeUInt NO_SLOT = 0xFFFFFFFFu;
+    oeUInt getKeptSlot() const { return m_KeptSlot; }
+    void setKeptSlot(oeUInt slot) { m_KeptSlot = slot; }
 
     static CEntity* fromInterface(IEntity* p) { return static_cast<CEntity*>(p); }
     static const CEntity* fromInterface(const IEntity* p) { return static_cast<const CEntity*>(p); }
@@ -238,6 +242,7 @@ private:
     // Kept with the pooled record, so a reused one makes no new storage.
     CArray<CEntityComponent*> m_ByPriority;
     bool m_bByPriorityValid = false;
+    oeUInt m_KeptSlot = NO_SLOT;
     IScene* m_pScene = nullptr;
     ENTITY_TAG* m_pTags = nullptr;
     IReferenceScene* m_pReferenceScene = nullptr;

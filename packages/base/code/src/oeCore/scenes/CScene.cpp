@@ -232,7 +232,11 @@ void CScene::clearInternal(bool bDestroying)
             const oeInt last = static_cast<oeInt>(m_EntitiesByPriority.size()) - 1;
             CEntity* const pEntity = m_EntitiesByPriority[last];
             m_EntitiesByPriority.eraseAt(last);
-            const oeInt byName = m_EntitiesByName.indexOf(pEntity);
+            // Of equal priorities the last name goes first: most often the last of the name order.
+            const oeInt lastByName = static_cast<oeInt>(m_EntitiesByName.size()) - 1;
+            const oeInt byName = lastByName >= 0 && m_EntitiesByName[lastByName] == pEntity
+                                     ? lastByName
+                                     : m_EntitiesByName.indexOf(pEntity);
             if (byName >= 0)
                 m_EntitiesByName.eraseAt(byName);
             // Without a scene to keep it, the record is ours to dispose of.

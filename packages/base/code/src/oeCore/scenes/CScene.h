@@ -246,7 +246,10 @@ public:
     oeUInt getNumEntities() const { return m_EntitiesByName.size(); }
     // The entities in name order, as getNextEntity walks them, without its searches.
     CEntity* getEntityByName(oeUInt index) const { return m_EntitiesByName[static_cast<oeInt>(index)]; }
-    oeUInt getNumPreCachedEntities() const { return m_PreCachedEntities.size() + m_DeadPreCachedEntities.size(); }
+    oeUInt getNumPreCachedEntities() const
+    {
+        return m_PreCachedEntities.size() + m_DeadPreCachedEntities.size() + m_TornDownKept.size();
+    }
     // The entities in priority order.
     CEntity* getEntityByPriority(oeUInt index) const { return m_EntitiesByPriority[static_cast<oeInt>(index)]; }
     oeUInt getNumNetworkedEntities() const { return m_NetworkedEntities.size(); }
@@ -420,6 +423,11 @@ private:
     // the rest.
     PRE_CACHED_SET m_PreCachedEntities;
     PRE_CACHED_SET m_DeadPreCachedEntities;
+    // What a tear-down's destructions keep, in their order, until the same
+    // tear-down gives them back: a clear destroys in the order it gives
+    // them back in, so most need no sorting by name at all. A record that
+    // goes early leaves a null (its slot is kept in the record).
+    CArray<CEntity*> m_TornDownKept;
     ENTITIES_BY_PRIORITY m_EntitiesByPriority;
     ENTITY_DESTROY_LIST m_EntityDestroyLists[2];
     ENTITY_DESTROY_LIST* m_pEntityDestroyList = &m_EntityDestroyLists[0];

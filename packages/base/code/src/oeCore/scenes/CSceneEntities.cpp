@@ -330,29 +330,79 @@ void CScene::disposeKeptEntity(CEntity* pEntity)
 
 void CScene::releaseDeadPreCachedEntities(bool bAll)
 {
+    // What a tear-down kept goes too, in name order with the rest: its
+    // destructions ran from the lowest priority up, for equal priorities from
+    // the last name down, so it is sorted already unless priorities differ.
+    const auto after = [](CEntity* a, CEntity* b) {
+        return OrderPreCached::compare(PRE_CACHED_ENTRY{a->getNameText(), a},
+                                       PRE_CACHED_ENTRY{b->getNameText(), b}) > 0;
+    };
+    if (bAll && !m_TornDownKept.empty())
+    {
+        CEntity** const pEnd = std::remove(m_TornDownKept.begin(), m_TornDownKept.end(), nullptr);
+        m_TornDownKept.erase(pEnd, m_TornDownKept.end());
+        if (!std::is_sorted(m_TornDownKept.begin(), m_TornDownKept.end(), after))
+            std::sort(m_TornDownKept.begin(), m_TornDownKept.end(), after);
+        for (oeUInt i = 0; i < m_TornDownKept.size(); ++i)
+            m_TornDownKept[static_cast<oeInt>(i)]->setKeptSlot(i);
+    }
     // The last in name order first, found afresh each time: giving a record
     // back may reach code that changes the records.
+    oeUInt next = 0;
     for (;;)
     {
         PRE_CACHED_SET::CIterator dead;
         PRE_CACHED_SET::CIterator kept;
         const bool bDead = m_DeadPreCachedEntities.last(dead);
         const bool bKept = bAll && m_PreCachedEntities.last(kept);
-        if (!bDead && !bKept)
-            return;
-        const bool bFromDead = bDead && (!bKept || OrderPreCached::compare(dead.get(), kept.get()) > 0);
-        PRE_CACHED_SET::CIterator& it = bFromDead ? dead : kept;
-        CEntity* const pEntity = it.get().pEntity;
-        (bFromDead ? m_DeadPreCachedEntities : m_PreCachedEntities).erase(it);
+        while (bAll && next < m_TornDownKept.size() && !m_TornDownKept[static_cast<oeInt>(next)])
+            ++next;
+        CEntity* const pTornDown =
+            bAll && next < m_TornDownKept.size() ? m_TornDownKept[static_cast<oeInt>(next)] : nullptr;
+        if (!bDead && !bKept && !pTornDown)
+            break;
+        // The greatest of the three candidates.
+        CEntity* pEntity = pTornDown;
+        PRE_CACHED_SET* pFrom = nullptr;
+        PRE_CACHED_SET::CIterator* pAt = nullptr;
+        const auto consider = [&](bool bHas, PRE_CACHED_SET& set, PRE_CACHED_SET::CIterator& it) {
+            if (bHas && (!pEntity || after(it.get().pEntity, pEntity)))
+            {
+                pEntity = it.get().pEntity;
+                pFrom = &set;
+                pAt = &it;
+            }
+        };
+        consider(bDead, m_DeadPreCachedEntities, dead);
+        consider(bKept, m_PreCachedEntities, kept);
+        if (pFrom)
+        {
+            pFrom->erase(*pAt);
+        }
+        else
+        {
+            m_TornDownKept[static_cast<oeInt>(next++)] = nullptr;
+            pEntity->setKeptSlot(CEntity::NO_SLOT);
+        }
         pEntity->acquire();
         disposeKeptEntity(pEntity);
     }
+    if (bAll)
+        m_TornDownKept.erase(m_TornDownKept.begin(), m_TornDownKept.end());
 }
 
-// A destroyed record waits for the next update; any other for a creation of its name.
+// A destroyed record waits for the next update, or for the end of the
+// tear-down that destroyed it; any other for a creation of its name.
 oeResult CScene::addPreCachedEntity(CEntity* pEntity)
 {
-    PRE_CACHED_SET& records = (pEntity->getStateByte() & DEAD_RECORD) ? m_DeadPreCachedEntities : m_PreCachedEntities;
+    const bool bDead = (pEntity->getStateByte() & DEAD_RECORD) != 0;
+    if (bDead && m_State == SCENE_STATE_CLEARING)
+    {
+        pEntity->setKeptSlot(m_TornDownKept.size());
+        m_TornDownKept.pushBack(pEntity);
+        return 0;
+    }
+    PRE_CACHED_SET& records = bDead ? m_DeadPreCachedEntities : m_PreCachedEntities;
     const PRE_CACHED_ENTRY entry{pEntity->getNameText(), pEntity};
     PRE_CACHED_SET::CIterator it;
     if (!records.insert(entry) && !records.find(it, entry))
@@ -362,6 +412,14 @@ oeResult CScene::addPreCachedEntity(CEntity* pEntity)
 
 void CScene::removePreCachedEntity(CEntity* pEntity)
 {
+    const oeUInt slot = pEntity->getKeptSlot();
+    if (slot != CEntity::NO_SLOT)
+    {
+        if (slot < m_TornDownKept.size() && m_TornDownKept[static_cast<oeInt>(slot)] == pEntity)
+            m_TornDownKept[static_cast<oeInt>(slot)] = nullptr;
+        pEntity->setKeptSlot(CEntity::NO_SLOT);
+        return;
+    }
     const PRE_CACHED_ENTRY entry{pEntity->getNameText(), pEntity};
     if (!m_DeadPreCachedEntities.remove(entry))
         m_PreCachedEntities.remove(entry);

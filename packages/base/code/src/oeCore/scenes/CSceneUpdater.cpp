@@ -199,6 +199,11 @@ oeResult CSceneUpdater::addComponent(IEntityComponent* pComponent, const oeUInt*
     if (!m_Waiting.insert({pUserValue ? *pUserValue : 0, false, pComponent}))
         return OE_F_ALREADY_IN_SCENE_UPDATER;
     pComponent->acquire();
+    // The members' room grows with the waiting ones, by half at a time, so
+    // that the join at the next update merges without allocating.
+    const oeUInt needed = m_Members.size() + m_Waiting.size();
+    if (needed > m_Members.capacity())
+        m_Members.reserve(needed + needed / 2);
     return 0;
 }
 
@@ -320,7 +325,8 @@ void CSceneUpdater::joinWaiting()
             *pTo++ = *pOld;
     m_Members.erase(pTo, m_Members.end());
     m_NumLeft = 0;
-    m_Waiting.clear();
+    // Its blocks stay for the next components to wait.
+    m_Waiting.removeAll();
 }
 
 oeUInt CSceneUpdater::profileHandle()
@@ -372,6 +378,30 @@ oeResult CSceneUpdater::update(IScene*, oeUInt totalTime, oeUInt lastStep)
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-devirtualize-speculatively")))
 #endif
+// A scene of many entities keeps its members far apart in memory: the
+// records of the members a few steps ahead are asked for early, so that the
+// walk does not wait for each in turn. The implementation is asked for once
+// its record has had time to arrive.
+inline void CSceneUpdater::prefetchAhead(oeUInt i) const
+{
+#if defined(__GNUC__)
+    constexpr oeUInt RECORD_AHEAD = 16;
+    constexpr oeUInt IMPL_AHEAD = 8;
+    const oeUInt count = m_Members.size();
+    if (i + RECORD_AHEAD < count)
+        __builtin_prefetch(m_Members[static_cast<oeInt>(i + RECORD_AHEAD)].pComponent);
+    if (i + IMPL_AHEAD < count)
+    {
+        const UPDATER_MEMBER& ahead = m_Members[static_cast<oeInt>(i + IMPL_AHEAD)];
+        // Only a member that holds its record reads it.
+        if (!ahead.bLeft)
+            __builtin_prefetch(CEntityComponent::fromInterface(ahead.pComponent)->getImpl());
+    }
+#else
+    (void)i;
+#endif
+}
+
 void CSceneUpdater::walk(oeUInt totalTime, oeUInt lastStep)
 {
     joinWaiting();
@@ -379,6 +409,7 @@ void CSceneUpdater::walk(oeUInt totalTime, oeUInt lastStep)
     // Read again at every step: a member's update may let every member go.
     for (oeUInt i = 0; i < m_Members.size(); ++i)
     {
+        prefetchAhead(i);
         const UPDATER_MEMBER& member = m_Members[static_cast<oeInt>(i)];
         if (member.bLeft)
             continue;

@@ -110,6 +110,8 @@ private:
 
     // Joins the waiting components, then updates every member.
     void walk(oeUInt totalTime, oeUInt lastStep);
+    // Asks the memory for the members a few steps after the one at i.
+    void prefetchAhead(oeUInt i) const;
     // The waiting components merged into the members, which are packed;
     // what was a member already goes (its reference released).
     void joinWaiting();
