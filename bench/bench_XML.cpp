@@ -1,17 +1,22 @@
 // The simple XML parser over the shared MIME database (about 2.4 MB, its
 // DOCTYPE cut: the parser refuses one), counting elements in its callbacks,
 // beside expat doing the same and pugixml parsing into its document and
-// walking it. Each parses the text from memory.
+// walking it. Each parses the text from memory. Then the XML document: the
+// same text read into its tree, and a tree of 100,000 nodes built and written,
+// beside pugixml doing the same with its own.
 #include "oeCore/xml/CSimpleXMLParser.h"
+#include "oeCore/xml/CXMLDocument.h"
 
 #include "BenchSummary.h"
 #include "xml/XMLRecorder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #if defined(OE_BENCH_HAVE_EXPAT)
 #  include <expat.h>
@@ -149,5 +154,121 @@ void BM_XML_Pugixml(benchmark::State& state)
 }
 BENCHMARK(BM_XML_Pugixml)->Unit(benchmark::kMillisecond);
 OE_BENCH_SUMMARY("XML: parse 2.4 MB, counting elements (document)", "BM_XML_SimpleXMLParser", "BM_XML_Pugixml", 1.5);
+#endif
+
+// The document keeps what pugixml keeps by default: no comments, no texts of
+// white space alone.
+void BM_XMLDocument_Parse(benchmark::State& state)
+{
+    if (!HaveDocument(state))
+        return;
+    OE::CXMLDocument document;
+    OETest::CStringTextStream stream(Document());
+    for (auto _ : state)
+    {
+        stream.setPos(0, OE::FILE_POS_START);
+        if (document.parse(&stream, true, true, nullptr) != 0)
+            state.SkipWithError("the document refused the text");
+        benchmark::DoNotOptimize(document.getRoot());
+    }
+    Report(state, document.getRoot()->getChildNodes()->getCount());
+}
+BENCHMARK(BM_XMLDocument_Parse)->Unit(benchmark::kMillisecond);
+
+// The tree of both builders: a root with 25,000 entities, each with two
+// attributes and a text, 100,000 nodes below the root.
+constexpr int TREE_ENTITIES = 25000;
+
+const std::vector<std::string>& EntityNames()
+{
+    static const std::vector<std::string> s_Names = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < TREE_ENTITIES; ++i)
+            names.push_back("Entity_" + std::to_string(i));
+        return names;
+    }();
+    return s_Names;
+}
+
+void BM_XMLDocument_BuildAndWrite(benchmark::State& state)
+{
+    const std::vector<std::string>& names = EntityNames();
+    size_t written = 0;
+    for (auto _ : state)
+    {
+        OE::CXMLDocument document;
+        OE::IXMLNode* const pRoot = document.getRoot();
+        pRoot->setName("Scene");
+        for (const std::string& name : names)
+        {
+            OE::IXMLNode* const pEntity = document.createNode(OE::XML_NODE_ELEMENT);
+            pEntity->setName("Entity");
+            pEntity->setAttribute("name", name.c_str());
+            pEntity->setAttribute("layer", "Default");
+            OE::IXMLNode* const pText = document.createNode(OE::XML_NODE_TEXT);
+            pText->setValue("a < b");
+            pEntity->appendChild(pText);
+            pRoot->appendChild(pEntity);
+        }
+        written = std::strlen(document.write(true));
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetItemsProcessed(state.iterations() * TREE_ENTITIES * 4);
+    state.counters["bytes"] = static_cast<double>(written);
+}
+BENCHMARK(BM_XMLDocument_BuildAndWrite)->Unit(benchmark::kMillisecond);
+
+#if defined(OE_BENCH_HAVE_PUGIXML)
+void BM_XML_PugixmlParseDocument(benchmark::State& state)
+{
+    if (!HaveDocument(state))
+        return;
+    size_t children = 0;
+    for (auto _ : state)
+    {
+        pugi::xml_document document;
+        if (!document.load_buffer(Document().data(), Document().size()))
+            state.SkipWithError("pugixml refused the document");
+        children = static_cast<size_t>(std::distance(document.first_child().begin(), document.first_child().end()));
+        benchmark::DoNotOptimize(children);
+    }
+    Report(state, children);
+}
+BENCHMARK(BM_XML_PugixmlParseDocument)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("XML document: parse 2.4 MB into the tree", "BM_XMLDocument_Parse", "BM_XML_PugixmlParseDocument", 3.0);
+
+// Saved as the document writes: a declaration, four blanks a level.
+struct CStringWriter final : pugi::xml_writer
+{
+    void write(const void* pData, size_t size) override { text.append(static_cast<const char*>(pData), size); }
+    std::string text;
+};
+
+void BM_XML_PugixmlBuildAndSave(benchmark::State& state)
+{
+    const std::vector<std::string>& names = EntityNames();
+    size_t written = 0;
+    for (auto _ : state)
+    {
+        pugi::xml_document document;
+        pugi::xml_node root = document.append_child("Scene");
+        for (const std::string& name : names)
+        {
+            pugi::xml_node entity = root.append_child("Entity");
+            entity.append_attribute("name").set_value(name.c_str());
+            entity.append_attribute("layer").set_value("Default");
+            entity.append_child(pugi::node_pcdata).set_value("a < b");
+        }
+        CStringWriter writer;
+        document.save(writer, "    ");
+        written = writer.text.size();
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetItemsProcessed(state.iterations() * TREE_ENTITIES * 4);
+    state.counters["bytes"] = static_cast<double>(written);
+}
+BENCHMARK(BM_XML_PugixmlBuildAndSave)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("XML document: build 100,000 nodes and write them", "BM_XMLDocument_BuildAndWrite",
+                 "BM_XML_PugixmlBuildAndSave", 2.0);
 #endif
 }

@@ -342,6 +342,9 @@ TEST(TextUtils, IndentGrowsByFourBlanks)
     indent.push();
     indent.push();
     EXPECT_STREQ(indent.getText(), "        ");
-    indent.m_Text.resize(indent.m_Text.length() - 4);
+    indent.pop();
     EXPECT_STREQ(indent.getText(), "    ");
+    indent.pop();
+    indent.pop();
+    EXPECT_STREQ(indent.getText(), "");
 }

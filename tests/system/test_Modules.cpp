@@ -593,8 +593,8 @@ TEST_F(Modules, TheCoreModuleListsItsComponentFactoriesInOrder)
     OE::ConstructCoreModule();
     OE::FillCoreModule();
     OE::CCoreModule* const pCore = OE::GetCoreModule();
-    const char* const order[] = {"ResourceManager", "SimpleXMLParser", "SimplePropTreeParser", "UndoManager",
-                                 "SimpleCSVParser", "Diagnostics", "Lua", "CoreScripting"};
+    const char* const order[] = {"ResourceManager", "XMLDocument", "SimpleXMLParser", "SimplePropTreeParser",
+                                 "UndoManager", "SimpleCSVParser", "Diagnostics", "Lua", "CoreScripting"};
     constexpr oeUInt COUNT = sizeof order / sizeof order[0];
     ASSERT_EQ(pCore->getInfo()->numComponentFactories, COUNT);
     for (oeUInt i = 0; i < COUNT; ++i)

@@ -27,6 +27,11 @@ constexpr oeResult OE_F_NULL_DESTINATION_BUFFER = static_cast<oeResult>(0x800000
 constexpr oeResult OE_F_DESTINATION_BUFFER_TOO_SMALL = static_cast<oeResult>(0x80000020u);
 constexpr oeResult OE_F_TIMER_NAME_ALREADY_EXISTS = static_cast<oeResult>(0x80000023u);
 
+// Named failures of the XML document (oeCore/oeXMLDocument.h): an operation
+// the node's type does not have, and a child or attribute of the wrong type.
+constexpr oeResult OE_F_XML_OPERATION_NOT_SUPPORTED = static_cast<oeResult>(0x8000003Cu);
+constexpr oeResult OE_F_XML_INVALID_NODE_TYPE = static_cast<oeResult>(0x8000003Du);
+
 // Named failures of property and command reflection.
 constexpr oeResult OE_F_UNKNOWN_SCRIPT_VALUE_TYPE = static_cast<oeResult>(0x80000064u);
 constexpr oeResult OE_F_INVALID_PROPERTY = static_cast<oeResult>(0x80000068u);

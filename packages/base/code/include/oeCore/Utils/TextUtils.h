@@ -104,12 +104,13 @@ bool IsValidIdentifier(oeConstStr szText, oeUInt maxLength, oeUInt* pLength);
 // Whole-text match ignoring case: '*' is any run of characters, '?' any one.
 bool MatchWildcard(oeConstStr szText, oeConstStr szPattern);
 
-// Indentation of nested XML, four blanks a level. Users shorten m_Text by four
-// characters (resize) when a level closes.
+// Indentation of nested XML, four blanks a level; pop shortens m_Text by four
+// characters again when a level closes.
 class CIndent
 {
 public:
     void push() { m_Text += "    "; }
+    void pop() { m_Text.resize(m_Text.length() >= 4 ? m_Text.length() - 4 : 0); }
     // Never null: the shared empty text while there is no indentation.
     oeConstStr getText() const { return m_Text.c_str(); }
 

@@ -11,6 +11,7 @@
 #include "oeCore/oeScriptValue.h"
 #include "oeCore/oeScriptable.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/xml/XMLEscape.h"
 
 #include <cstring>
 #include <new>
@@ -20,22 +21,8 @@ namespace OE
 namespace
 {
 constexpr oeConstStr INDENT_STEP = "    ";
-constexpr oeUInt INDENT_STEP_LENGTH = 4;
 // Pending text is written once it passes this size.
 constexpr oeUInt WRITE_BLOCK = 8192;
-
-oeConstStr EscapeOf(char c)
-{
-    switch (c)
-    {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '\'': return "&apos;";
-    case '"': return "&quot;";
-    default: return nullptr;
-    }
-}
 }
 
 CModuleInfoGenerator::CModuleInfoGenerator() : m_pStream(nullptr), m_WriteResult(0) {}
@@ -57,14 +44,14 @@ oeResult CModuleInfoGenerator::generateInfo(oeConstStr szFileName)
 
     m_pStream = pStream;
     m_WriteResult = 0;
-    m_Indent.resize(0);
+    m_Indent.m_Text.resize(0);
     m_Work.resize(0);
     bool bOutOfMemory = false;
     try
     {
         m_Work.reserve(WRITE_BLOCK + 1024);
         put("<ModuleInfo version=\"1.0\">\n");
-        m_Indent += INDENT_STEP;
+        m_Indent.push();
         const uint16_t numModules = GetNumModules();
         for (uint16_t i = 0; i < numModules; ++i)
         {
@@ -72,7 +59,7 @@ oeResult CModuleInfoGenerator::generateInfo(oeConstStr szFileName)
             if (pModule)
                 writeModule(*pModule);
         }
-        m_Indent.resize(m_Indent.length() - INDENT_STEP_LENGTH);
+        m_Indent.pop();
         put("</ModuleInfo>\n");
         flush();
     }
@@ -96,7 +83,7 @@ oeResult CModuleInfoGenerator::generateInfo(oeConstStr szFileName)
         LogResult(bOutOfMemory ? OE_F_OUT_OF_MEMORY : m_WriteResult, 1, __FILE__, __LINE__, 2, texts);
     }
     m_Work = CString();
-    m_Indent = CString();
+    m_Indent.m_Text = CString();
     return result;
 }
 
@@ -217,7 +204,7 @@ void CModuleInfoGenerator::writeCommand(const COMMAND_INFO& info)
 
 void CModuleInfoGenerator::openElement(oeConstStr szName)
 {
-    put(m_Indent.c_str());
+    put(m_Indent.getText());
     put("<");
     put(szName);
     put("\n");
@@ -225,7 +212,7 @@ void CModuleInfoGenerator::openElement(oeConstStr szName)
 
 void CModuleInfoGenerator::attribute(oeConstStr szName, oeConstStr szValue)
 {
-    put(m_Indent.c_str());
+    put(m_Indent.getText());
     put(INDENT_STEP);
     put(szName);
     put("=\"");
@@ -240,15 +227,15 @@ void CModuleInfoGenerator::flagAttribute(oeConstStr szName, unsigned flags, unsi
 
 void CModuleInfoGenerator::beginChildren()
 {
-    put(m_Indent.c_str());
+    put(m_Indent.getText());
     put(">\n");
-    m_Indent += INDENT_STEP;
+    m_Indent.push();
 }
 
 void CModuleInfoGenerator::endChildren(oeConstStr szName)
 {
-    m_Indent.resize(m_Indent.length() - INDENT_STEP_LENGTH);
-    put(m_Indent.c_str());
+    m_Indent.pop();
+    put(m_Indent.getText());
     put("</");
     put(szName);
     put(">\n\n");
@@ -258,7 +245,7 @@ void CModuleInfoGenerator::endChildren(oeConstStr szName)
 
 void CModuleInfoGenerator::endChildless(oeConstStr szEnd)
 {
-    put(m_Indent.c_str());
+    put(m_Indent.getText());
     put(szEnd);
     if (m_Work.length() >= WRITE_BLOCK)
         flush();
@@ -276,19 +263,7 @@ void CModuleInfoGenerator::put(const char* pFirst, const char* pLast)
 
 void CModuleInfoGenerator::putEscaped(oeConstStr szValue)
 {
-    if (!szValue)
-        return;
-    const char* pRun = szValue;
-    for (const char* p = szValue; *p; ++p)
-    {
-        const oeConstStr szEscape = EscapeOf(*p);
-        if (!szEscape)
-            continue;
-        put(pRun, p);
-        put(szEscape);
-        pRun = p + 1;
-    }
-    put(pRun, pRun + std::strlen(pRun));
+    AppendEscapedXML(m_Work, szValue);
 }
 
 void CModuleInfoGenerator::flush()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "oeCore/Utils/CString.h"
+#include "oeCore/Utils/TextUtils.h"
 #include "oeCore/oeResult.h"
 
 namespace OE
@@ -53,7 +54,7 @@ private:
     // The text not yet written: attribute lines and whole elements gather
     // here, so the file gets a few large writes instead of one per piece.
     CString m_Work;
-    CString m_Indent;
+    CIndent m_Indent;
     oeResult m_WriteResult;
 };
 }

@@ -11,6 +11,7 @@
 #include "oeCore/scripting/CCoreScripting.h"
 #include "oeCore/studio/CUndoManager.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
+#include "oeCore/xml/CXMLDocument.h"
 
 namespace OE
 {
@@ -226,6 +227,8 @@ void FillCoreComponentFactories(CCoreModule& module)
     // "Lua", "CoreScripting".
     module.addComponentFactory(CResourceManager::getFactory());
     module.adopt(CResourceManager::getFactory(), &CResourceManager::deleteFactory);
+    module.addComponentFactory(CXMLDocument::getFactory());
+    module.adopt(CXMLDocument::getFactory(), &CXMLDocument::deleteFactory);
     module.addComponentFactory(CSimpleXMLParser::getFactory());
     module.adopt(CSimpleXMLParser::getFactory(), &CSimpleXMLParser::deleteFactory);
     module.addComponentFactory(CSimplePropTreeParser::getFactory());

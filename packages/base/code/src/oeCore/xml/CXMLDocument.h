@@ -1,0 +1,78 @@
+// The XML document component ("XMLDocument"): a tree of nodes with its
+// writer and its paths (CXMLDocument.cpp) and its reader
+// (CXMLDocumentReader.cpp).
+#pragma once
+
+#include "oeCore/Utils/CArray.h"
+#include "oeCore/Utils/CString.h"
+#include "oeCore/Utils/ComponentFactories.h"
+#include "oeCore/oeXMLDocument.h"
+#include "oeCore/xml/CXMLTextReader.h"
+
+namespace OE
+{
+class CXMLNode;
+class CXMLNodeElement;
+
+class CXMLDocument final : public IXMLDocument, private CXMLTextReader
+{
+public:
+    // Documents are few: a block of four.
+    typedef CPooledComponentFactory<CXMLDocument, 4> FACTORY;
+    static constexpr oeConstStr SOURCE_FILE = __FILE__;
+    using CXMLTextReader::MAX_DEPTH;
+
+    // Made by the pooled factory of "XMLDocument"; release gives it back.
+    explicit CXMLDocument(FACTORY& factory);
+    // Made directly; release deletes it.
+    CXMLDocument();
+    ~CXMLDocument() override;
+    CXMLDocument(const CXMLDocument&) = delete;
+    CXMLDocument& operator=(const CXMLDocument&) = delete;
+
+    // A failed allocation of the first root.
+    oeResult setUp() { return m_pRoot ? 0 : OE_F_OUT_OF_MEMORY; }
+
+    oeResult getInterface(oeUInt id, void** ppInterface) override;
+    void release() override;
+    IXMLNode* getRoot() override;
+    IXMLNode* createNode(oeUInt type) override;
+    oeConstStr write(bool bPretty) override;
+    oeResult clear() override;
+    oeResult parse(ITextStream* pStream, bool bTrim, bool bDropComments, oeConstStr* pszError) override;
+    oeResult load(oeConstStr szFileName, bool bTrim, bool bDropComments, oeConstStr* pszError) override;
+    IXMLNode* findNode(oeConstStr szPath) override;
+    IXMLNodeList* findNodes(oeConstStr szPath) override;
+
+    // The factory of "XMLDocument", made on first use; the core module
+    // adopts it with deleteFactory, which also forgets it.
+    static FACTORY* getFactory();
+    static void deleteFactory(void* pFactory);
+
+private:
+    // The reader.
+    void readDocument();
+    void readStartTag(CXMLNodeElement& element, char first, bool* pbEmpty);
+    char readAttribute(CXMLNodeElement& element, char first);
+    void readText(CXMLNodeElement& element);
+    void readCDataNode(CXMLNodeElement& element);
+    void readCommentNode(CXMLNodeElement& element);
+    // Sets the error and ends the read with the result.
+    [[noreturn]] void failWith(oeResult result, oeConstStr szMessage, oeConstStr szDetail = nullptr);
+    void releaseOpenElements();
+
+    FACTORY* m_pFactory;
+    CXMLNodeElement* m_pRoot;
+    // The text write hands out.
+    CString m_Output;
+    bool m_bTrim = false;
+    bool m_bDropComments = false;
+    // Names, texts and values being read.
+    CString* m_pText;
+    // The elements a read has open below the root, not placed in their
+    // parents until their end tags.
+    CArray<CXMLNodeElement*> m_Open;
+
+    static FACTORY* s_pFactory;
+};
+}

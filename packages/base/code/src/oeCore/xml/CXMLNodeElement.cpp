@@ -1,0 +1,612 @@
+#include "oeCore/xml/CXMLNodeElement.h"
+
+#include "oeCore/Utils/TextUtils.h"
+#include "oeCore/foundation/LogTexts.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace OE
+{
+namespace
+{
+inline void Put(CString& out, oeConstStr szText, oeUInt length)
+{
+    out.insert(out.end(), szText, szText + length);
+}
+
+inline void Put(CString& out, const CString& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+// One component of a path: "name", "name[n]" or "@name".
+struct PATH_STEP
+{
+    const char* pName;
+    oeUInt nameLength;
+    bool bAttribute;
+    int64_t index;
+    // The next component, or the terminator.
+    const char* pRest;
+};
+
+// False, logged, for a component whose index is broken or followed by
+// anything but '/' or the end.
+bool ReadPathStep(const char* p, PATH_STEP& step)
+{
+    const char* const pStart = p;
+    step.bAttribute = *p == '@';
+    if (step.bAttribute)
+        ++p;
+    step.pName = p;
+    while (*p && *p != '/' && *p != '[')
+        ++p;
+    step.nameLength = static_cast<oeUInt>(p - step.pName);
+    step.index = 0;
+    bool bValid = true;
+    if (*p == '[')
+    {
+        // Up to 15 characters, read in 64 bits: no index wraps round.
+        char szIndex[16];
+        oeUInt length = 0;
+        for (++p; *p && *p != ']' && length < sizeof szIndex - 1; ++p)
+            szIndex[length++] = *p;
+        szIndex[length] = 0;
+        bValid = *p == ']';
+        if (bValid)
+        {
+            step.index = std::strtoll(szIndex, nullptr, 10);
+            ++p;
+            bValid = *p == 0 || *p == '/';
+        }
+    }
+    if (!bValid)
+    {
+        LogTexts(OE_F_FAIL, 1, __FILE__, __LINE__,
+                 {"CXMLNodeElement::internalFindNode()", "Invalid node specification: ", pStart});
+        return false;
+    }
+    step.pRest = *p == '/' ? p + 1 : p;
+    return true;
+}
+
+// The nodes of the list that the step names: from each node of that name,
+// the index-th following one of the same name. So index n passes over the
+// first n nodes of the name.
+CXMLNode* FirstMatch(const CArray<CXMLNode*>& list, const PATH_STEP& step)
+{
+    int64_t skip = step.index;
+    if (skip < 0)
+        return nullptr;
+    for (CXMLNode* pNode : list)
+        if (pNode->hasName(step.pName, step.nameLength) && skip-- == 0)
+            return pNode;
+    return nullptr;
+}
+
+void AllMatches(const CArray<CXMLNode*>& list, const PATH_STEP& step, CArray<CXMLNode*>& found)
+{
+    int64_t skip = step.index;
+    if (skip < 0)
+        return;
+    for (CXMLNode* pNode : list)
+        if (pNode->hasName(step.pName, step.nameLength))
+        {
+            if (skip > 0)
+                --skip;
+            else if (found.size() < CXMLNodeList::MAX_NODES)
+                found.pushBack(pNode);
+        }
+}
+}
+
+CXMLNodeElement::~CXMLNodeElement()
+{
+    // Each element below is emptied before it goes, so that its own
+    // destructor finds no children: the depth costs no stack.
+    CArray<CXMLNode*>& children = m_Children.m_Nodes;
+    CXMLNode* pNode = children.empty() ? nullptr : children.end()[-1];
+    while (pNode)
+    {
+        if (pNode->isElement())
+        {
+            CArray<CXMLNode*>& below = static_cast<CXMLNodeElement*>(pNode)->m_Children.m_Nodes;
+            if (!below.empty())
+            {
+                pNode = below.end()[-1];
+                continue;
+            }
+        }
+        CXMLNodeElement* const pUp = pNode->m_pParent;
+        pUp->m_Children.m_Nodes.erase(pUp->m_Children.m_Nodes.end() - 1);
+        delete pNode;
+        if (pUp == this)
+            pNode = children.empty() ? nullptr : children.end()[-1];
+        else
+            pNode = pUp;
+    }
+    for (CXMLNode* pAttribute : m_Attributes.m_Nodes)
+        delete pAttribute;
+}
+
+oeResult CXMLNodeElement::setName(oeConstStr szName)
+{
+    if (!IsValidXMLName(szName, false))
+        return OE_F_FAIL;
+    try
+    {
+        m_Name = szName;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OE_F_OUT_OF_MEMORY;
+    }
+    return 0;
+}
+
+oeConstStr CXMLNodeElement::getValue()
+{
+    m_Text.resize(0);
+    try
+    {
+        for (CXMLNode* pChild : m_Children.m_Nodes)
+            if (pChild->m_Type == XML_NODE_TEXT || pChild->m_Type == XML_NODE_CDATA)
+                Put(m_Text, pChild->m_Value);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_Text.resize(0);
+    }
+    return m_Text.c_str();
+}
+
+oeResult CXMLNodeElement::setValue(oeConstStr szValue)
+{
+    CArray<CXMLNode*>& children = m_Children.m_Nodes;
+    for (oeUInt i = children.size(); i-- > 0;)
+        if (children[static_cast<oeInt>(i)]->m_Type == XML_NODE_TEXT)
+            return children[static_cast<oeInt>(i)]->setValue(szValue);
+    if (m_Children.full())
+        return OE_F_FAIL;
+    CXMLNode* pText = nullptr;
+    try
+    {
+        pText = new CXMLNode(XML_NODE_TEXT);
+        pText->m_Value = szValue;
+        adoptChild(pText);
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete pText;
+        return OE_F_OUT_OF_MEMORY;
+    }
+    return 0;
+}
+
+IXMLNode* CXMLNodeElement::getFirstChild()
+{
+    return m_Children.m_Nodes.empty() ? nullptr : m_Children.m_Nodes[0];
+}
+
+IXMLNodeList* CXMLNodeElement::getChildNodes()
+{
+    return m_bChildren ? &m_Children : nullptr;
+}
+
+IXMLNodeList* CXMLNodeElement::getAttributes()
+{
+    return m_bAttributes ? &m_Attributes : nullptr;
+}
+
+oeResult CXMLNodeElement::prepareToPlace(CXMLNode* pNode, bool bAttribute)
+{
+    if (!pNode)
+        return OE_F_INVALID_ARG;
+    if (pNode->isAttribute() != bAttribute)
+        return OE_F_XML_INVALID_NODE_TYPE;
+    if (pNode->isElement())
+    {
+        CXMLNodeElement* const pElement = static_cast<CXMLNodeElement*>(pNode);
+        // Never below itself or its own subtree; a document's root is its document's.
+        if (pElement->m_bRoot || pElement == this)
+            return OE_F_FAIL;
+        if (!pElement->m_Children.m_Nodes.empty())
+            for (const CXMLNodeElement* pUp = m_pParent; pUp; pUp = pUp->m_pParent)
+                if (pUp == pElement)
+                    return OE_F_FAIL;
+    }
+    CXMLNodeList& list = bAttribute ? m_Attributes : m_Children;
+    if (pNode->m_pParent != this && list.full())
+        return OE_F_FAIL;
+    try
+    {
+        list.reserveOne();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OE_F_OUT_OF_MEMORY;
+    }
+    pNode->detach();
+    return 0;
+}
+
+void CXMLNodeElement::place(CXMLNodeList& list, CXMLNode* pNode, bool bFirst)
+{
+    CArray<CXMLNode*>& nodes = list.m_Nodes;
+    pNode->m_pParent = this;
+    if (!bFirst)
+    {
+        pNode->m_Index = nodes.size();
+        nodes.pushBack(pNode);
+    }
+    else
+    {
+        nodes.insert(nodes.begin(), pNode);
+        for (oeUInt i = 0; i < nodes.size(); ++i)
+            nodes[static_cast<oeInt>(i)]->m_Index = i;
+    }
+    (&list == &m_Children ? m_bChildren : m_bAttributes) = true;
+}
+
+bool CXMLNodeElement::adoptChild(CXMLNode* pNode)
+{
+    if (m_Children.full())
+        return false;
+    m_Children.reserveOne();
+    place(m_Children, pNode, false);
+    return true;
+}
+
+bool CXMLNodeElement::adoptAttribute(CXMLNode* pNode)
+{
+    if (m_Attributes.full())
+        return false;
+    m_Attributes.reserveOne();
+    place(m_Attributes, pNode, false);
+    return true;
+}
+
+void CXMLNodeElement::takeOut(CXMLNode* pNode)
+{
+    CArray<CXMLNode*>& nodes = (pNode->isAttribute() ? m_Attributes : m_Children).m_Nodes;
+    const oeUInt index = pNode->m_Index;
+    if (!OE_VERIFY_TEXT(index < nodes.size() && nodes[static_cast<oeInt>(index)] == pNode, "pNode in its list"))
+        return;
+    nodes.eraseAt(static_cast<oeInt>(index));
+    for (oeUInt i = index; i < nodes.size(); ++i)
+        nodes[static_cast<oeInt>(i)]->m_Index = i;
+    pNode->m_pParent = nullptr;
+    pNode->m_Index = 0;
+}
+
+oeResult CXMLNodeElement::appendChild(IXMLNode* pNode)
+{
+    CXMLNode* const pChild = static_cast<CXMLNode*>(pNode);
+    const oeResult result = prepareToPlace(pChild, false);
+    if (OE_SUCCEEDED(result))
+        place(m_Children, pChild, false);
+    return result;
+}
+
+oeResult CXMLNodeElement::insertChild(IXMLNode* pReference, IXMLNode* pNode)
+{
+    CXMLNode* const pChild = static_cast<CXMLNode*>(pNode);
+    const oeResult result = prepareToPlace(pChild, false);
+    if (OE_FAILED(result))
+        return result;
+    // Asked after the node left: a node is no reference to itself.
+    const CXMLNode* const pAt = static_cast<const CXMLNode*>(pReference);
+    place(m_Children, pChild, pAt && pAt->m_pParent == this && !pAt->isAttribute());
+    return 0;
+}
+
+oeResult CXMLNodeElement::removeChild(IXMLNode* pNode)
+{
+    CXMLNode* const pChild = static_cast<CXMLNode*>(pNode);
+    if (!pChild || pChild->m_pParent != this || pChild->isAttribute())
+        return OE_F_FAIL;
+    takeOut(pChild);
+    return 0;
+}
+
+oeResult CXMLNodeElement::appendAttribute(IXMLNode* pNode)
+{
+    CXMLNode* const pAttribute = static_cast<CXMLNode*>(pNode);
+    const oeResult result = prepareToPlace(pAttribute, true);
+    if (OE_SUCCEEDED(result))
+        place(m_Attributes, pAttribute, false);
+    return result;
+}
+
+CXMLNode* CXMLNodeElement::findAttribute(oeConstStr szName) const
+{
+    if (!szName)
+        szName = "";
+    for (CXMLNode* pAttribute : m_Attributes.m_Nodes)
+        if (std::strcmp(pAttribute->m_Name.c_str(), szName) == 0)
+            return pAttribute;
+    return nullptr;
+}
+
+oeResult CXMLNodeElement::setAttribute(oeConstStr szName, oeConstStr szValue)
+{
+    if (!IsValidXMLName(szName, true))
+        return OE_F_FAIL;
+    if (CXMLNode* const pAttribute = findAttribute(szName))
+        return pAttribute->setValue(szValue);
+    if (m_Attributes.full())
+        return OE_F_FAIL;
+    CXMLNode* pAttribute = nullptr;
+    try
+    {
+        pAttribute = new CXMLNode(XML_NODE_ATTRIBUTE);
+        pAttribute->m_Name = szName;
+        pAttribute->m_Value = szValue;
+        adoptAttribute(pAttribute);
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete pAttribute;
+        return OE_F_OUT_OF_MEMORY;
+    }
+    return 0;
+}
+
+oeConstStr CXMLNodeElement::getAttribute(oeConstStr szName)
+{
+    const CXMLNode* const pAttribute = findAttribute(szName);
+    return pAttribute ? pAttribute->m_Value.c_str() : nullptr;
+}
+
+oeResult CXMLNodeElement::removeAttribute(IXMLNode* pNode)
+{
+    CXMLNode* const pAttribute = static_cast<CXMLNode*>(pNode);
+    if (!pAttribute || pAttribute->m_pParent != this || !pAttribute->isAttribute())
+        return OE_F_FAIL;
+    takeOut(pAttribute);
+    return 0;
+}
+
+oeResult CXMLNodeElement::deleteAttribute(oeConstStr szName)
+{
+    if (CXMLNode* const pAttribute = findAttribute(szName))
+        pAttribute->release();
+    return 0;
+}
+
+oeConstStr CXMLNodeElement::toString(bool bPretty)
+{
+    m_Text.resize(0);
+    try
+    {
+        write(m_Text, bPretty);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_Text.resize(0);
+    }
+    return m_Text.c_str();
+}
+
+void CXMLNodeElement::release()
+{
+    if (m_bRoot)
+        return;
+    detach();
+    delete this;
+}
+
+IXMLNode* CXMLNodeElement::getChildAfter(IXMLNode* pChild)
+{
+    const CXMLNode* const pNode = static_cast<const CXMLNode*>(pChild);
+    if (!pNode || pNode->m_pParent != this || pNode->isAttribute())
+        return nullptr;
+    const oeUInt next = pNode->m_Index + 1;
+    return next < m_Children.m_Nodes.size() ? m_Children.m_Nodes[static_cast<oeInt>(next)] : nullptr;
+}
+
+// The writer
+
+namespace
+{
+// An element goes over several lines when it has two children or more, or
+// one element child.
+bool IsMultiLine(const CXMLNodeElement& element)
+{
+    const oeUInt count = element.childCount();
+    return count >= 2 || (count == 1 && element.childAt(0)->isElement());
+}
+
+// "<name" and the attributes, then "/>" without children or ">" with; true
+// for the latter.
+bool WriteStartTag(CString& out, const CXMLNodeElement& element, bool bPretty, const CIndent& indent)
+{
+    if (bPretty)
+        Put(out, indent.m_Text);
+    Put(out, "<", 1);
+    Put(out, element.m_Name);
+    for (const CXMLNode* pAttribute : element.attributes())
+    {
+        Put(out, " ", 1);
+        pAttribute->appendTextTo(out);
+    }
+    if (element.childCount() == 0)
+    {
+        Put(out, "/>", 2);
+        return false;
+    }
+    Put(out, ">", 1);
+    return true;
+}
+}
+
+void CXMLNodeElement::write(CString& out, bool bPretty) const
+{
+    // The open elements and the next child of each, on a stack of our own:
+    // a deep tree costs no depth of calls.
+    struct OPEN
+    {
+        const CXMLNodeElement* pElement;
+        oeUInt next;
+        bool bMultiLine;
+    };
+    CIndent indent;
+    if (!WriteStartTag(out, *this, bPretty, indent))
+        return;
+    CArray<OPEN> open;
+    open.pushBack(OPEN{this, 0, IsMultiLine(*this)});
+    while (!open.empty())
+    {
+        OPEN& top = open.end()[-1];
+        const CXMLNodeElement& element = *top.pElement;
+        if (top.next < element.childCount())
+        {
+            const CXMLNode* const pChild = element.childAt(top.next++);
+            if (pChild->isElement())
+            {
+                if (bPretty)
+                    Put(out, "\n", 1);
+                indent.push();
+                const CXMLNodeElement& child = *static_cast<const CXMLNodeElement*>(pChild);
+                if (WriteStartTag(out, child, bPretty, indent))
+                    open.pushBack(OPEN{&child, 0, IsMultiLine(child)});
+                else
+                    indent.pop();
+            }
+            else
+            {
+                if (bPretty && top.bMultiLine)
+                {
+                    Put(out, "\n", 1);
+                    Put(out, indent.m_Text);
+                    Put(out, "    ", 4);
+                }
+                pChild->appendTextTo(out);
+            }
+            continue;
+        }
+        if (bPretty && top.bMultiLine)
+        {
+            Put(out, "\n", 1);
+            Put(out, indent.m_Text);
+        }
+        Put(out, "</", 2);
+        Put(out, element.m_Name);
+        Put(out, ">", 1);
+        open.erase(open.end() - 1);
+        if (!open.empty())
+            indent.pop();
+    }
+}
+
+// Paths
+
+CXMLNode* CXMLNodeElement::internalFindNode(oeConstStr szPath, bool bFromRoot)
+{
+    const char* p = szPath ? szPath : "";
+    if (!bFromRoot && !*p)
+        return this;
+    CXMLNode* pNode = this;
+    bool bRootStep = bFromRoot;
+    for (;;)
+    {
+        PATH_STEP step;
+        if (!ReadPathStep(p, step))
+            return nullptr;
+        if (bRootStep)
+        {
+            // The root has no siblings and is no attribute.
+            if (step.bAttribute || step.index != 0 || !hasName(step.pName, step.nameLength))
+                return nullptr;
+            bRootStep = false;
+        }
+        else
+        {
+            if (!pNode->isElement())
+                return nullptr;
+            CXMLNodeElement* const pElement = static_cast<CXMLNodeElement*>(pNode);
+            pNode = FirstMatch((step.bAttribute ? pElement->m_Attributes : pElement->m_Children).m_Nodes, step);
+            if (!pNode)
+                return nullptr;
+        }
+        p = step.pRest;
+        if (!*p)
+            return pNode;
+    }
+}
+
+void CXMLNodeElement::internalFindNodes(oeConstStr szPath, bool bFromRoot, CArray<CXMLNode*>& found)
+{
+    // Each step takes the nodes the last one reached in document order and
+    // collects their matches in order: the result stays in document order.
+    const char* p = szPath ? szPath : "";
+    found.resize(0);
+    found.pushBack(this);
+    if (!bFromRoot && !*p)
+        return;
+    CArray<CXMLNode*> reached;
+    bool bRootStep = bFromRoot;
+    for (;;)
+    {
+        PATH_STEP step;
+        if (!ReadPathStep(p, step))
+        {
+            found.resize(0);
+            return;
+        }
+        if (bRootStep)
+        {
+            if (step.bAttribute || step.index != 0 || !hasName(step.pName, step.nameLength))
+                found.resize(0);
+            bRootStep = false;
+        }
+        else
+        {
+            reached.resize(0);
+            for (CXMLNode* pNode : found)
+                if (pNode->isElement())
+                {
+                    CXMLNodeElement* const pElement = static_cast<CXMLNodeElement*>(pNode);
+                    AllMatches((step.bAttribute ? pElement->m_Attributes : pElement->m_Children).m_Nodes, step,
+                               reached);
+                }
+            found.swap(reached);
+        }
+        p = step.pRest;
+        if (!*p || found.empty())
+            return;
+    }
+}
+
+IXMLNode* CXMLNodeElement::findNode(oeConstStr szPath)
+{
+    return internalFindNode(szPath, false);
+}
+
+IXMLNodeList* CXMLNodeElement::findNodes(oeConstStr szPath)
+{
+    return listNodes(szPath, false);
+}
+
+IXMLNodeList* CXMLNodeElement::listNodes(oeConstStr szPath, bool bFromRoot)
+{
+    CXMLNodeList* pList = nullptr;
+    try
+    {
+        CArray<CXMLNode*> found;
+        internalFindNodes(szPath, bFromRoot, found);
+        if (found.empty())
+            return nullptr;
+        pList = new CXMLNodeList(true);
+        pList->m_Nodes.swap(found);
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete pList;
+        return nullptr;
+    }
+    return pList;
+}
+}

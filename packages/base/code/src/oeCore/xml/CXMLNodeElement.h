@@ -1,0 +1,76 @@
+// The element node of the XML document: its children and attributes, the
+// writer and the paths.
+#pragma once
+
+#include "oeCore/xml/CXMLNode.h"
+#include "oeCore/xml/CXMLNodeList.h"
+
+namespace OE
+{
+class CXMLNodeElement final : public CXMLNode
+{
+public:
+    // bRoot: a document's root, which the document owns.
+    explicit CXMLNodeElement(bool bRoot = false) : CXMLNode(XML_NODE_ELEMENT), m_bRoot(bRoot) {}
+    // Destroys the subtree without recursing through its depth.
+    ~CXMLNodeElement() override;
+
+    oeConstStr getName() override { return m_Name.c_str(); }
+    oeResult setName(oeConstStr szName) override;
+    oeConstStr getValue() override;
+    oeResult setValue(oeConstStr szValue) override;
+    IXMLNode* getFirstChild() override;
+    IXMLNodeList* getChildNodes() override;
+    oeResult appendChild(IXMLNode* pNode) override;
+    oeResult insertChild(IXMLNode* pReference, IXMLNode* pNode) override;
+    oeResult removeChild(IXMLNode* pNode) override;
+    IXMLNodeList* getAttributes() override;
+    oeResult appendAttribute(IXMLNode* pNode) override;
+    oeResult setAttribute(oeConstStr szName, oeConstStr szValue) override;
+    oeConstStr getAttribute(oeConstStr szName) override;
+    oeResult removeAttribute(IXMLNode* pNode) override;
+    oeResult deleteAttribute(oeConstStr szName) override;
+    oeConstStr toString(bool bPretty) override;
+    IXMLNode* findNode(oeConstStr szPath) override;
+    IXMLNodeList* findNodes(oeConstStr szPath) override;
+    void release() override;
+    IXMLNode* getChildAfter(IXMLNode* pChild) override;
+
+    bool isRoot() const { return m_bRoot; }
+    oeUInt childCount() const { return m_Children.m_Nodes.size(); }
+    CXMLNode* childAt(oeUInt index) const { return m_Children.m_Nodes[static_cast<oeInt>(index)]; }
+    const CArray<CXMLNode*>& attributes() const { return m_Attributes.m_Nodes; }
+
+    // Places a node of the reader's, new and of the right type, at the end;
+    // false when the list is full. May throw std::bad_alloc.
+    bool adoptChild(CXMLNode* pNode);
+    bool adoptAttribute(CXMLNode* pNode);
+    // Out of the children or attributes; the node keeps no parent.
+    void takeOut(CXMLNode* pNode);
+
+    // The element as XML after out's text, from the indentation's depth.
+    void write(CString& out, bool bPretty) const;
+
+    // Paths. bFromRoot: the document's, whose first component names this
+    // element (the root) instead of a child. The first node reached, or every
+    // node reached in document order (at most a list's worth).
+    CXMLNode* internalFindNode(oeConstStr szPath, bool bFromRoot);
+    void internalFindNodes(oeConstStr szPath, bool bFromRoot, CArray<CXMLNode*>& found);
+    // What internalFindNodes found in a list of the caller's; null for nothing.
+    IXMLNodeList* listNodes(oeConstStr szPath, bool bFromRoot);
+
+private:
+    // What appendChild, insertChild and appendAttribute check and undo
+    // before placing the node: type, ancestry, the document's root, room.
+    oeResult prepareToPlace(CXMLNode* pNode, bool bAttribute);
+    void place(CXMLNodeList& list, CXMLNode* pNode, bool bFirst);
+    CXMLNode* findAttribute(oeConstStr szName) const;
+
+    CXMLNodeList m_Children;
+    CXMLNodeList m_Attributes;
+    // Whether each list was made: both are null before their first node.
+    bool m_bChildren = false;
+    bool m_bAttributes = false;
+    const bool m_bRoot;
+};
+}

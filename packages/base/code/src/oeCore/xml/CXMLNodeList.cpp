@@ -1,0 +1,36 @@
+#include "oeCore/xml/CXMLNodeList.h"
+
+#include "oeCore/xml/CXMLNode.h"
+
+#include <cstring>
+
+namespace OE
+{
+IXMLNode* CXMLNodeList::getItem(uint16_t index)
+{
+    return index < m_Nodes.size() ? m_Nodes[index] : nullptr;
+}
+
+IXMLNode* CXMLNodeList::findByName(oeConstStr szName)
+{
+    if (!szName)
+        return nullptr;
+    for (CXMLNode* pNode : m_Nodes)
+        if (std::strcmp(pNode->getName(), szName) == 0)
+            return pNode;
+    return nullptr;
+}
+
+void CXMLNodeList::release()
+{
+    if (m_bCallers)
+        delete this;
+}
+
+void CXMLNodeList::reserveOne()
+{
+    const oeUInt size = m_Nodes.size();
+    if (size == m_Nodes.capacity())
+        m_Nodes.reserve(size < 8 ? 8 : size + size / 2);
+}
+}

@@ -1,0 +1,203 @@
+#include "oeCore/xml/CXMLTextReader.h"
+
+#include <cstring>
+
+namespace OE
+{
+namespace
+{
+inline void Append(CString& text, char c)
+{
+    text.insert(text.end(), c);
+}
+
+const char BAD_ENTITY[] = "Invalid entity reference: ";
+}
+
+CXMLTextReader::CXMLTextReader()
+{
+    m_Buffer[0] = 0;
+    m_pEntity = takeString();
+}
+
+CXMLTextReader::~CXMLTextReader()
+{
+    giveString(m_pEntity);
+}
+
+void CXMLTextReader::startReading(ITextStream* pStream)
+{
+    m_pStream = pStream;
+    m_Line = 1;
+    m_NameLine = 1;
+    m_Pos = m_End = 0;
+    m_pError->resize(0);
+}
+
+bool CXMLTextReader::refill()
+{
+    if (!m_pStream)
+        return false;
+    oeUInt count = 0;
+    const oeResult result = m_pStream->read(m_Buffer, READ_BUFFER_SIZE, &count);
+    if (OE_FAILED(result) || count > READ_BUFFER_SIZE)
+        failEnd();
+    m_Pos = 0;
+    m_End = count;
+    return count != 0;
+}
+
+void CXMLTextReader::failEnd()
+{
+    fail(UNEXPECTED_END);
+}
+
+char CXMLTextReader::readProlog(bool bLeadingWhitespace)
+{
+    char c = get();
+    if (bLeadingWhitespace && isWhitespace(c))
+        c = skipWhitespace(c);
+    if (c != '<')
+        fail(BAD_START);
+    c = get();
+    if (c == '?')
+    {
+        skipProcessingInstruction();
+        scanRun(XML_C_LESS, nullptr);
+        consume();
+        c = get();
+    }
+    if (c == '!')
+    {
+        if (get() != '-' || get() != '-')
+            fail(BAD_START);
+        readComment(nullptr);
+        scanRun(XML_C_LESS, nullptr);
+        consume();
+        c = get();
+    }
+    return c;
+}
+
+void CXMLTextReader::readEntity(CString& out, bool bCarriageReturn)
+{
+    CString& name = *m_pEntity;
+    name.resize(0);
+    for (;;)
+    {
+        const char c = get();
+        // A seventh character ends the name, which is too long by then.
+        if (c == ';' || name.length() == 6)
+            break;
+        Append(name, c);
+    }
+    char replacement = 0;
+    if (name == "apos")
+        replacement = '\'';
+    else if (name == "quot")
+        replacement = '"';
+    else if (name == "amp")
+        replacement = '&';
+    else if (name == "lt")
+        replacement = '<';
+    else if (name == "gt")
+        replacement = '>';
+    else if (bCarriageReturn && name == "#13")
+        replacement = '\r';
+    else
+        fail(BAD_ENTITY, name.c_str());
+    Append(out, replacement);
+}
+
+void CXMLTextReader::readCDataStart()
+{
+    for (const char* p = "CDATA["; *p; ++p)
+        if (get() != *p)
+            fail(UNKNOWN_CHILD);
+}
+
+void CXMLTextReader::readCData(CString& text)
+{
+    text.resize(0);
+    for (;;)
+    {
+        scanRun(XML_C_BRACKET, &text);
+        consume();
+        oeUInt brackets = 1;
+        char c = get();
+        while (c == ']')
+        {
+            ++brackets;
+            c = get();
+        }
+        if (c == '>' && brackets >= 2)
+        {
+            for (; brackets > 2; --brackets)
+                Append(text, ']');
+            return;
+        }
+        for (; brackets; --brackets)
+            Append(text, ']');
+        Append(text, c);
+    }
+}
+
+void CXMLTextReader::readComment(CString* pText)
+{
+    if (pText)
+        pText->resize(0);
+    for (;;)
+    {
+        scanRun(XML_C_DASH, pText);
+        consume();
+        oeUInt dashes = 1;
+        char c = get();
+        while (c == '-')
+        {
+            ++dashes;
+            c = get();
+        }
+        if (c == '>' && dashes >= 2)
+        {
+            // Dashes before the closing two belong to the text.
+            if (pText)
+                for (; dashes > 2; --dashes)
+                    Append(*pText, '-');
+            return;
+        }
+        if (pText)
+        {
+            for (; dashes; --dashes)
+                Append(*pText, '-');
+            Append(*pText, c);
+        }
+    }
+}
+
+void CXMLTextReader::skipProcessingInstruction()
+{
+    for (;;)
+    {
+        scanRun(XML_C_QUESTION, nullptr);
+        consume();
+        char c = get();
+        while (c == '?')
+            c = get();
+        if (c == '>')
+            return;
+    }
+}
+
+void CXMLTextReader::readEndTagName(CString& name)
+{
+    name.resize(0);
+    scanRun(XML_C_GREATER, &name);
+    consume();
+}
+
+void CXMLTextReader::checkEndTag(const CString& open, const CString& end)
+{
+    if (end.length() != open.length() || std::memcmp(end.c_str(), open.c_str(), end.length()) != 0)
+        fail("Start tag name: ", open.c_str(), " does not match close tag name: ", end.c_str());
+}
+}
