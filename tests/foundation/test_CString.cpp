@@ -198,6 +198,23 @@ TEST(CString, InsertCharacterAndRange)
     EXPECT_TRUE(s == "abcd");
 }
 
+// Appending pieces, its own included, as inserting them at the end does.
+TEST(CString, AppendMatchesInsertingAtTheEnd)
+{
+    CString text;
+    text.append("ab", 2);
+    text.append(nullptr, 0);
+    for (int i = 0; i < 5; ++i)
+        text.append(text.c_str(), text.length());
+    CString expected;
+    for (int i = 0; i < 32; ++i)
+        expected += "ab";
+    EXPECT_STREQ(text.c_str(), expected.c_str());
+    text.append(text.c_str() + 1, 3);
+    EXPECT_EQ(text.length(), 67u);
+    EXPECT_STREQ(text.c_str() + 64, "bab");
+}
+
 TEST(CString, EraseAndResize)
 {
     CString s("abcdef");

@@ -588,6 +588,8 @@ TEST(XMLDocument, RefusesWithTheLineAndTheReason)
         {"<a><![CDAT[x]]></a>", 1, "Unknown child type."},
         {"<a></a >", 1, "Start tag name: a does not match close tag name: a "},
         {"<a>\n<b>\n</B></a>", 3, "Start tag name: b does not match close tag name: B"},
+        // Names and texts that end at a line feed still count it.
+        {"<r\n>\n<a\nx='1'\n>t\n</b>", 6, "Start tag name: a does not match close tag name: b"},
         {"", 1, szEnd},
         {"<a>\n\ntext", 3, szEnd},
         {"<a><b/>", 1, szEnd},
@@ -595,11 +597,12 @@ TEST(XMLDocument, RefusesWithTheLineAndTheReason)
         {"<a><!-- never closed -></a>", 1, szEnd},
     };
     for (const auto& c : cases)
-    {
-        const READ read = Read(c.szText);
-        EXPECT_EQ(read.result, OE_F_FAIL) << c.szText;
-        EXPECT_EQ(read.error, "Error around line: " + std::to_string(c.line) + ". " + c.message) << c.szText;
-    }
+        for (bool bTrim : {false, true})
+        {
+            const READ read = Read(c.szText, bTrim);
+            EXPECT_EQ(read.result, OE_F_FAIL) << c.szText;
+            EXPECT_EQ(read.error, "Error around line: " + std::to_string(c.line) + ". " + c.message) << c.szText;
+        }
 }
 
 // The nodes read before an error stay; the element that failed, and those
@@ -656,10 +659,14 @@ TEST(XMLDocument, StreamsOfAnyBlockSizeAndFailingStreams)
     for (oeUInt chunk : {1u, 7u, 2047u})
         EXPECT_EQ(Read(document, text, false, false, chunk).text, whole.text) << chunk;
 
-    OETest::CStringTextStream failing(text);
-    failing.m_FailAt = 2048;
+    // A failing read is where the text ends: the nodes before it stay.
+    const READ cut = Read(document, text.substr(0, 2000));
+    OETest::CStringTextStream failing(text, 1000);
+    failing.m_FailAt = 2000;
     oeConstStr szError = nullptr;
     EXPECT_EQ(document.parse(&failing, false, false, &szError), OE_F_FAIL);
+    EXPECT_EQ(cut.error, szError);
+    EXPECT_EQ(cut.text, document.write(false));
     const std::string error = szError;
     EXPECT_EQ(error.compare(0, 19, "Error around line: "), 0) << error;
     EXPECT_NE(error.find(". An exception occurred parsing XML. Most likely an unexpected end of input stream."),

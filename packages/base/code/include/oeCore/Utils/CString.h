@@ -5,6 +5,7 @@
 
 #include "oeCore/oeTypes.h"
 
+#include <cstring>
 #include <new>
 
 namespace OE
@@ -60,6 +61,21 @@ public:
     void insert(char* pos, const char* first, const char* last);
     void insert(char* pos, char c);
     CString& operator+=(oeConstStr szText);
+    // Appends count characters, which may be its own; writers that append
+    // many short pieces go through here.
+    void append(const char* pText, oeUInt count)
+    {
+        if (!count)
+            return;
+        if (m_pBegin && count < static_cast<oeUInt>(m_pCapacityEnd - m_pEnd))
+        {
+            std::memmove(m_pEnd, pText, count);
+            m_pEnd += count;
+            *m_pEnd = 0;
+        }
+        else
+            insert(m_pEnd, pText, pText + count);
+    }
     char* erase(char* first, char* last);
 
     bool operator==(oeConstStr szText) const;

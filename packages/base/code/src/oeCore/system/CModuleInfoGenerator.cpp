@@ -258,7 +258,7 @@ void CModuleInfoGenerator::put(oeConstStr szText)
 
 void CModuleInfoGenerator::put(const char* pFirst, const char* pLast)
 {
-    m_Work.insert(m_Work.end(), pFirst, pLast);
+    m_Work.append(pFirst, static_cast<oeUInt>(pLast - pFirst));
 }
 
 void CModuleInfoGenerator::putEscaped(oeConstStr szValue)

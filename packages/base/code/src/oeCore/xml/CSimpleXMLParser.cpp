@@ -308,7 +308,7 @@ void CSimpleXMLParser::readEndTag(oeUInt depth)
     CString& name = *m_pText;
     readEndTagName(name);
     const CString& open = nameAt(depth);
-    checkEndTag(open, name);
+    checkEndTag(open.c_str(), open.length(), name.c_str(), name.length());
     if (m_pHandler)
         check(m_pHandler->endElement(open.c_str(), m_Line));
 }

@@ -14,9 +14,18 @@ const COMPONENT_FACTORY_INFO DOCUMENT_INFO = {"XMLDocument", "XML Document.", CX
 
 const char DECLARATION[] = "<?xml version = \"1.0\" ?>\n";
 
-CXMLNodeElement* NewRoot()
+// null when the allocation fails.
+template <class MAKE>
+auto MakeOrNull(MAKE&& make) -> decltype(make())
 {
-    return new (std::nothrow) CXMLNodeElement(true);
+    try
+    {
+        return make();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 }
 
@@ -27,14 +36,19 @@ CXMLDocument::CXMLDocument(FACTORY& factory) : CXMLDocument()
     m_pFactory = &factory;
 }
 
-CXMLDocument::CXMLDocument() : m_pFactory(nullptr), m_pRoot(NewRoot())
+CXMLDocument::CXMLDocument() : m_pFactory(nullptr), m_pStore(nullptr), m_pRoot(nullptr)
 {
     m_pText = takeString();
+    clear();
 }
 
 CXMLDocument::~CXMLDocument()
 {
-    delete m_pRoot;
+    if (m_pRoot)
+        CXMLNode::destroy(m_pRoot);
+    // Nodes still held elsewhere keep the store.
+    if (m_pStore)
+        m_pStore->release();
     giveString(m_pText);
 }
 
@@ -76,15 +90,11 @@ IXMLNode* CXMLDocument::getRoot()
 
 IXMLNode* CXMLDocument::createNode(oeUInt type)
 {
-    switch (type)
-    {
-    case XML_NODE_ELEMENT: return new (std::nothrow) CXMLNodeElement();
-    case XML_NODE_ATTRIBUTE:
-    case XML_NODE_CDATA:
-    case XML_NODE_TEXT:
-    case XML_NODE_COMMENT: return new (std::nothrow) CXMLNode(type);
-    default: return nullptr;
-    }
+    if (!m_pStore || type > XML_NODE_COMMENT)
+        return nullptr;
+    if (type == XML_NODE_ELEMENT)
+        return MakeOrNull([this] { return CXMLNodeElement::makeElement(m_pStore); });
+    return MakeOrNull([this, type] { return CXMLNode::make(m_pStore, type); });
 }
 
 oeConstStr CXMLDocument::write(bool bPretty)
@@ -106,10 +116,22 @@ oeConstStr CXMLDocument::write(bool bPretty)
 
 oeResult CXMLDocument::clear()
 {
-    CXMLNodeElement* const pRoot = NewRoot();
-    if (!pRoot)
+    // A store of its own for each tree: the old one goes with the old tree
+    // (and the text it was read from), unless some of its nodes live on.
+    CXMLNodeStore* const pStore = new (std::nothrow) CXMLNodeStore();
+    if (!pStore)
         return OE_F_OUT_OF_MEMORY;
-    delete m_pRoot;
+    CXMLNodeElement* const pRoot = MakeOrNull([pStore] { return CXMLNodeElement::makeElement(pStore, true); });
+    if (!pRoot)
+    {
+        pStore->release();
+        return OE_F_OUT_OF_MEMORY;
+    }
+    if (m_pRoot)
+        CXMLNode::destroy(m_pRoot);
+    if (m_pStore)
+        m_pStore->release();
+    m_pStore = pStore;
     m_pRoot = pRoot;
     return 0;
 }

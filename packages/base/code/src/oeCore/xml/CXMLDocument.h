@@ -13,6 +13,7 @@ namespace OE
 {
 class CXMLNode;
 class CXMLNodeElement;
+class CXMLNodeStore;
 
 class CXMLDocument final : public IXMLDocument, private CXMLTextReader
 {
@@ -30,7 +31,7 @@ public:
     CXMLDocument(const CXMLDocument&) = delete;
     CXMLDocument& operator=(const CXMLDocument&) = delete;
 
-    // A failed allocation of the first root.
+    // A failed allocation of the first store or root.
     oeResult setUp() { return m_pRoot ? 0 : OE_F_OUT_OF_MEMORY; }
 
     oeResult getInterface(oeUInt id, void** ppInterface) override;
@@ -53,6 +54,10 @@ private:
     // The reader.
     void readDocument();
     void readStartTag(CXMLNodeElement& element, char first, bool* pbEmpty);
+    void readAttributes(CXMLNodeElement& element, char c, bool* pbEmpty);
+    [[noreturn]] void failName(oeResult result, oeConstStr szMessage, const char* pName, oeUInt length);
+    // A value that goes on after c (read): into the scratch text, up to end.
+    void readRest(char c, char end, uint16_t stopMask, const char* pText, oeUInt length);
     char readAttribute(CXMLNodeElement& element, char first);
     void readText(CXMLNodeElement& element);
     void readCDataNode(CXMLNodeElement& element);
@@ -60,8 +65,13 @@ private:
     // Sets the error and ends the read with the result.
     [[noreturn]] void failWith(oeResult result, oeConstStr szMessage, oeConstStr szDetail = nullptr);
     void releaseOpenElements();
+    // The whole stream into a text of the store's; a failing stream ends it
+    // early (the read then meets its end where it failed).
+    void readStream(ITextStream* pStream);
 
     FACTORY* m_pFactory;
+    // Where its nodes live; null (and no root) when it could not be made.
+    CXMLNodeStore* m_pStore;
     CXMLNodeElement* m_pRoot;
     // The text write hands out.
     CString m_Output;

@@ -17,10 +17,20 @@ inline void Append(CString& text, char c)
     text.insert(text.end(), c);
 }
 
-inline bool HoldsNul(const CString& text)
+// A value is a C text: it ends at a NUL read in it.
+inline oeUInt CLength(const char* pText, oeUInt length)
 {
-    return std::strlen(text.c_str()) != text.length();
+    const void* const pNul = length ? std::memchr(pText, 0, length) : nullptr;
+    return pNul ? static_cast<oeUInt>(static_cast<const char*>(pNul) - pText) : length;
 }
+
+struct DESTROY_NODE
+{
+    void operator()(CXMLNode* pNode) const { CXMLNode::destroy(pNode); }
+};
+// A node of the reader's until it is placed.
+template <class T>
+using PENDING = std::unique_ptr<T, DESTROY_NODE>;
 }
 
 oeResult CXMLDocument::parse(ITextStream* pSource, bool bTrim, bool bDropComments, oeConstStr* pszError)
@@ -34,8 +44,29 @@ oeResult CXMLDocument::parse(ITextStream* pSource, bool bTrim, bool bDropComment
         {
             m_bTrim = bTrim;
             m_bDropComments = bDropComments;
-            startReading(pSource);
-            result = guard([this] { readDocument(); }, UNKNOWN_ERROR);
+            result = guard(
+                [this, pSource] {
+                    try
+                    {
+                        readStream(pSource);
+                        readDocument();
+                    }
+                    catch (const CException&)
+                    {
+                        throw;
+                    }
+                    catch (const STOP&)
+                    {
+                        throw;
+                    }
+                    catch (...)
+                    {
+                        // The unknown error's text names the line too.
+                        syncLine();
+                        throw;
+                    }
+                },
+                UNKNOWN_ERROR);
             // A read that stopped leaves its open elements, none placed.
             releaseOpenElements();
             stopReading();
@@ -53,6 +84,48 @@ oeResult CXMLDocument::load(oeConstStr szFileName, bool bTrim, bool bDropComment
     });
 }
 
+void CXMLDocument::readStream(ITextStream* pStream)
+{
+    // The stream's size is the file's, the text's at most: room is made
+    // for it at once (up to a bound: a size is no promise), and grown when a
+    // stream is longer than it says.
+    constexpr oeUInt CHUNK = 65536;
+    constexpr oeUInt MAX_FIRST_ROOM = 64u << 20;
+    oeUInt size = 0;
+    oeUInt hint = 0;
+    pStream->getSize(&hint);
+    oeUInt room = hint < CHUNK ? CHUNK : hint > MAX_FIRST_ROOM ? MAX_FIRST_ROOM : hint;
+    struct OWNED
+    {
+        char* pText;
+        ~OWNED() { ::operator delete(pText); }
+    } text{static_cast<char*>(::operator new(room + 1))};
+    for (;;)
+    {
+        if (size == room)
+        {
+            if (room > (0xFFFFFFFEu - 1) / 2)
+                break;
+            char* const pGrown = static_cast<char*>(::operator new(2 * room + 1));
+            std::memcpy(pGrown, text.pText, size);
+            ::operator delete(text.pText);
+            text.pText = pGrown;
+            room *= 2;
+        }
+        // The stream puts a NUL behind what it reads: the room has one more.
+        const oeUInt ask = room - size < CHUNK ? room - size : CHUNK;
+        oeUInt count = 0;
+        const oeResult result = pStream->read(text.pText + size, ask, &count);
+        if (OE_FAILED(result) || count == 0 || count > ask)
+            break;
+        size += count;
+    }
+    char* const pText = text.pText;
+    m_pStore->adoptSource(pText);
+    text.pText = nullptr;
+    startReadingText(pText, size);
+}
+
 void CXMLDocument::failWith(oeResult result, oeConstStr szMessage, oeConstStr szDetail)
 {
     setError(szMessage, szDetail);
@@ -62,7 +135,7 @@ void CXMLDocument::failWith(oeResult result, oeConstStr szMessage, oeConstStr sz
 void CXMLDocument::releaseOpenElements()
 {
     for (CXMLNodeElement* pElement : m_Open)
-        delete pElement;
+        CXMLNode::destroy(pElement);
     m_Open.resize(0);
 }
 
@@ -81,15 +154,18 @@ void CXMLDocument::readDocument()
         char c = get();
         if (c == '/')
         {
-            readEndTagName(*m_pText);
-            checkEndTag(pCurrent->m_Name, *m_pText);
+            const char* pName = nullptr;
+            oeUInt length = 0;
+            scanSpan(XML_C_GREATER, *m_pText, pName, length);
+            checkEndTag(pCurrent->m_Name.c_str(), pCurrent->m_Name.length(), pName, length);
+            consume();
             if (pCurrent == m_pRoot)
                 return;
             m_Open.erase(m_Open.end() - 1);
             CXMLNodeElement* const pParent = m_Open.empty() ? m_pRoot : m_Open.end()[-1];
             if (!pParent->adoptChild(pCurrent))
             {
-                delete pCurrent;
+                CXMLNode::destroy(pCurrent);
                 fail("Unable to append child element.");
             }
             pCurrent = pParent;
@@ -118,7 +194,7 @@ void CXMLDocument::readDocument()
         {
             if (m_Open.size() + 1 >= MAX_DEPTH)
                 fail(TOO_DEEP);
-            std::unique_ptr<CXMLNodeElement> pChild(new CXMLNodeElement());
+            PENDING<CXMLNodeElement> pChild(CXMLNodeElement::makeElement(m_pStore));
             m_Open.pushBack(pChild.get());
             CXMLNodeElement* const pElement = pChild.release();
             readStartTag(*pElement, c, &bEmpty);
@@ -130,7 +206,7 @@ void CXMLDocument::readDocument()
             m_Open.erase(m_Open.end() - 1);
             if (!pCurrent->adoptChild(pElement))
             {
-                delete pElement;
+                CXMLNode::destroy(pElement);
                 fail("Unable to append child element.");
             }
         }
@@ -144,14 +220,35 @@ void CXMLDocument::readStartTag(CXMLNodeElement& element, char first, bool* pbEm
     name.resize(0);
     bool bEmpty = false;
     char c = first;
-    for (;;)
+    if (!(classOf(c) & XML_C_NAME_END))
     {
-        if (!(classOf(c) & XML_C_NAME_END))
+        // Most names stand whole in the text, free of what a name may not
+        // hold: the element points at them there.
+        unget(c);
+        const char* pName = nullptr;
+        oeUInt length = 0;
+        c = scanSpan(XML_C_NAME_END | XML_C_BAD_NAME, name, pName, length);
+        const bool bEnded = (classOf(c) & XML_C_NAME_END) != 0;
+        if (bEnded)
+            consume();
+        if (bEnded && c != '/' && isBehind(pName, length))
         {
-            Append(name, c);
+            terminateAt(pName + length);
+            element.m_Name.borrow(pName, length);
+            readAttributes(element, c, pbEmpty);
+            return;
+        }
+        if (pName != name.begin())
+            name.insert(name.end(), pName, pName + length);
+        if (!bEnded)
+        {
+            // The rest of a name that is refused, for the error.
             scanRun(XML_C_NAME_END, &name);
             c = get();
         }
+    }
+    for (;;)
+    {
         if (c != '/')
             break;
         // Inside the name, a '/' not followed by '>' belongs to it with the
@@ -165,89 +262,160 @@ void CXMLDocument::readStartTag(CXMLNodeElement& element, char first, bool* pbEm
         Append(name, '/');
         Append(name, next);
         c = get();
-    }
-    // A NUL would cut the name into one the text does not say ("a/").
-    const oeResult result = HoldsNul(name) ? OE_F_FAIL : element.setName(name.c_str());
-    if (OE_FAILED(result))
-        failWith(result, "Invalid element name: ", name.c_str());
-
-    if (!bEmpty && c != '>')
-    {
-        for (;;)
+        if (!(classOf(c) & XML_C_NAME_END))
         {
-            c = skipWhitespace(c);
-            if (c == '>')
-                break;
-            if (c == '/')
-            {
-                if (get() != '>')
-                    fail(BAD_SLASH);
-                bEmpty = true;
-                break;
-            }
-            c = readAttribute(element, c);
+            Append(name, c);
+            scanRun(XML_C_NAME_END, &name);
+            c = get();
         }
     }
-    *pbEmpty = bEmpty;
+    const oeResult result = element.assignName(name.begin(), name.length());
+    if (OE_FAILED(result))
+        failName(result, "Invalid element name: ", name.begin(), name.length());
+    if (bEmpty)
+        *pbEmpty = true;
+    else
+        readAttributes(element, c, pbEmpty);
+}
+
+// From the character after the name (read) to the end of the start tag.
+void CXMLDocument::readAttributes(CXMLNodeElement& element, char c, bool* pbEmpty)
+{
+    *pbEmpty = false;
+    if (c == '>')
+        return;
+    for (;;)
+    {
+        c = skipWhitespace(c);
+        if (c == '>')
+            return;
+        if (c == '/')
+        {
+            if (get() != '>')
+                fail(BAD_SLASH);
+            *pbEmpty = true;
+            return;
+        }
+        c = readAttribute(element, c);
+    }
+}
+
+void CXMLDocument::failName(oeResult result, oeConstStr szMessage, const char* pName, oeUInt length)
+{
+    // The error wants the name as a text of its own; a NUL in it ends it there.
+    CString& name = *m_pText;
+    if (pName != name.begin())
+    {
+        name.resize(0);
+        name.insert(name.end(), pName, pName + length);
+    }
+    failWith(result, szMessage, name.c_str());
 }
 
 // From the name's first character (read) to the closing quote; answers the
 // character after it.
 char CXMLDocument::readAttribute(CXMLNodeElement& element, char first)
 {
-    CString& text = *m_pText;
-    text.resize(0);
-    char c = first;
     // No white space around '='.
-    while (c != '=')
+    unget(first);
+    const char* pText = nullptr;
+    oeUInt length = 0;
+    char c = scanSpan(XML_C_ATTRIBUTE_END | XML_C_BAD_ATTRIBUTE_NAME, *m_pText, pText, length);
+    consume();
+    bool bChecked = true;
+    if (c != '=' && !(classOf(c) & XML_C_ATTRIBUTE_END))
     {
-        if (classOf(c) & XML_C_ATTRIBUTE_END)
-            fail(BAD_ATTRIBUTE_NAME, text.c_str());
-        Append(text, c);
-        scanRun(XML_C_ATTRIBUTE_END, &text);
-        c = get();
+        // A character no name may hold: the name is read on to its end.
+        CString& name = *m_pText;
+        if (pText != name.begin())
+        {
+            name.resize(0);
+            name.insert(name.end(), pText, pText + length);
+        }
+        Append(name, c);
+        c = scanRun(XML_C_ATTRIBUTE_END, &name);
+        consume();
+        pText = name.begin();
+        length = name.length();
+        bChecked = false;
     }
-    std::unique_ptr<CXMLNode> pAttribute(new CXMLNode(XML_NODE_ATTRIBUTE));
-    oeResult result = HoldsNul(text) ? OE_F_FAIL : pAttribute->setName(text.c_str());
-    if (OE_FAILED(result))
-        failWith(result, "Invalid attribute name: ", text.c_str());
+    if (c != '=')
+        failName(OE_F_FAIL, BAD_ATTRIBUTE_NAME, pText, length);
+    PENDING<CXMLNode> pAttribute(CXMLNode::make(m_pStore, XML_NODE_ATTRIBUTE));
+    if (bChecked && isBehind(pText, length))
+    {
+        terminateAt(pText + length);
+        pAttribute->m_Name.borrow(pText, length);
+    }
+    else
+    {
+        const oeResult result = pAttribute->assignName(pText, length);
+        if (OE_FAILED(result))
+            failName(result, "Invalid attribute name: ", pText, length);
+    }
     c = get();
     if (c != '"' && c != '\'')
         fail(NO_QUOTES);
     const char quote = c;
-    const uint16_t stop = quote == '"' ? XML_C_DOUBLE_QUOTED_END : XML_C_SINGLE_QUOTED_END;
-    text.resize(0);
-    for (;;)
+    const uint16_t stop = (quote == '"' ? XML_C_DOUBLE_QUOTED_END : XML_C_SINGLE_QUOTED_END) | XML_C_NUL;
+    c = scanSpan(stop, *m_pText, pText, length);
+    consume();
+    if (c == quote && isBehind(pText, length))
     {
-        scanRun(stop, &text);
-        if (get() == quote)
-            break;
-        readEntity(text, false);
+        terminateAt(pText + length);
+        pAttribute->borrowValue(pText, length);
     }
-    // An attribute's value is refused only for want of memory.
-    if (OE_FAILED(pAttribute->setValue(text.c_str())))
-        throw std::bad_alloc();
+    else
+    {
+        readRest(c, quote, stop, pText, length);
+        // An attribute's value is refused only for want of memory.
+        if (OE_FAILED(pAttribute->assignValue(m_pText->begin(), CLength(m_pText->begin(), m_pText->length()))))
+            throw std::bad_alloc();
+    }
     if (!element.adoptAttribute(pAttribute.get()))
         fail("Unable to append attribute: ", pAttribute->m_Name.c_str());
     pAttribute.release();
     return get();
 }
 
+void CXMLDocument::readRest(char c, char end, uint16_t stopMask, const char* pText, oeUInt length)
+{
+    // Gathered in the scratch text: entities replaced, NULs kept (the value
+    // ends at the first).
+    CString& text = *m_pText;
+    if (pText != text.begin())
+    {
+        text.resize(0);
+        text.insert(text.end(), pText, pText + length);
+    }
+    while (c != end)
+    {
+        if (c == '&')
+            readEntity(text, false);
+        else
+            Append(text, c);
+        c = scanRun(stopMask, &text);
+        consume();
+    }
+}
+
 // Up to the next '<', which is read; a text left after trimming becomes a node.
 void CXMLDocument::readText(CXMLNodeElement& element)
 {
-    CString& text = *m_pText;
-    text.resize(0);
-    for (;;)
+    const char* pText = nullptr;
+    oeUInt length = 0;
+    const uint16_t stop = XML_C_TEXT_END | XML_C_NUL;
+    const char c = scanSpan(stop, *m_pText, pText, length);
+    consume();
+    const bool bInPlace = c == '<' && isBehind(pText, length);
+    if (!bInPlace)
     {
-        scanRun(XML_C_TEXT_END, &text);
-        if (get() == '<')
-            break;
-        readEntity(text, false);
+        readRest(c, '<', stop, pText, length);
+        pText = m_pText->begin();
+        length = CLength(pText, m_pText->length());
     }
-    // A node's value is a C text: it ends at a NUL read in the text.
-    char* pFirst = text.begin();
-    char* pLast = pFirst + std::strlen(text.c_str());
+    const char* pFirst = pText;
+    const char* pLast = pText + length;
     if (m_bTrim)
     {
         while (pFirst != pLast && isWhitespace(*pFirst))
@@ -257,22 +425,30 @@ void CXMLDocument::readText(CXMLNodeElement& element)
     }
     if (pFirst == pLast)
         return;
-    *pLast = 0;
-    std::unique_ptr<CXMLNode> pText(new CXMLNode(XML_NODE_TEXT));
-    const oeResult result = pText->setValue(pFirst);
-    if (OE_FAILED(result))
-        failWith(result, "Invalid text node value.");
-    if (!element.adoptChild(pText.get()))
+    PENDING<CXMLNode> pNode(CXMLNode::make(m_pStore, XML_NODE_TEXT));
+    const oeUInt textLength = static_cast<oeUInt>(pLast - pFirst);
+    if (bInPlace)
+    {
+        terminateAt(pFirst + textLength);
+        pNode->borrowValue(pFirst, textLength);
+    }
+    else
+    {
+        const oeResult result = pNode->assignValue(pFirst, textLength);
+        if (OE_FAILED(result))
+            failWith(result, "Invalid text node value.");
+    }
+    if (!element.adoptChild(pNode.get()))
         fail("Unable to append child text node.");
-    pText.release();
+    pNode.release();
 }
 
 // After "<![CDATA[".
 void CXMLDocument::readCDataNode(CXMLNodeElement& element)
 {
     readCData(*m_pText);
-    std::unique_ptr<CXMLNode> pCData(new CXMLNode(XML_NODE_CDATA));
-    const oeResult result = pCData->setValue(m_pText->c_str());
+    PENDING<CXMLNode> pCData(CXMLNode::make(m_pStore, XML_NODE_CDATA));
+    const oeResult result = pCData->assignValue(m_pText->begin(), CLength(m_pText->begin(), m_pText->length()));
     if (OE_FAILED(result))
         failWith(result, "Unable to append CData.");
     if (!element.adoptChild(pCData.get()))
@@ -289,8 +465,9 @@ void CXMLDocument::readCommentNode(CXMLNodeElement& element)
         return;
     }
     readComment(m_pText);
-    std::unique_ptr<CXMLNode> pComment(new CXMLNode(XML_NODE_COMMENT));
-    const oeResult result = pComment->setValue(m_pText->c_str());
+    PENDING<CXMLNode> pComment(CXMLNode::make(m_pStore, XML_NODE_COMMENT));
+    const oeResult result =
+        pComment->assignValue(m_pText->begin(), CLength(m_pText->begin(), m_pText->length()));
     if (OE_FAILED(result))
         failWith(result, "Unable to append comment.");
     if (!element.adoptChild(pComment.get()))

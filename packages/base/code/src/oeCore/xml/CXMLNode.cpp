@@ -1,8 +1,10 @@
 #include "oeCore/xml/CXMLNode.h"
 
 #include "oeCore/xml/CXMLNodeElement.h"
+#include "oeCore/xml/CXMLTextReader.h"
 #include "oeCore/xml/XMLEscape.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -10,44 +12,22 @@ namespace OE
 {
 namespace
 {
-inline void Put(CString& out, oeConstStr szText, oeUInt length)
-{
-    out.insert(out.end(), szText, szText + length);
 }
 
-inline void Put(CString& out, const CString& text)
+
+
+bool IsValidXMLName(const char* pName, oeUInt length, bool bAttribute)
 {
-    out.insert(out.end(), text.begin(), text.end());
-}
+    const uint16_t bad = bAttribute ? XML_C_BAD_ATTRIBUTE_NAME : XML_C_BAD_NAME;
+    for (const char* p = pName; p != pName + length; ++p)
+        if (XML_CLASSES.table[static_cast<unsigned char>(*p)] & bad)
+            return false;
+    return true;
 }
 
 bool IsValidXMLName(oeConstStr szName, bool bAttribute)
 {
-    if (!szName)
-        return true;
-    for (const char* p = szName; *p; ++p)
-        switch (*p)
-        {
-        case '\t':
-        case '\n':
-        case '\r':
-        case ' ':
-        case '!':
-        case '&':
-        case '\'':
-        case '"':
-        case '<':
-        case '>':
-            return false;
-        case '=':
-        case '/':
-            if (bAttribute)
-                return false;
-            break;
-        default:
-            break;
-        }
-    return true;
+    return !szName || IsValidXMLName(szName, static_cast<oeUInt>(std::strlen(szName)), bAttribute);
 }
 
 oeConstStr CXMLNode::getName()
@@ -65,11 +45,21 @@ oeResult CXMLNode::setName(oeConstStr szName)
 {
     if (!isAttribute())
         return OE_F_XML_OPERATION_NOT_SUPPORTED;
-    if (!IsValidXMLName(szName, true))
+    return assignName(szName ? szName : "", szName ? static_cast<oeUInt>(std::strlen(szName)) : 0);
+}
+
+oeResult CXMLNode::setValue(oeConstStr szValue)
+{
+    return assignValue(szValue ? szValue : "", szValue ? static_cast<oeUInt>(std::strlen(szValue)) : 0);
+}
+
+oeResult CXMLNode::assignName(const char* pName, oeUInt length)
+{
+    if (!IsValidXMLName(pName, length, isAttribute()))
         return OE_F_FAIL;
     try
     {
-        m_Name = szName;
+        m_Name.assign(m_pStore, pName, length);
     }
     catch (const std::bad_alloc&)
     {
@@ -78,15 +68,15 @@ oeResult CXMLNode::setName(oeConstStr szName)
     return 0;
 }
 
-oeResult CXMLNode::setValue(oeConstStr szValue)
+oeResult CXMLNode::assignValue(const char* pValue, oeUInt length)
 {
     // The writer puts these values between their delimiters as they stand.
-    if (szValue && ((m_Type == XML_NODE_CDATA && std::strstr(szValue, "]]>")) ||
-                    (m_Type == XML_NODE_COMMENT && std::strstr(szValue, "-->"))))
+    const char* const szEnd = m_Type == XML_NODE_CDATA ? "]]>" : m_Type == XML_NODE_COMMENT ? "-->" : nullptr;
+    if (szEnd && std::search(pValue, pValue + length, szEnd, szEnd + 3) != pValue + length)
         return OE_F_FAIL;
     try
     {
-        m_Value = szValue;
+        m_Value.assign(m_pStore, pValue, length);
     }
     catch (const std::bad_alloc&)
     {
@@ -109,27 +99,18 @@ IXMLNode* CXMLNode::getNextSibling()
 
 oeConstStr CXMLNode::toString(bool)
 {
-    m_Text.resize(0);
-    try
-    {
-        appendTextTo(m_Text);
-    }
-    catch (const std::bad_alloc&)
-    {
-        m_Text.resize(0);
-    }
-    return m_Text.c_str();
+    return buildText([this](CString& out) { appendTextTo(out); });
 }
 
 void CXMLNode::release()
 {
     detach();
-    delete this;
+    destroy(this);
 }
 
 bool CXMLNode::hasName(const char* pName, oeUInt length) const
 {
-    return m_Name.length() == length && (length == 0 || std::memcmp(m_Name.c_str(), pName, length) == 0);
+    return m_Name.equals(pName, length);
 }
 
 void CXMLNode::detach()
@@ -143,20 +124,20 @@ void CXMLNode::appendTextTo(CString& out) const
     switch (m_Type)
     {
     case XML_NODE_ATTRIBUTE:
-        Put(out, m_Name);
-        Put(out, "=\"", 2);
+        m_Name.appendTo(out);
+        out.append("=\"", 2);
         AppendEscapedXML(out, m_Value.begin(), m_Value.end());
-        Put(out, "\"", 1);
+        out.append("\"", 1);
         break;
     case XML_NODE_CDATA:
-        Put(out, "<![CDATA[", 9);
-        Put(out, m_Value);
-        Put(out, "]]>", 3);
+        out.append("<![CDATA[", 9);
+        m_Value.appendTo(out);
+        out.append("]]>", 3);
         break;
     case XML_NODE_COMMENT:
-        Put(out, "<!--", 4);
-        Put(out, m_Value);
-        Put(out, "-->", 3);
+        out.append("<!--", 4);
+        m_Value.appendTo(out);
+        out.append("-->", 3);
         break;
     default:
         AppendEscapedXML(out, m_Value.begin(), m_Value.end());

@@ -1,6 +1,8 @@
 #include "oeCore/xml/CXMLNodeElement.h"
 
+#include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/TextUtils.h"
+#include "oeCore/oeAssert.h"
 #include "oeCore/foundation/LogTexts.h"
 
 #include <cstdlib>
@@ -11,16 +13,6 @@ namespace OE
 {
 namespace
 {
-inline void Put(CString& out, oeConstStr szText, oeUInt length)
-{
-    out.insert(out.end(), szText, szText + length);
-}
-
-inline void Put(CString& out, const CString& text)
-{
-    out.insert(out.end(), text.begin(), text.end());
-}
-
 // One component of a path: "name", "name[n]" or "@name".
 struct PATH_STEP
 {
@@ -75,7 +67,7 @@ bool ReadPathStep(const char* p, PATH_STEP& step)
 // The nodes of the list that the step names: from each node of that name,
 // the index-th following one of the same name. So index n passes over the
 // first n nodes of the name.
-CXMLNode* FirstMatch(const CArray<CXMLNode*>& list, const PATH_STEP& step)
+CXMLNode* FirstMatch(const CXMLNodeArray& list, const PATH_STEP& step)
 {
     int64_t skip = step.index;
     if (skip < 0)
@@ -86,7 +78,7 @@ CXMLNode* FirstMatch(const CArray<CXMLNode*>& list, const PATH_STEP& step)
     return nullptr;
 }
 
-void AllMatches(const CArray<CXMLNode*>& list, const PATH_STEP& step, CArray<CXMLNode*>& found)
+void AllMatches(const CXMLNodeArray& list, const PATH_STEP& step, CXMLNodeArray& found)
 {
     int64_t skip = step.index;
     if (skip < 0)
@@ -97,89 +89,83 @@ void AllMatches(const CArray<CXMLNode*>& list, const PATH_STEP& step, CArray<CXM
             if (skip > 0)
                 --skip;
             else if (found.size() < CXMLNodeList::MAX_NODES)
+            {
+                found.reserveOne(nullptr);
                 found.pushBack(pNode);
+            }
         }
 }
+}
+
+CXMLNodeElement* CXMLNodeElement::makeElement(CXMLNodeStore* pStore, bool bRoot)
+{
+    return ::new (pStore->allocateNode(true)) CXMLNodeElement(pStore, bRoot);
 }
 
 CXMLNodeElement::~CXMLNodeElement()
 {
     // Each element below is emptied before it goes, so that its own
     // destructor finds no children: the depth costs no stack.
-    CArray<CXMLNode*>& children = m_Children.m_Nodes;
-    CXMLNode* pNode = children.empty() ? nullptr : children.end()[-1];
+    CXMLNodeArray& children = m_Children.m_Nodes;
+    CXMLNode* pNode = children.empty() ? nullptr : children.back();
     while (pNode)
     {
         if (pNode->isElement())
         {
-            CArray<CXMLNode*>& below = static_cast<CXMLNodeElement*>(pNode)->m_Children.m_Nodes;
+            CXMLNodeArray& below = static_cast<CXMLNodeElement*>(pNode)->m_Children.m_Nodes;
             if (!below.empty())
             {
-                pNode = below.end()[-1];
+                pNode = below.back();
                 continue;
             }
         }
         CXMLNodeElement* const pUp = pNode->m_pParent;
-        pUp->m_Children.m_Nodes.erase(pUp->m_Children.m_Nodes.end() - 1);
-        delete pNode;
+        pUp->m_Children.m_Nodes.popBack();
+        destroy(pNode);
         if (pUp == this)
-            pNode = children.empty() ? nullptr : children.end()[-1];
+            pNode = children.empty() ? nullptr : children.back();
         else
             pNode = pUp;
     }
     for (CXMLNode* pAttribute : m_Attributes.m_Nodes)
-        delete pAttribute;
+        destroy(pAttribute);
+    m_Attributes.m_Nodes.free(m_pStore);
+    m_Children.m_Nodes.free(m_pStore);
 }
 
 oeResult CXMLNodeElement::setName(oeConstStr szName)
 {
-    if (!IsValidXMLName(szName, false))
-        return OE_F_FAIL;
-    try
-    {
-        m_Name = szName;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return OE_F_OUT_OF_MEMORY;
-    }
-    return 0;
+    return assignName(szName ? szName : "", szName ? static_cast<oeUInt>(std::strlen(szName)) : 0);
 }
 
 oeConstStr CXMLNodeElement::getValue()
 {
-    m_Text.resize(0);
-    try
-    {
+    return buildText([this](CString& out) {
         for (CXMLNode* pChild : m_Children.m_Nodes)
             if (pChild->m_Type == XML_NODE_TEXT || pChild->m_Type == XML_NODE_CDATA)
-                Put(m_Text, pChild->m_Value);
-    }
-    catch (const std::bad_alloc&)
-    {
-        m_Text.resize(0);
-    }
-    return m_Text.c_str();
+                pChild->m_Value.appendTo(out);
+    });
 }
 
 oeResult CXMLNodeElement::setValue(oeConstStr szValue)
 {
-    CArray<CXMLNode*>& children = m_Children.m_Nodes;
+    const CXMLNodeArray& children = m_Children.m_Nodes;
     for (oeUInt i = children.size(); i-- > 0;)
-        if (children[static_cast<oeInt>(i)]->m_Type == XML_NODE_TEXT)
-            return children[static_cast<oeInt>(i)]->setValue(szValue);
+        if (children[i]->m_Type == XML_NODE_TEXT)
+            return children[i]->setValue(szValue);
     if (m_Children.full())
         return OE_F_FAIL;
     CXMLNode* pText = nullptr;
     try
     {
-        pText = new CXMLNode(XML_NODE_TEXT);
-        pText->m_Value = szValue;
+        pText = CXMLNode::make(m_pStore, XML_NODE_TEXT);
+        pText->m_Value.assign(m_pStore, szValue);
         adoptChild(pText);
     }
     catch (const std::bad_alloc&)
     {
-        delete pText;
+        if (pText)
+            destroy(pText);
         return OE_F_OUT_OF_MEMORY;
     }
     return 0;
@@ -222,7 +208,7 @@ oeResult CXMLNodeElement::prepareToPlace(CXMLNode* pNode, bool bAttribute)
         return OE_F_FAIL;
     try
     {
-        list.reserveOne();
+        list.m_Nodes.reserveOne(m_pStore);
     }
     catch (const std::bad_alloc&)
     {
@@ -234,7 +220,7 @@ oeResult CXMLNodeElement::prepareToPlace(CXMLNode* pNode, bool bAttribute)
 
 void CXMLNodeElement::place(CXMLNodeList& list, CXMLNode* pNode, bool bFirst)
 {
-    CArray<CXMLNode*>& nodes = list.m_Nodes;
+    CXMLNodeArray& nodes = list.m_Nodes;
     pNode->m_pParent = this;
     if (!bFirst)
     {
@@ -243,40 +229,22 @@ void CXMLNodeElement::place(CXMLNodeList& list, CXMLNode* pNode, bool bFirst)
     }
     else
     {
-        nodes.insert(nodes.begin(), pNode);
+        nodes.pushFront(pNode);
         for (oeUInt i = 0; i < nodes.size(); ++i)
-            nodes[static_cast<oeInt>(i)]->m_Index = i;
+            nodes[i]->m_Index = i;
     }
     (&list == &m_Children ? m_bChildren : m_bAttributes) = true;
 }
 
-bool CXMLNodeElement::adoptChild(CXMLNode* pNode)
-{
-    if (m_Children.full())
-        return false;
-    m_Children.reserveOne();
-    place(m_Children, pNode, false);
-    return true;
-}
-
-bool CXMLNodeElement::adoptAttribute(CXMLNode* pNode)
-{
-    if (m_Attributes.full())
-        return false;
-    m_Attributes.reserveOne();
-    place(m_Attributes, pNode, false);
-    return true;
-}
-
 void CXMLNodeElement::takeOut(CXMLNode* pNode)
 {
-    CArray<CXMLNode*>& nodes = (pNode->isAttribute() ? m_Attributes : m_Children).m_Nodes;
+    CXMLNodeArray& nodes = (pNode->isAttribute() ? m_Attributes : m_Children).m_Nodes;
     const oeUInt index = pNode->m_Index;
-    if (!OE_VERIFY_TEXT(index < nodes.size() && nodes[static_cast<oeInt>(index)] == pNode, "pNode in its list"))
+    if (!OE_VERIFY_TEXT(index < nodes.size() && nodes[index] == pNode, "pNode in its list"))
         return;
-    nodes.eraseAt(static_cast<oeInt>(index));
+    nodes.eraseAt(index);
     for (oeUInt i = index; i < nodes.size(); ++i)
-        nodes[static_cast<oeInt>(i)]->m_Index = i;
+        nodes[i]->m_Index = i;
     pNode->m_pParent = nullptr;
     pNode->m_Index = 0;
 }
@@ -322,33 +290,39 @@ oeResult CXMLNodeElement::appendAttribute(IXMLNode* pNode)
 
 CXMLNode* CXMLNodeElement::findAttribute(oeConstStr szName) const
 {
-    if (!szName)
-        szName = "";
+    return findAttribute(szName ? szName : "", szName ? static_cast<oeUInt>(std::strlen(szName)) : 0);
+}
+
+CXMLNode* CXMLNodeElement::findAttribute(const char* pName, oeUInt length) const
+{
     for (CXMLNode* pAttribute : m_Attributes.m_Nodes)
-        if (std::strcmp(pAttribute->m_Name.c_str(), szName) == 0)
+        if (pAttribute->m_Name.equals(pName, length))
             return pAttribute;
     return nullptr;
 }
 
 oeResult CXMLNodeElement::setAttribute(oeConstStr szName, oeConstStr szValue)
 {
-    if (!IsValidXMLName(szName, true))
+    const char* const pName = szName ? szName : "";
+    const oeUInt length = static_cast<oeUInt>(std::strlen(pName));
+    if (!IsValidXMLName(pName, length, true))
         return OE_F_FAIL;
-    if (CXMLNode* const pAttribute = findAttribute(szName))
+    if (CXMLNode* const pAttribute = findAttribute(pName, length))
         return pAttribute->setValue(szValue);
     if (m_Attributes.full())
         return OE_F_FAIL;
     CXMLNode* pAttribute = nullptr;
     try
     {
-        pAttribute = new CXMLNode(XML_NODE_ATTRIBUTE);
-        pAttribute->m_Name = szName;
-        pAttribute->m_Value = szValue;
+        pAttribute = CXMLNode::make(m_pStore, XML_NODE_ATTRIBUTE);
+        pAttribute->m_Name.assign(m_pStore, pName, length);
+        pAttribute->m_Value.assign(m_pStore, szValue);
         adoptAttribute(pAttribute);
     }
     catch (const std::bad_alloc&)
     {
-        delete pAttribute;
+        if (pAttribute)
+            destroy(pAttribute);
         return OE_F_OUT_OF_MEMORY;
     }
     return 0;
@@ -378,16 +352,7 @@ oeResult CXMLNodeElement::deleteAttribute(oeConstStr szName)
 
 oeConstStr CXMLNodeElement::toString(bool bPretty)
 {
-    m_Text.resize(0);
-    try
-    {
-        write(m_Text, bPretty);
-    }
-    catch (const std::bad_alloc&)
-    {
-        m_Text.resize(0);
-    }
-    return m_Text.c_str();
+    return buildText([this, bPretty](CString& out) { write(out, bPretty); });
 }
 
 void CXMLNodeElement::release()
@@ -395,7 +360,7 @@ void CXMLNodeElement::release()
     if (m_bRoot)
         return;
     detach();
-    delete this;
+    destroy(this);
 }
 
 IXMLNode* CXMLNodeElement::getChildAfter(IXMLNode* pChild)
@@ -404,7 +369,7 @@ IXMLNode* CXMLNodeElement::getChildAfter(IXMLNode* pChild)
     if (!pNode || pNode->m_pParent != this || pNode->isAttribute())
         return nullptr;
     const oeUInt next = pNode->m_Index + 1;
-    return next < m_Children.m_Nodes.size() ? m_Children.m_Nodes[static_cast<oeInt>(next)] : nullptr;
+    return next < m_Children.m_Nodes.size() ? m_Children.m_Nodes[next] : nullptr;
 }
 
 // The writer
@@ -424,20 +389,20 @@ bool IsMultiLine(const CXMLNodeElement& element)
 bool WriteStartTag(CString& out, const CXMLNodeElement& element, bool bPretty, const CIndent& indent)
 {
     if (bPretty)
-        Put(out, indent.m_Text);
-    Put(out, "<", 1);
-    Put(out, element.m_Name);
+        out.append(indent.m_Text.c_str(), indent.m_Text.length());
+    out.append("<", 1);
+    element.m_Name.appendTo(out);
     for (const CXMLNode* pAttribute : element.attributes())
     {
-        Put(out, " ", 1);
+        out.append(" ", 1);
         pAttribute->appendTextTo(out);
     }
     if (element.childCount() == 0)
     {
-        Put(out, "/>", 2);
+        out.append("/>", 2);
         return false;
     }
-    Put(out, ">", 1);
+    out.append(">", 1);
     return true;
 }
 }
@@ -467,7 +432,7 @@ void CXMLNodeElement::write(CString& out, bool bPretty) const
             if (pChild->isElement())
             {
                 if (bPretty)
-                    Put(out, "\n", 1);
+                    out.append("\n", 1);
                 indent.push();
                 const CXMLNodeElement& child = *static_cast<const CXMLNodeElement*>(pChild);
                 if (WriteStartTag(out, child, bPretty, indent))
@@ -479,9 +444,9 @@ void CXMLNodeElement::write(CString& out, bool bPretty) const
             {
                 if (bPretty && top.bMultiLine)
                 {
-                    Put(out, "\n", 1);
-                    Put(out, indent.m_Text);
-                    Put(out, "    ", 4);
+                    out.append("\n", 1);
+                    out.append(indent.m_Text.c_str(), indent.m_Text.length());
+                    out.append("    ", 4);
                 }
                 pChild->appendTextTo(out);
             }
@@ -489,12 +454,12 @@ void CXMLNodeElement::write(CString& out, bool bPretty) const
         }
         if (bPretty && top.bMultiLine)
         {
-            Put(out, "\n", 1);
-            Put(out, indent.m_Text);
+            out.append("\n", 1);
+            out.append(indent.m_Text.c_str(), indent.m_Text.length());
         }
-        Put(out, "</", 2);
-        Put(out, element.m_Name);
-        Put(out, ">", 1);
+        out.append("</", 2);
+        element.m_Name.appendTo(out);
+        out.append(">", 1);
         open.erase(open.end() - 1);
         if (!open.empty())
             indent.pop();
@@ -537,42 +502,48 @@ CXMLNode* CXMLNodeElement::internalFindNode(oeConstStr szPath, bool bFromRoot)
     }
 }
 
-void CXMLNodeElement::internalFindNodes(oeConstStr szPath, bool bFromRoot, CArray<CXMLNode*>& found)
+void CXMLNodeElement::internalFindNodes(oeConstStr szPath, bool bFromRoot, CXMLNodeArray& found)
 {
     // Each step takes the nodes the last one reached in document order and
     // collects their matches in order: the result stays in document order.
     const char* p = szPath ? szPath : "";
-    found.resize(0);
+    found.clear();
+    found.reserveOne(nullptr);
     found.pushBack(this);
     if (!bFromRoot && !*p)
         return;
-    CArray<CXMLNode*> reached;
+    // Freed on every way out, exceptions included.
+    struct HEAP_ARRAY
+    {
+        CXMLNodeArray nodes;
+        ~HEAP_ARRAY() { nodes.free(nullptr); }
+    } reached;
     bool bRootStep = bFromRoot;
     for (;;)
     {
         PATH_STEP step;
         if (!ReadPathStep(p, step))
         {
-            found.resize(0);
+            found.clear();
             return;
         }
         if (bRootStep)
         {
             if (step.bAttribute || step.index != 0 || !hasName(step.pName, step.nameLength))
-                found.resize(0);
+                found.clear();
             bRootStep = false;
         }
         else
         {
-            reached.resize(0);
+            reached.nodes.clear();
             for (CXMLNode* pNode : found)
                 if (pNode->isElement())
                 {
                     CXMLNodeElement* const pElement = static_cast<CXMLNodeElement*>(pNode);
                     AllMatches((step.bAttribute ? pElement->m_Attributes : pElement->m_Children).m_Nodes, step,
-                               reached);
+                               reached.nodes);
                 }
-            found.swap(reached);
+            found.swap(reached.nodes);
         }
         p = step.pRest;
         if (!*p || found.empty())
@@ -592,17 +563,18 @@ IXMLNodeList* CXMLNodeElement::findNodes(oeConstStr szPath)
 
 IXMLNodeList* CXMLNodeElement::listNodes(oeConstStr szPath, bool bFromRoot)
 {
-    CXMLNodeList* pList = nullptr;
+    CXMLFoundNodes* pList = nullptr;
     try
     {
-        CArray<CXMLNode*> found;
-        internalFindNodes(szPath, bFromRoot, found);
-        if (found.empty())
-            return nullptr;
-        pList = new CXMLNodeList(true);
-        pList->m_Nodes.swap(found);
+        pList = new CXMLFoundNodes();
+        internalFindNodes(szPath, bFromRoot, pList->m_Nodes);
     }
     catch (const std::bad_alloc&)
+    {
+        delete pList;
+        return nullptr;
+    }
+    if (pList->m_Nodes.empty())
     {
         delete pList;
         return nullptr;

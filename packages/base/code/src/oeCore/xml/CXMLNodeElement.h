@@ -10,8 +10,13 @@ namespace OE
 class CXMLNodeElement final : public CXMLNode
 {
 public:
-    // bRoot: a document's root, which the document owns.
-    explicit CXMLNodeElement(bool bRoot = false) : CXMLNode(XML_NODE_ELEMENT), m_bRoot(bRoot) {}
+    // bRoot: a document's root, which the document owns. Throws std::bad_alloc.
+    static CXMLNodeElement* makeElement(CXMLNodeStore* pStore, bool bRoot = false);
+
+    CXMLNodeElement(CXMLNodeStore* pStore, bool bRoot)
+        : CXMLNode(pStore, XML_NODE_ELEMENT), m_bRoot(bRoot)
+    {
+    }
     // Destroys the subtree without recursing through its depth.
     ~CXMLNodeElement() override;
 
@@ -39,12 +44,12 @@ public:
     bool isRoot() const { return m_bRoot; }
     oeUInt childCount() const { return m_Children.m_Nodes.size(); }
     CXMLNode* childAt(oeUInt index) const { return m_Children.m_Nodes[static_cast<oeInt>(index)]; }
-    const CArray<CXMLNode*>& attributes() const { return m_Attributes.m_Nodes; }
+    const CXMLNodeArray& attributes() const { return m_Attributes.m_Nodes; }
 
     // Places a node of the reader's, new and of the right type, at the end;
     // false when the list is full. May throw std::bad_alloc.
-    bool adoptChild(CXMLNode* pNode);
-    bool adoptAttribute(CXMLNode* pNode);
+    bool adoptChild(CXMLNode* pNode) { return adopt(m_Children, m_bChildren, pNode); }
+    bool adoptAttribute(CXMLNode* pNode) { return adopt(m_Attributes, m_bAttributes, pNode); }
     // Out of the children or attributes; the node keeps no parent.
     void takeOut(CXMLNode* pNode);
 
@@ -55,7 +60,8 @@ public:
     // element (the root) instead of a child. The first node reached, or every
     // node reached in document order (at most a list's worth).
     CXMLNode* internalFindNode(oeConstStr szPath, bool bFromRoot);
-    void internalFindNodes(oeConstStr szPath, bool bFromRoot, CArray<CXMLNode*>& found);
+    // found: of the heap.
+    void internalFindNodes(oeConstStr szPath, bool bFromRoot, CXMLNodeArray& found);
     // What internalFindNodes found in a list of the caller's; null for nothing.
     IXMLNodeList* listNodes(oeConstStr szPath, bool bFromRoot);
 
@@ -64,7 +70,19 @@ private:
     // before placing the node: type, ancestry, the document's root, room.
     oeResult prepareToPlace(CXMLNode* pNode, bool bAttribute);
     void place(CXMLNodeList& list, CXMLNode* pNode, bool bFirst);
+    bool adopt(CXMLNodeList& list, bool& bMade, CXMLNode* pNode)
+    {
+        if (list.full())
+            return false;
+        list.m_Nodes.reserveOne(m_pStore);
+        pNode->m_pParent = this;
+        pNode->m_Index = list.m_Nodes.size();
+        list.m_Nodes.pushBack(pNode);
+        bMade = true;
+        return true;
+    }
     CXMLNode* findAttribute(oeConstStr szName) const;
+    CXMLNode* findAttribute(const char* pName, oeUInt length) const;
 
     CXMLNodeList m_Children;
     CXMLNodeList m_Attributes;
@@ -73,4 +91,20 @@ private:
     bool m_bAttributes = false;
     const bool m_bRoot;
 };
+
+inline void CXMLNode::destroy(CXMLNode* pNode)
+{
+    CXMLNodeStore* const pStore = pNode->m_pStore;
+    if (pNode->isElement())
+    {
+        static_cast<CXMLNodeElement*>(pNode)->~CXMLNodeElement();
+        pStore->freeNode(pNode, true);
+    }
+    else
+    {
+        pNode->CXMLNode::~CXMLNode();
+        pStore->freeNode(pNode, false);
+    }
+    pStore->release();
+}
 }

@@ -23,14 +23,5 @@ IXMLNode* CXMLNodeList::findByName(oeConstStr szName)
 
 void CXMLNodeList::release()
 {
-    if (m_bCallers)
-        delete this;
-}
-
-void CXMLNodeList::reserveOne()
-{
-    const oeUInt size = m_Nodes.size();
-    if (size == m_Nodes.capacity())
-        m_Nodes.reserve(size < 8 ? 8 : size + size / 2);
 }
 }

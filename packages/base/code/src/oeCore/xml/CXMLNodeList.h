@@ -2,21 +2,22 @@
 // or what findNodes found.
 #pragma once
 
-#include "oeCore/Utils/CArray.h"
 #include "oeCore/oeXMLDocument.h"
+#include "oeCore/xml/CXMLNodeStore.h"
 
 namespace OE
 {
 class CXMLNode;
 
-class CXMLNodeList final : public IXMLNodeList
+class CXMLNodeList : public IXMLNodeList
 {
 public:
     // The counts are 16-bit: a list never holds more.
     static constexpr oeUInt MAX_NODES = 0xFFFF;
 
-    // bCallers: a list of findNodes, which release deletes.
-    explicit CXMLNodeList(bool bCallers = false) : m_bCallers(bCallers) {}
+    // An element's list, whose storage the element takes from its store and
+    // frees; its release does nothing.
+    CXMLNodeList() = default;
     ~CXMLNodeList() override = default;
     CXMLNodeList(const CXMLNodeList&) = delete;
     CXMLNodeList& operator=(const CXMLNodeList&) = delete;
@@ -27,12 +28,18 @@ public:
     void release() override;
 
     bool full() const { return m_Nodes.size() >= MAX_NODES; }
-    // Room for one more node, grown by half: a push that follows cannot throw.
-    void reserveOne();
 
-    CArray<CXMLNode*> m_Nodes;
+    CXMLNodeArray m_Nodes;
+};
 
-private:
-    bool m_bCallers;
+// What findNodes found: the caller's, on the heap; release deletes it (not
+// its nodes).
+class CXMLFoundNodes final : public CXMLNodeList
+{
+public:
+    CXMLFoundNodes() = default;
+    ~CXMLFoundNodes() override { m_Nodes.free(nullptr); }
+
+    void release() override { delete this; }
 };
 }

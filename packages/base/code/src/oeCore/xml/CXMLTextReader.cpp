@@ -14,9 +14,9 @@ inline void Append(CString& text, char c)
 const char BAD_ENTITY[] = "Invalid entity reference: ";
 }
 
-CXMLTextReader::CXMLTextReader()
+CXMLTextReader::CXMLTextReader() : m_pBuffer(m_Block)
 {
-    m_Buffer[0] = 0;
+    m_Block[0] = 0;
     m_pEntity = takeString();
 }
 
@@ -28,10 +28,21 @@ CXMLTextReader::~CXMLTextReader()
 void CXMLTextReader::startReading(ITextStream* pStream)
 {
     m_pStream = pStream;
+    m_pBuffer = m_Block;
+    m_bWholeText = false;
+    m_HiddenLines = 0;
     m_Line = 1;
     m_NameLine = 1;
     m_Pos = m_End = 0;
     m_pError->resize(0);
+}
+
+void CXMLTextReader::startReadingText(char* pText, oeUInt length)
+{
+    startReading(nullptr);
+    m_pBuffer = pText;
+    m_End = length;
+    m_bWholeText = true;
 }
 
 bool CXMLTextReader::refill()
@@ -39,7 +50,7 @@ bool CXMLTextReader::refill()
     if (!m_pStream)
         return false;
     oeUInt count = 0;
-    const oeResult result = m_pStream->read(m_Buffer, READ_BUFFER_SIZE, &count);
+    const oeResult result = m_pStream->read(m_Block, READ_BUFFER_SIZE, &count);
     if (OE_FAILED(result) || count > READ_BUFFER_SIZE)
         failEnd();
     m_Pos = 0;
@@ -81,6 +92,11 @@ char CXMLTextReader::readProlog(bool bLeadingWhitespace)
 
 void CXMLTextReader::readEntity(CString& out, bool bCarriageReturn)
 {
+    Append(out, readEntity(bCarriageReturn));
+}
+
+char CXMLTextReader::readEntity(bool bCarriageReturn)
+{
     CString& name = *m_pEntity;
     name.resize(0);
     for (;;)
@@ -106,7 +122,7 @@ void CXMLTextReader::readEntity(CString& out, bool bCarriageReturn)
         replacement = '\r';
     else
         fail(BAD_ENTITY, name.c_str());
-    Append(out, replacement);
+    return replacement;
 }
 
 void CXMLTextReader::readCDataStart()
@@ -195,9 +211,17 @@ void CXMLTextReader::readEndTagName(CString& name)
     consume();
 }
 
-void CXMLTextReader::checkEndTag(const CString& open, const CString& end)
+void CXMLTextReader::checkEndTag(const char* pOpen, oeUInt openLength, const char* pEnd, oeUInt endLength)
 {
-    if (end.length() != open.length() || std::memcmp(end.c_str(), open.c_str(), end.length()) != 0)
-        fail("Start tag name: ", open.c_str(), " does not match close tag name: ", end.c_str());
+    if (endLength == openLength && std::memcmp(pEnd, pOpen, endLength) == 0)
+        return;
+    // The error wants the end tag's name as a text of its own.
+    CString& end = *m_pEntity;
+    if (pEnd != end.begin())
+    {
+        end.resize(0);
+        end.insert(end.end(), pEnd, pEnd + endLength);
+    }
+    fail("Start tag name: ", pOpen, " does not match close tag name: ", end.c_str());
 }
 }

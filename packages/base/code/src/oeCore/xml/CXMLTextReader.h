@@ -8,6 +8,7 @@
 #include "oeCore/oeFile.h"
 #include "oeCore/xml/CStreamParserBase.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace OE
@@ -27,6 +28,11 @@ enum : uint16_t
     XML_C_BRACKET = 0x200,           // ']'
     XML_C_LESS = 0x400,              // '<'
     XML_C_NOT_WHITESPACE = 0x800,    // everything else than white space
+    // Refused in the document's element names: NUL, white space, '!', '&',
+    // quotes, '<', '>'; in its attribute names also '=' and '/'.
+    XML_C_BAD_NAME = 0x1000,
+    XML_C_BAD_ATTRIBUTE_NAME = 0x2000,
+    XML_C_NUL = 0x4000,
 };
 
 struct XML_CHARACTER_CLASSES
@@ -50,6 +56,12 @@ struct XML_CHARACTER_CLASSES
         table[static_cast<unsigned char>('-')] |= XML_C_DASH;
         table[static_cast<unsigned char>('?')] |= XML_C_QUESTION;
         table[static_cast<unsigned char>(']')] |= XML_C_BRACKET;
+        const unsigned char badNames[] = {0, '\t', '\n', '\r', ' ', '!', '&', '\'', '"', '<', '>'};
+        for (unsigned char c : badNames)
+            table[c] |= XML_C_BAD_NAME | XML_C_BAD_ATTRIBUTE_NAME;
+        table[static_cast<unsigned char>('=')] |= XML_C_BAD_ATTRIBUTE_NAME;
+        table[static_cast<unsigned char>('/')] |= XML_C_BAD_ATTRIBUTE_NAME;
+        table[0] |= XML_C_NUL;
     }
 };
 
@@ -82,13 +94,17 @@ protected:
 
     // A new read of the stream from line 1, the error text emptied.
     void startReading(ITextStream* pStream);
+    // The same over a whole text in memory, as one block: every span handed
+    // out stands in it and stays valid as long as it does; the reader may
+    // write into the text behind the position.
+    void startReadingText(char* pText, oeUInt length);
     void stopReading() { m_pStream = nullptr; }
 
     char get()
     {
         if (m_Pos == m_End && !refill())
             failEnd();
-        const char c = m_Buffer[m_Pos++];
+        const char c = m_pBuffer[m_Pos++];
         if (c == '\n')
             ++m_Line;
         return c;
@@ -103,28 +119,42 @@ protected:
         {
             if (m_Pos == m_End && !refill())
                 failEnd();
-            const char* const pStart = m_Buffer + m_Pos;
-            const char* const pEnd = m_Buffer + m_End;
-            const char* p = pStart;
-            oeUInt lines = 0;
-            while (p != pEnd && !(classOf(*p) & stopMask))
-            {
-                lines += *p == '\n';
-                ++p;
-            }
-            m_Line += lines;
+            const char* const pStart = m_pBuffer + m_Pos;
+            const char* const p = scanBlock(pStart, stopMask);
             if (pOut && p != pStart)
                 pOut->insert(pOut->end(), pStart, p);
-            m_Pos = static_cast<oeUInt>(p - m_Buffer);
-            if (p != pEnd)
+            if (p != m_pBuffer + m_End)
                 return *p;
         }
+    }
+
+    // As scanRun, but the characters are handed out where they stand: in
+    // the read block, valid until the next read past the character answered;
+    // or, for a run that goes on in the next block, gathered in spill.
+    char scanSpan(uint16_t stopMask, CString& spill, const char*& pFirst, oeUInt& length)
+    {
+        if (m_Pos == m_End && !refill())
+            failEnd();
+        const char* const pStart = m_pBuffer + m_Pos;
+        const char* const p = scanBlock(pStart, stopMask);
+        if (p != m_pBuffer + m_End)
+        {
+            pFirst = pStart;
+            length = static_cast<oeUInt>(p - pStart);
+            return *p;
+        }
+        spill.resize(0);
+        spill.insert(spill.end(), pStart, p);
+        const char c = scanRun(stopMask, &spill);
+        pFirst = spill.begin();
+        length = spill.length();
+        return c;
     }
 
     // The character scanRun stopped at.
     void consume()
     {
-        if (m_Buffer[m_Pos++] == '\n')
+        if (m_pBuffer[m_Pos++] == '\n')
             ++m_Line;
     }
 
@@ -147,13 +177,49 @@ protected:
 
     [[noreturn]] void failEnd();
 
+    // The base's error texts, with the line counted first in a whole text.
+    void setError(oeConstStr szMessage, oeConstStr szDetail = nullptr, oeConstStr szMore = nullptr,
+                  oeConstStr szLast = nullptr)
+    {
+        syncLine();
+        CStreamParserBase::setError(szMessage, szDetail, szMore, szLast);
+    }
+    [[noreturn]] void fail(oeConstStr szMessage, oeConstStr szDetail = nullptr, oeConstStr szMore = nullptr,
+                           oeConstStr szLast = nullptr)
+    {
+        syncLine();
+        CStreamParserBase::fail(szMessage, szDetail, szMore, szLast);
+    }
+    // In a whole text, the line of the position, from the lines before it.
+    void syncLine()
+    {
+        if (m_bWholeText)
+            m_Line = 1 + m_HiddenLines + static_cast<oeUInt>(std::count(m_pBuffer, m_pBuffer + m_Pos, '\n'));
+    }
+    // Ends a text that stands in the whole text behind the position (see
+    // isBehind) with a NUL; a line feed it covers still counts.
+    void terminateAt(const char* pText)
+    {
+        char* const p = const_cast<char*>(pText);
+        m_HiddenLines += *p == '\n';
+        *p = 0;
+    }
+
+    // Whether length characters at pText and the one after them stand in
+    // the block behind the position: read, and never read again.
+    bool isBehind(const char* pText, oeUInt length) const
+    {
+        return pText >= m_pBuffer && pText + length < m_pBuffer + m_Pos;
+    }
+
     // From the document's start to the first character of the root's name:
     // '<', then one processing instruction and one comment at most.
     // bLeadingWhitespace passes over white space before the '<'.
     char readProlog(bool bLeadingWhitespace);
     // After '&': up to ';', at most six characters; the replacement is
-    // appended. bCarriageReturn knows "#13" too.
+    // appended, or answered. bCarriageReturn knows "#13" too.
     void readEntity(CString& out, bool bCarriageReturn);
+    char readEntity(bool bCarriageReturn);
     // After "<![": the rest of "CDATA[", else "Unknown child type.".
     void readCDataStart();
     // After "<![CDATA[": the text up to "]]>" as it stands, into text (emptied first).
@@ -165,8 +231,9 @@ protected:
     void skipProcessingInstruction();
     // After "</": the name up to '>', which is read, into name (emptied first).
     void readEndTagName(CString& name);
-    // Throws the mismatch error unless the end tag's name is the open one.
-    void checkEndTag(const CString& open, const CString& end);
+    // Throws the mismatch error unless the end tag's name (length
+    // characters at pEnd) is the open element's (NUL-terminated).
+    void checkEndTag(const char* pOpen, oeUInt openLength, const char* pEnd, oeUInt endLength);
 
     ITextStream* m_pStream = nullptr;
     CString* m_pEntity;
@@ -174,9 +241,63 @@ protected:
 private:
     bool refill();
 
+    // From p to the first character of the stop classes or the block's end,
+    // which becomes the position; the lines on the way are counted, except
+    // in a whole text, where an error counts them.
+    const char* scanBlock(const char* p, uint16_t stopMask)
+    {
+        const char* const pEnd = m_pBuffer + m_End;
+        if (m_bWholeText)
+        {
+            // Four at a time while four remain: the loop's test is paid once.
+            while (pEnd - p >= 4)
+            {
+                if (classOf(p[0]) & stopMask)
+                    goto found;
+                if (classOf(p[1]) & stopMask)
+                {
+                    p += 1;
+                    goto found;
+                }
+                if (classOf(p[2]) & stopMask)
+                {
+                    p += 2;
+                    goto found;
+                }
+                if (classOf(p[3]) & stopMask)
+                {
+                    p += 3;
+                    goto found;
+                }
+                p += 4;
+            }
+            while (p != pEnd && !(classOf(*p) & stopMask))
+                ++p;
+        }
+        else
+        {
+            oeUInt lines = 0;
+            while (p != pEnd && !(classOf(*p) & stopMask))
+            {
+                lines += *p == '\n';
+                ++p;
+            }
+            m_Line += lines;
+        }
+    found:
+        m_Pos = static_cast<oeUInt>(p - m_pBuffer);
+        return p;
+    }
+
     oeUInt m_Pos = 0;
     oeUInt m_End = 0;
+    // The block being read: m_Block, refilled from the stream, or a whole
+    // text given to startReadingText.
+    char* m_pBuffer;
+    bool m_bWholeText = false;
+    // Line feeds of the whole text that terminateAt covered.
+    oeUInt m_HiddenLines = 0;
     // The stream writes its terminator behind the characters it reads.
-    char m_Buffer[READ_BUFFER_SIZE + 1];
+    char m_Block[READ_BUFFER_SIZE + 1];
 };
 }

@@ -39,10 +39,10 @@ void AppendEscapedXML(CString& out, const char* pFirst, const char* pLast)
         const oeConstStr szEntity = ESCAPE_OF.table[static_cast<unsigned char>(*p)];
         if (!szEntity)
             continue;
-        out.insert(out.end(), pRun, p);
-        out.insert(out.end(), szEntity, szEntity + std::strlen(szEntity));
+        out.append(pRun, static_cast<oeUInt>(p - pRun));
+        out.append(szEntity, static_cast<oeUInt>(std::strlen(szEntity)));
         pRun = p + 1;
     }
-    out.insert(out.end(), pRun, pLast);
+    out.append(pRun, static_cast<oeUInt>(pLast - pRun));
 }
 }
