@@ -1,4 +1,5 @@
 #include "GameScene.h"
+#include "GameDocuments.h"
 #include "GameLevels.h"
 
 #include "GameMovers.h"
@@ -272,6 +273,7 @@ oeResult InitScene()
     std::snprintf(szLine, sizeof szLine, "Game: the scene holds %u entities, one more is on its way", count);
     LogLine(szLine);
     LoadLevels();
+    ReadLevelDocument();
     return 0;
 }
 

@@ -13,6 +13,8 @@
 #   PREPARE       folders to make under WORK_DIR first, separated by "~"
 #   GONE          a folder under WORK_DIR that must not exist afterwards
 #   KEPT          a folder under WORK_DIR that must still exist afterwards
+#   EXPECT_FILES  "name:regular expression" entries, separated by "~": files
+#                 under WORK_DIR that the run must leave, each holding a match
 #   FROM_DEEP     set to start the program by its relative path from a current
 #                 folder of more than 256 characters
 #   LONG_INSTALL  set to start it as ./Kitehawk in a bin folder of more than
@@ -239,6 +241,22 @@ endif()
 if(KEPT AND NOT IS_DIRECTORY "${WORK_DIR}/${KEPT}")
   string(APPEND failures "${WORK_DIR}/${KEPT} is gone\n")
 endif()
+
+string(REPLACE "~" ";" files_list "${EXPECT_FILES}")
+foreach(entry IN LISTS files_list)
+  string(FIND "${entry}" ":" colon)
+  string(SUBSTRING "${entry}" 0 ${colon} name)
+  math(EXPR pattern_start "${colon} + 1")
+  string(SUBSTRING "${entry}" ${pattern_start} -1 pattern)
+  if(NOT EXISTS "${WORK_DIR}/${name}")
+    string(APPEND failures "the run left no ${WORK_DIR}/${name}\n")
+  else()
+    file(READ "${WORK_DIR}/${name}" file_text)
+    if(NOT file_text MATCHES "${pattern}")
+      string(APPEND failures "${name} lacks: ${pattern}\n")
+    endif()
+  endif()
+endforeach()
 
 if(failures)
   message(FATAL_ERROR "${failures}--- standard error:\n${stderr_text}\n--- log:\n${log_text}")
