@@ -152,32 +152,7 @@ bool CSimpleXMLParser::readStartTag(oeUInt depth, char first)
     CString& name = nameAt(depth);
     name.resize(0);
     bool bEmpty = false;
-    char c = first;
-    for (;;)
-    {
-        if (!(classOf(c) & XML_C_NAME_END))
-        {
-            Append(name, c);
-            scanRun(XML_C_NAME_END, &name);
-            m_NameLine = m_Line;
-            c = get();
-        }
-        else
-            m_NameLine = m_Line;
-        if (c != '/')
-            break;
-        // Inside the name, a '/' not followed by '>' belongs to it with the
-        // character after it.
-        const char next = get();
-        if (next == '>')
-        {
-            bEmpty = true;
-            break;
-        }
-        Append(name, '/');
-        Append(name, next);
-        c = get();
-    }
+    char c = readTagName(name, first, bEmpty);
 
     oeUInt count = 0;
     if (!bEmpty && c != '>')

@@ -62,6 +62,10 @@ private:
     void readText(CXMLNodeElement& element);
     void readCDataNode(CXMLNodeElement& element);
     void readCommentNode(CXMLNodeElement& element);
+    // A text, CDATA or comment node of the value placed last in the element:
+    // pointing into the text read (bInPlace) or with a copy of the value.
+    void appendLeaf(CXMLNodeElement& element, oeUInt type, const char* pValue, oeUInt length, bool bInPlace,
+                    oeConstStr szValueError, oeConstStr szAppendError);
     // Sets the error and ends the read with the result.
     [[noreturn]] void failWith(oeResult result, oeConstStr szMessage, oeConstStr szDetail = nullptr);
     void releaseOpenElements();

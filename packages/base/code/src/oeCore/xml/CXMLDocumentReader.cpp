@@ -238,37 +238,13 @@ void CXMLDocument::readStartTag(CXMLNodeElement& element, char first, bool* pbEm
             readAttributes(element, c, pbEmpty);
             return;
         }
+        // A name with '/' in it, or one that is refused, goes on from here.
         if (pName != name.begin())
             name.insert(name.end(), pName, pName + length);
         if (!bEnded)
-        {
-            // The rest of a name that is refused, for the error.
-            scanRun(XML_C_NAME_END, &name);
             c = get();
-        }
     }
-    for (;;)
-    {
-        if (c != '/')
-            break;
-        // Inside the name, a '/' not followed by '>' belongs to it with the
-        // character after it.
-        const char next = get();
-        if (next == '>')
-        {
-            bEmpty = true;
-            break;
-        }
-        Append(name, '/');
-        Append(name, next);
-        c = get();
-        if (!(classOf(c) & XML_C_NAME_END))
-        {
-            Append(name, c);
-            scanRun(XML_C_NAME_END, &name);
-            c = get();
-        }
-    }
+    c = readTagName(name, c, bEmpty);
     const oeResult result = element.assignName(name.begin(), name.length());
     if (OE_FAILED(result))
         failName(result, "Invalid element name: ", name.begin(), name.length());
@@ -425,35 +401,16 @@ void CXMLDocument::readText(CXMLNodeElement& element)
     }
     if (pFirst == pLast)
         return;
-    PENDING<CXMLNode> pNode(CXMLNode::make(m_pStore, XML_NODE_TEXT));
-    const oeUInt textLength = static_cast<oeUInt>(pLast - pFirst);
-    if (bInPlace)
-    {
-        terminateAt(pFirst + textLength);
-        pNode->borrowValue(pFirst, textLength);
-    }
-    else
-    {
-        const oeResult result = pNode->assignValue(pFirst, textLength);
-        if (OE_FAILED(result))
-            failWith(result, "Invalid text node value.");
-    }
-    if (!element.adoptChild(pNode.get()))
-        fail("Unable to append child text node.");
-    pNode.release();
+    appendLeaf(element, XML_NODE_TEXT, pFirst, static_cast<oeUInt>(pLast - pFirst), bInPlace,
+               "Invalid text node value.", "Unable to append child text node.");
 }
 
 // After "<![CDATA[".
 void CXMLDocument::readCDataNode(CXMLNodeElement& element)
 {
     readCData(*m_pText);
-    PENDING<CXMLNode> pCData(CXMLNode::make(m_pStore, XML_NODE_CDATA));
-    const oeResult result = pCData->assignValue(m_pText->begin(), CLength(m_pText->begin(), m_pText->length()));
-    if (OE_FAILED(result))
-        failWith(result, "Unable to append CData.");
-    if (!element.adoptChild(pCData.get()))
-        fail("Unable to append CData.");
-    pCData.release();
+    appendLeaf(element, XML_NODE_CDATA, m_pText->begin(), CLength(m_pText->begin(), m_pText->length()), false,
+               "Unable to append CData.", "Unable to append CData.");
 }
 
 // After "<!--".
@@ -465,13 +422,27 @@ void CXMLDocument::readCommentNode(CXMLNodeElement& element)
         return;
     }
     readComment(m_pText);
-    PENDING<CXMLNode> pComment(CXMLNode::make(m_pStore, XML_NODE_COMMENT));
-    const oeResult result =
-        pComment->assignValue(m_pText->begin(), CLength(m_pText->begin(), m_pText->length()));
-    if (OE_FAILED(result))
-        failWith(result, "Unable to append comment.");
-    if (!element.adoptChild(pComment.get()))
-        fail("Unable to append comment.");
-    pComment.release();
+    appendLeaf(element, XML_NODE_COMMENT, m_pText->begin(), CLength(m_pText->begin(), m_pText->length()), false,
+               "Unable to append comment.", "Unable to append comment.");
+}
+
+void CXMLDocument::appendLeaf(CXMLNodeElement& element, oeUInt type, const char* pValue, oeUInt length,
+                              bool bInPlace, oeConstStr szValueError, oeConstStr szAppendError)
+{
+    PENDING<CXMLNode> pNode(CXMLNode::make(m_pStore, type));
+    if (bInPlace)
+    {
+        terminateAt(pValue + length);
+        pNode->borrowValue(pValue, length);
+    }
+    else
+    {
+        const oeResult result = pNode->assignValue(pValue, length);
+        if (OE_FAILED(result))
+            failWith(result, szValueError);
+    }
+    if (!element.adoptChild(pNode.get()))
+        fail(szAppendError);
+    pNode.release();
 }
 }

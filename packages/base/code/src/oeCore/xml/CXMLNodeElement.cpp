@@ -153,19 +153,29 @@ oeResult CXMLNodeElement::setValue(oeConstStr szValue)
     for (oeUInt i = children.size(); i-- > 0;)
         if (children[i]->m_Type == XML_NODE_TEXT)
             return children[i]->setValue(szValue);
-    if (m_Children.full())
+    return appendNew(XML_NODE_TEXT, "", 0, szValue);
+}
+
+oeResult CXMLNodeElement::appendNew(oeUInt type, const char* pName, oeUInt nameLength, oeConstStr szValue)
+{
+    const bool bAttribute = type == XML_NODE_ATTRIBUTE;
+    if ((bAttribute ? m_Attributes : m_Children).full())
         return OE_F_FAIL;
-    CXMLNode* pText = nullptr;
+    CXMLNode* pNode = nullptr;
     try
     {
-        pText = CXMLNode::make(m_pStore, XML_NODE_TEXT);
-        pText->m_Value.assign(m_pStore, szValue);
-        adoptChild(pText);
+        pNode = CXMLNode::make(m_pStore, type);
+        pNode->m_Name.assign(m_pStore, pName, nameLength);
+        pNode->m_Value.assign(m_pStore, szValue);
+        if (bAttribute)
+            adoptAttribute(pNode);
+        else
+            adoptChild(pNode);
     }
     catch (const std::bad_alloc&)
     {
-        if (pText)
-            destroy(pText);
+        if (pNode)
+            destroy(pNode);
         return OE_F_OUT_OF_MEMORY;
     }
     return 0;
@@ -309,23 +319,7 @@ oeResult CXMLNodeElement::setAttribute(oeConstStr szName, oeConstStr szValue)
         return OE_F_FAIL;
     if (CXMLNode* const pAttribute = findAttribute(pName, length))
         return pAttribute->setValue(szValue);
-    if (m_Attributes.full())
-        return OE_F_FAIL;
-    CXMLNode* pAttribute = nullptr;
-    try
-    {
-        pAttribute = CXMLNode::make(m_pStore, XML_NODE_ATTRIBUTE);
-        pAttribute->m_Name.assign(m_pStore, pName, length);
-        pAttribute->m_Value.assign(m_pStore, szValue);
-        adoptAttribute(pAttribute);
-    }
-    catch (const std::bad_alloc&)
-    {
-        if (pAttribute)
-            destroy(pAttribute);
-        return OE_F_OUT_OF_MEMORY;
-    }
-    return 0;
+    return appendNew(XML_NODE_ATTRIBUTE, pName, length, szValue);
 }
 
 oeConstStr CXMLNodeElement::getAttribute(oeConstStr szName)

@@ -81,6 +81,9 @@ private:
         bMade = true;
         return true;
     }
+    // A new node of the type (text or attribute) placed last; OE_F_FAIL when
+    // its list is full.
+    oeResult appendNew(oeUInt type, const char* pName, oeUInt nameLength, oeConstStr szValue);
     CXMLNode* findAttribute(oeConstStr szName) const;
     CXMLNode* findAttribute(const char* pName, oeUInt length) const;
 

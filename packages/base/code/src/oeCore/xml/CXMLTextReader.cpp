@@ -90,6 +90,34 @@ char CXMLTextReader::readProlog(bool bLeadingWhitespace)
     return c;
 }
 
+char CXMLTextReader::readTagName(CString& name, char c, bool& bEmpty)
+{
+    bEmpty = false;
+    for (;;)
+    {
+        if (!(classOf(c) & XML_C_NAME_END))
+        {
+            Append(name, c);
+            scanRun(XML_C_NAME_END, &name);
+            m_NameLine = m_Line;
+            c = get();
+        }
+        else
+            m_NameLine = m_Line;
+        if (c != '/')
+            return c;
+        const char next = get();
+        if (next == '>')
+        {
+            bEmpty = true;
+            return c;
+        }
+        Append(name, '/');
+        Append(name, next);
+        c = get();
+    }
+}
+
 void CXMLTextReader::readEntity(CString& out, bool bCarriageReturn)
 {
     Append(out, readEntity(bCarriageReturn));
@@ -134,57 +162,41 @@ void CXMLTextReader::readCDataStart()
 
 void CXMLTextReader::readCData(CString& text)
 {
-    text.resize(0);
-    for (;;)
-    {
-        scanRun(XML_C_BRACKET, &text);
-        consume();
-        oeUInt brackets = 1;
-        char c = get();
-        while (c == ']')
-        {
-            ++brackets;
-            c = get();
-        }
-        if (c == '>' && brackets >= 2)
-        {
-            for (; brackets > 2; --brackets)
-                Append(text, ']');
-            return;
-        }
-        for (; brackets; --brackets)
-            Append(text, ']');
-        Append(text, c);
-    }
+    readUntilClose(']', XML_C_BRACKET, &text);
 }
 
 void CXMLTextReader::readComment(CString* pText)
+{
+    readUntilClose('-', XML_C_DASH, pText);
+}
+
+void CXMLTextReader::readUntilClose(char mark, uint16_t markClass, CString* pText)
 {
     if (pText)
         pText->resize(0);
     for (;;)
     {
-        scanRun(XML_C_DASH, pText);
+        scanRun(markClass, pText);
         consume();
-        oeUInt dashes = 1;
+        oeUInt marks = 1;
         char c = get();
-        while (c == '-')
+        while (c == mark)
         {
-            ++dashes;
+            ++marks;
             c = get();
         }
-        if (c == '>' && dashes >= 2)
+        if (c == '>' && marks >= 2)
         {
-            // Dashes before the closing two belong to the text.
+            // Marks before the closing two belong to the text.
             if (pText)
-                for (; dashes > 2; --dashes)
-                    Append(*pText, '-');
+                for (; marks > 2; --marks)
+                    Append(*pText, mark);
             return;
         }
         if (pText)
         {
-            for (; dashes; --dashes)
-                Append(*pText, '-');
+            for (; marks; --marks)
+                Append(*pText, mark);
             Append(*pText, c);
         }
     }

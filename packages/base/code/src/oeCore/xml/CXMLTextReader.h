@@ -216,6 +216,11 @@ protected:
     // '<', then one processing instruction and one comment at most.
     // bLeadingWhitespace passes over white space before the '<'.
     char readProlog(bool bLeadingWhitespace);
+    // From c (read) on, a start tag's name into name: its runs and the '/'
+    // pairs inside it (a '/' not followed by '>' belongs to the name with the
+    // character after it). Answers the character after the name; bEmpty
+    // when "/>" ended the tag. m_NameLine: the line of the name's end.
+    char readTagName(CString& name, char c, bool& bEmpty);
     // After '&': up to ';', at most six characters; the replacement is
     // appended, or answered. bCarriageReturn knows "#13" too.
     void readEntity(CString& out, bool bCarriageReturn);
@@ -227,6 +232,9 @@ protected:
     // After "<!--": everything up to and including "-->"; the comment's text
     // into pText when given (emptied first).
     void readComment(CString* pText);
+    // Up to and including two marks and '>' ("]]>", "-->"); the text before
+    // them into pText when given (emptied first), lone marks included.
+    void readUntilClose(char mark, uint16_t markClass, CString* pText);
     // After "<?": everything up to and including "?>".
     void skipProcessingInstruction();
     // After "</": the name up to '>', which is read, into name (emptied first).
