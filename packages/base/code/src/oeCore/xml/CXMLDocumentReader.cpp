@@ -217,10 +217,11 @@ void CXMLDocument::readDocument()
 void CXMLDocument::readStartTag(CXMLNodeElement& element, char first, bool* pbEmpty)
 {
     CString& name = *m_pText;
-    name.resize(0);
     bool bEmpty = false;
     char c = first;
-    if (!(classOf(c) & XML_C_NAME_END))
+    if (classOf(c) & XML_C_NAME_END)
+        name.resize(0);
+    else
     {
         // Most names stand whole in the text, free of what a name may not
         // hold: the element points at them there.
@@ -240,7 +241,10 @@ void CXMLDocument::readStartTag(CXMLNodeElement& element, char first, bool* pbEm
         }
         // A name with '/' in it, or one that is refused, goes on from here.
         if (pName != name.begin())
+        {
+            name.resize(0);
             name.insert(name.end(), pName, pName + length);
+        }
         if (!bEnded)
             c = get();
     }
