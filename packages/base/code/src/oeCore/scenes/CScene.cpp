@@ -65,6 +65,20 @@ private:
     oeUInt& m_State;
 };
 
+// A flag set for a scope, or until end(); cleared on every way out.
+class CFlagScope
+{
+public:
+    explicit CFlagScope(bool& bFlag) : m_bFlag(bFlag) { m_bFlag = true; }
+    ~CFlagScope() { end(); }
+    void end() { m_bFlag = false; }
+    CFlagScope(const CFlagScope&) = delete;
+    CFlagScope& operator=(const CFlagScope&) = delete;
+
+private:
+    bool& m_bFlag;
+};
+
 // At most size - 1 characters, always terminated; null gives "".
 void CopyBounded(char* szTo, size_t size, oeConstStr szFrom)
 {
@@ -226,7 +240,9 @@ void CScene::clearInternal(bool bDestroying)
             raiseOwnEvent(CEvent_SceneUnloading(this));
 
         // The lowest priority first. Each leaves both orders before it goes,
-        // so that nothing reached from its destruction finds it again.
+        // so that nothing reached from its destruction finds it again. What
+        // the destructions keep waits in their order for the step below.
+        CFlagScope keepingTornDown(m_bKeepingTornDown);
         while (!m_EntitiesByPriority.empty())
         {
             const oeInt last = static_cast<oeInt>(m_EntitiesByPriority.size()) - 1;
@@ -249,6 +265,7 @@ void CScene::clearInternal(bool bDestroying)
             if (bDestroying)
                 disposeKeptEntity(pEntity);
         }
+        keepingTornDown.end();
         m_EntitiesByName.erase(m_EntitiesByName.begin(), m_EntitiesByName.end());
         releaseDeadPreCachedEntities(true);
 
@@ -344,7 +361,7 @@ oeResult CScene::update()
         return OE_F_SCENE_SAVING;
     CSceneStateScope updating(m_State, SCENE_STATE_UPDATING);
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
-        if (!m_DeadPreCachedEntities.empty())
+        if (!m_DeadPreCachedEntities.empty() || !m_TornDownKept.empty())
             releaseDeadPreCachedEntities(false);
 
         // Deferred entities: what joins the list meanwhile goes in this pass.

@@ -428,6 +428,7 @@ private:
     // them back in, so most need no sorting by name at all. A record that
     // goes early leaves a null (its slot is kept in the record).
     CArray<CEntity*> m_TornDownKept;
+    bool m_bKeepingTornDown = false;
     ENTITIES_BY_PRIORITY m_EntitiesByPriority;
     ENTITY_DESTROY_LIST m_EntityDestroyLists[2];
     ENTITY_DESTROY_LIST* m_pEntityDestroyList = &m_EntityDestroyLists[0];

@@ -330,14 +330,14 @@ void CScene::disposeKeptEntity(CEntity* pEntity)
 
 void CScene::releaseDeadPreCachedEntities(bool bAll)
 {
-    // What a tear-down kept goes too, in name order with the rest: its
-    // destructions ran from the lowest priority up, for equal priorities from
-    // the last name down, so it is sorted already unless priorities differ.
+    // What a tear-down kept is dead, and goes in name order with the rest:
+    // its destructions ran from the lowest priority up, for equal priorities
+    // from the last name down, so it is sorted already unless priorities differ.
     const auto after = [](CEntity* a, CEntity* b) {
         return OrderPreCached::compare(PRE_CACHED_ENTRY{a->getNameText(), a},
                                        PRE_CACHED_ENTRY{b->getNameText(), b}) > 0;
     };
-    if (bAll && !m_TornDownKept.empty())
+    if (!m_TornDownKept.empty())
     {
         CEntity** const pEnd = std::remove(m_TornDownKept.begin(), m_TornDownKept.end(), nullptr);
         m_TornDownKept.erase(pEnd, m_TornDownKept.end());
@@ -355,10 +355,9 @@ void CScene::releaseDeadPreCachedEntities(bool bAll)
         PRE_CACHED_SET::CIterator kept;
         const bool bDead = m_DeadPreCachedEntities.last(dead);
         const bool bKept = bAll && m_PreCachedEntities.last(kept);
-        while (bAll && next < m_TornDownKept.size() && !m_TornDownKept[static_cast<oeInt>(next)])
+        while (next < m_TornDownKept.size() && !m_TornDownKept[static_cast<oeInt>(next)])
             ++next;
-        CEntity* const pTornDown =
-            bAll && next < m_TornDownKept.size() ? m_TornDownKept[static_cast<oeInt>(next)] : nullptr;
+        CEntity* const pTornDown = next < m_TornDownKept.size() ? m_TornDownKept[static_cast<oeInt>(next)] : nullptr;
         if (!bDead && !bKept && !pTornDown)
             break;
         // The greatest of the three candidates.
@@ -387,8 +386,7 @@ void CScene::releaseDeadPreCachedEntities(bool bAll)
         pEntity->acquire();
         disposeKeptEntity(pEntity);
     }
-    if (bAll)
-        m_TornDownKept.erase(m_TornDownKept.begin(), m_TornDownKept.end());
+    m_TornDownKept.erase(m_TornDownKept.begin(), m_TornDownKept.end());
 }
 
 // A destroyed record waits for the next update, or for the end of the
@@ -396,7 +394,7 @@ void CScene::releaseDeadPreCachedEntities(bool bAll)
 oeResult CScene::addPreCachedEntity(CEntity* pEntity)
 {
     const bool bDead = (pEntity->getStateByte() & DEAD_RECORD) != 0;
-    if (bDead && m_State == SCENE_STATE_CLEARING)
+    if (bDead && m_bKeepingTornDown)
     {
         pEntity->setKeptSlot(m_TornDownKept.size());
         m_TornDownKept.pushBack(pEntity);
