@@ -5,9 +5,7 @@
 // transport read them) that crossed the loopback connection.
 //
 //   oeNetworkPair <Kitehawk> <work folder>
-#include "oePlatform/Event.h"
-#include "oePlatform/ProcessStart.h"
-#include "oePlatform/Thread.h"
+#include "ProcessPair.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,68 +14,10 @@
 
 namespace
 {
+using namespace OETest;
+
 constexpr uint32_t PORT_WAIT_MILLISECONDS = 60000;
 constexpr uint32_t RUN_WAIT_MILLISECONDS = 180000;
-
-// Paths come from the build, in the host's form. A Windows program run by an
-// emulator sees the host's root as drive Z:.
-std::string ProgramPath(const std::string& path)
-{
-#if defined(_WIN32)
-    if (!path.empty() && path[0] == '/')
-    {
-        std::string windows = "Z:" + path;
-        for (char& c : windows)
-            if (c == '/')
-                c = '\\';
-        return windows;
-    }
-#endif
-    return path;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::string text;
-    if (std::FILE* pFile = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pFile)) > 0)
-            text.append(buffer, count);
-        std::fclose(pFile);
-    }
-    return text;
-}
-
-struct RUN
-{
-    std::string program;
-    std::vector<std::string> arguments;
-    bool bStarted = false;
-    int exitCode = -1;
-    void* hDone = nullptr;
-};
-
-bool Run(RUN& run)
-{
-    std::vector<const char*> arguments;
-    for (const std::string& argument : run.arguments)
-        arguments.push_back(argument.c_str());
-    OE::Platform::PROCESS_START start;
-    start.bWait = true;
-    run.bStarted =
-        OE::Platform::StartProcess(run.program.c_str(), arguments.data(), arguments.size(), start, &run.exitCode);
-    return run.bStarted;
-}
-
-uint32_t RunOnThread(void* pArgument)
-{
-    RUN& run = *static_cast<RUN*>(pArgument);
-    Run(run);
-    OE::Platform::SetWaitEvent(run.hDone);
-    return 0;
-}
 
 // The port in "NetGame: listening on port <n>", or 0 while it is not there.
 unsigned FindPort(const std::string& log)
@@ -92,24 +32,6 @@ std::vector<std::string> Arguments(const std::string& log, const char* szMode, c
     return {"-Core.LogFile", log, "-Core.ApplicationFile", "oeNetGame.dll", "-NetGame.mode", szMode,
             "-NetGame.maxFrames", szMaxFrames};
 }
-
-// Each part in order, each after the one before.
-bool HoldsInOrder(const std::string& log, const std::vector<std::string>& parts, std::string& failures,
-                  const char* szWho)
-{
-    size_t at = 0;
-    for (const std::string& part : parts)
-    {
-        const size_t found = log.find(part, at);
-        if (found == std::string::npos)
-        {
-            failures += std::string(szWho) + " log lacks, in its place: " + part + "\n";
-            return false;
-        }
-        at = found + part.size();
-    }
-    return true;
-}
 }
 
 int main(int argc, char** argv)
@@ -121,13 +43,8 @@ int main(int argc, char** argv)
     }
     const std::string kitehawk = ProgramPath(argv[1]);
     const std::string work = ProgramPath(argv[2]);
-#if defined(_WIN32)
-    const char separator = '\\';
-#else
-    const char separator = '/';
-#endif
-    const std::string serverLog = work + separator + "server.log";
-    const std::string clientLog = work + separator + "client.log";
+    const std::string serverLog = work + PATH_SEPARATOR + "server.log";
+    const std::string clientLog = work + PATH_SEPARATOR + "client.log";
     std::remove(serverLog.c_str());
     std::remove(clientLog.c_str());
 
@@ -135,9 +52,7 @@ int main(int argc, char** argv)
     RUN server;
     server.program = kitehawk;
     server.arguments = Arguments(serverLog, "ListenServer", "12000");
-    server.hDone = OE::Platform::CreateWaitEvent(true, false, nullptr);
-    void* const hServer = OE::Platform::StartThread(&RunOnThread, 0, &server);
-    if (!server.hDone || !hServer)
+    if (!StartRun(server))
     {
         std::fprintf(stderr, "cannot start the server's thread\n");
         return 1;
@@ -168,7 +83,7 @@ int main(int argc, char** argv)
         failures += "the server named no port\n";
     }
 
-    if (OE::Platform::WaitForHandle(server.hDone, RUN_WAIT_MILLISECONDS) != OE::Platform::WAIT_RESULT_SIGNALED)
+    if (!EndRun(server, RUN_WAIT_MILLISECONDS))
     {
         failures += "the server did not end\n";
         std::fprintf(stderr, "%s", failures.c_str());
@@ -176,9 +91,6 @@ int main(int argc, char** argv)
         std::fflush(stderr);
         std::_Exit(1);
     }
-    OE::Platform::WaitForHandle(hServer, OE::Platform::WAIT_FOREVER);
-    OE::Platform::CloseWaitHandle(hServer);
-    OE::Platform::CloseWaitHandle(server.hDone);
 
     if (!server.bStarted)
         failures += "the server did not start\n";
