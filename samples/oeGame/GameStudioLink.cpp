@@ -81,6 +81,20 @@ public:
     }
 };
 
+// "Game: the scene holds A, B, C": what the studio's edits left.
+void LogScene()
+{
+    OE::IScene* const pScene = GetActiveScene();
+    OE::ENTITY_LIST list = {0, nullptr, nullptr};
+    if (!pScene || OE_FAILED(pScene->matchEntities("", &list, 0, OE::ENTITY_FILTER_ALL)))
+        return;
+    std::string line = "Game: the scene holds";
+    for (oeUInt i = 0; i < list.count; ++i)
+        line += std::string(i ? ", " : " ") + list.entities[i]->getName();
+    pScene->releaseEntityList(&list);
+    LogLine(line);
+}
+
 struct LINK
 {
     CSampleGraphics graphics;
@@ -169,6 +183,7 @@ bool UpdateStudioLink()
     if (!pLink->pReceiver->getConnection())
     {
         LogLine("Game: the studio has gone");
+        LogScene();
         return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(LINKED_FRAME_MILLISECONDS));
