@@ -1,8 +1,10 @@
 // A "Graphics" component for tests and harnesses of what asks it to refresh:
-// it counts the refreshes.
+// it counts the refreshes and runs what a test hands it in each.
 #pragma once
 
 #include "oeCore/oeGraphics.h"
+
+#include <functional>
 
 namespace OETest
 {
@@ -20,9 +22,12 @@ public:
     oeResult refresh() override
     {
         ++refreshes;
+        if (onRefresh)
+            onRefresh();
         return 0;
     }
 
     int refreshes = 0;
+    std::function<void()> onRefresh;
 };
 }

@@ -680,3 +680,26 @@ TEST_F(ReceiverWithClock, KeepsTheLinkAliveAfterAMinuteOfSilence)
     m_pClock->advanceSeconds(30.0);
     EXPECT_TRUE(exchange({}, 0).empty()) << "the minute starts again";
 }
+
+// The graphics runs game code in the middle of an update: an update from there
+// reads nothing, and a release of the last reference waits for the update's end.
+TEST_F(Receiver, GameCodeCalledBackInAnUpdateCannotPullItAway)
+{
+    IRemoteControlReceiver* const pReceiver = m_pReceiver;
+    oeResult nested = 0;
+    m_Graphics.onRefresh = [&] {
+        nested = pReceiver->update();
+        pReceiver->release();
+        m_pReceiver = nullptr;
+    };
+    const RC_MESSAGE refresh = Message(RC_MESSAGE_GRAPHICS_REFRESH);
+    const RC_MESSAGE set = SetProperty("Box", "body", "path", "after");
+    const std::vector<RC_MESSAGE> sent = exchange({refresh, set}, 3);
+    EXPECT_EQ(nested, OE_F_FAIL);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(uint32_t(sent[1].header.id), uint32_t(set.header.id)) << "the update went on";
+    EXPECT_EQ(sent[2].header.type, RC_MESSAGE_RECEIVER_LEAVING) << "then the receiver went";
+    EXPECT_EQ(property("Box.body.path"), "after");
+    void* pFace = nullptr;
+    EXPECT_EQ(GetComponentInstance("RemoteControlReceiver", OE_IID_OBJECT, &pFace), OE_F_UNKNOWN_COMPONENT_INSTANCE);
+}

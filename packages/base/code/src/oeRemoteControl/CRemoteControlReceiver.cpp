@@ -143,6 +143,23 @@ oeResult CRemoteControlReceiver::connect(oeConstStr szHost, uint16_t port)
 
 oeResult CRemoteControlReceiver::update()
 {
+    // Commands and the graphics run game code, which may call back: an update
+    // inside one reads nothing, and a release of the last reference waits for
+    // the end of this one.
+    if (m_bUpdating)
+        return OE_F_FAIL;
+    IObject* pKeep = nullptr;
+    m_Factory.createInstance(&pKeep);
+    m_bUpdating = true;
+    const oeResult result = readAndApply();
+    m_bUpdating = false;
+    if (pKeep)
+        pKeep->release();
+    return result;
+}
+
+oeResult CRemoteControlReceiver::readAndApply()
+{
     const bool bWasBlocking = m_pConnection && m_pConnection->isBlocking();
     oeResult result = OE_F_FAIL;
     bool bReceiveFailed = false;

@@ -79,6 +79,8 @@ private:
         uint32_t written;
     };
 
+    // The reading, applying and keeping alive of an update.
+    oeResult readAndApply();
     oeResult dispatch();
     void sendReceipt(uint32_t id);
     void disconnect();
@@ -114,5 +116,6 @@ private:
     IGraphics* m_pGraphics = nullptr;
     TRANSFER m_Transfer;
     bool m_bPublished = false;
+    bool m_bUpdating = false;
 };
 }
