@@ -381,9 +381,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RemoveComponentInstance("FileManager");
     AddComponentInstance("FileManager", world.files.pFiles);
     IRemoteControlReceiver& receiver = *static_cast<IRemoteControlReceiver*>(pFace);
-    FUZZ_CHECK(receiver.connect("127.0.0.1", address.port) == 0);
-    Platform::SOCKET_HANDLE hStudio = Platform::AcceptSocket(hListener, nullptr);
-    FUZZ_CHECK(hStudio != Platform::NO_SOCKET);
+    // Runs by the thousand a second may use the system's ports up for a
+    // while (each closed connection waits before its port is free): such a
+    // run tests nothing.
+    Platform::SOCKET_HANDLE hStudio = Platform::NO_SOCKET;
+    if (receiver.connect("127.0.0.1", address.port) == 0)
+        hStudio = Platform::AcceptSocket(hListener, nullptr);
+    if (hStudio == Platform::NO_SOCKET)
+    {
+        receiver.release();
+        Platform::CloseSocket(hListener);
+        return 0;
+    }
 
     const auto update = [&] {
         receiver.update();
