@@ -81,14 +81,14 @@ public:
     }
 };
 
-// "Game: the scene holds A, B, C": what the studio's edits left.
+// "Game: the studio left A, B, C": what its edits left in the scene.
 void LogScene()
 {
     OE::IScene* const pScene = GetActiveScene();
     OE::ENTITY_LIST list = {0, nullptr, nullptr};
     if (!pScene || OE_FAILED(pScene->matchEntities("", &list, 0, OE::ENTITY_FILTER_ALL)))
         return;
-    std::string line = "Game: the scene holds";
+    std::string line = "Game: the studio left";
     for (oeUInt i = 0; i < list.count; ++i)
         line += std::string(i ? ", " : " ") + list.entities[i]->getName();
     pScene->releaseEntityList(&list);
