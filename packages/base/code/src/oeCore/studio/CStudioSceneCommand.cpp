@@ -8,8 +8,6 @@
 #include "oeCore/oeRemoteControl.h"
 #include "oeCore/oeScriptable.h"
 
-#include <cstdarg>
-#include <cstdio>
 
 namespace OE
 {
@@ -49,14 +47,13 @@ void CStudioScene::CCommand::setDescription(oeConstStr szDescription)
     CopyString(m_szDescription, szDescription ? szDescription : "");
 }
 
-void CStudioScene::CCommand::describe(oeConstStr szFormat, ...)
+void CStudioScene::CCommand::describe(std::initializer_list<oeConstStr> parts)
 {
-    va_list args;
-    va_start(args, szFormat);
-    const int written = std::vsnprintf(m_szDescription, INIT_DESCRIPTION_SIZE, szFormat, args);
-    va_end(args);
-    if (written < 0)
-        m_szDescription[0] = 0;
+    size_t length = 0;
+    for (oeConstStr szPart : parts)
+        for (; szPart && *szPart && length < INIT_DESCRIPTION_SIZE - 1; ++szPart)
+            m_szDescription[length++] = *szPart;
+    m_szDescription[length] = 0;
 }
 
 oeResult CStudioScene::CCommand::getInterface(oeUInt id, void** ppInterface)
@@ -141,5 +138,27 @@ void CStudioScene::CCommand::readValueText(oeConstStr szEntity, oeConstStr szCom
         if (OE_SUCCEEDED(held.value.pType->toString(&szText, &held.value)) && szText)
             text = szText;
     }
+}
+
+void CValueBefore::read(IScene& scene, oeConstStr szEntity, oeConstStr szComponent, oeConstStr szProperty)
+{
+    FreeScriptValue(&m_Value);
+    m_bText = false;
+    if (OE_FAILED(scene.getEntityProperty(szEntity, szComponent, szProperty, &m_Value)))
+        FreeScriptValue(&m_Value);
+}
+
+const CString& CValueBefore::text()
+{
+    if (!m_bText)
+    {
+        oeConstStr szText = nullptr;
+        if (m_Value.pType && OE_SUCCEEDED(m_Value.pType->toString(&szText, &m_Value)) && szText)
+            m_Text = szText;
+        else
+            m_Text = "";
+        m_bText = true;
+    }
+    return m_Text;
 }
 }

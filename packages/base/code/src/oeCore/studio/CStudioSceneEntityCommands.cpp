@@ -63,7 +63,7 @@ oeResult CStudioScene::CCreateEntity::init(const IEntityState* pState, bool bWar
     }
     m_bWarmUp = bWarmUp;
     m_ppOut = ppEntity;
-    describe("%s created", m_pState->getName());
+    describe({m_pState->getName(), " created"});
     return 0;
 }
 
@@ -104,7 +104,7 @@ oeResult CStudioScene::CDestroyEntity::init(oeConstStr szName, bool bDeferred)
     if (OE_FAILED(result))
         return result;
     m_bDeferred = bDeferred;
-    describe("%s destroyed", m_pState->getName());
+    describe({m_pState->getName(), " destroyed"});
     return 0;
 }
 
@@ -148,7 +148,7 @@ oeResult CStudioScene::CCloneEntity::init(IEntity* pSource, oeConstStr szNewName
     m_pSource = pSource;
     m_bWarmUp = bWarmUp;
     m_ppOut = ppClone;
-    describe("%s cloned", m_szNewName);
+    describe({m_szNewName, " cloned"});
     return 0;
 }
 
@@ -176,7 +176,7 @@ oeResult CStudioScene::CRenameEntity::init(IEntity* pEntity, oeConstStr szNewNam
     if (!CopyWholeName(m_szOldName, pEntity->getName()) || !CopyWholeName(m_szNewName, szNewName))
         return OE_F_INVALID_ENTITY_NAME;
     m_ppOut = ppRenamed;
-    describe("%s renamed", m_szOldName);
+    describe({m_szOldName, " renamed"});
     return 0;
 }
 
@@ -232,7 +232,7 @@ oeResult CStudioScene::CAddEntityComponent::init(oeConstStr szEntity, const IEnt
         return OE_F_OUT_OF_MEMORY;
     m_Entity = szEntity;
     m_ppOut = ppComponent;
-    describe("Added %s component to %s", m_pState->getName(), m_Entity.c_str());
+    describe({"Added ", m_pState->getName(), " component to ", m_Entity.c_str()});
     return 0;
 }
 
@@ -288,7 +288,7 @@ oeResult CStudioScene::CRemoveEntityComponent::init(oeConstStr szEntity, oeConst
     if (OE_FAILED(result))
         return result == OE_F_INVALID_ENTITY_COMPONENT ? OE_F_UNKNOWN_ENTITY_COMPONENT_NAME : result;
     m_Entity = szEntity;
-    describe("Removed %s component from %s", m_pState->getName(), m_Entity.c_str());
+    describe({"Removed ", m_pState->getName(), " component from ", m_Entity.c_str()});
     return 0;
 }
 

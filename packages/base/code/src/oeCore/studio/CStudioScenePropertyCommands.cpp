@@ -7,6 +7,8 @@
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeScriptable.h"
 
+#include <utility>
+
 namespace OE
 {
 namespace
@@ -45,17 +47,20 @@ CStudioScene::CSetProperty::~CSetProperty()
 oeResult CStudioScene::CSetProperty::init(oeConstStr szEntity, oeConstStr szComponent, oeConstStr szProperty,
                                           oeConstStr szValue)
 {
-    m_Entity = szEntity;
-    m_Component = szComponent;
-    m_Property = szProperty;
+    if (!CopyWholeName(m_szEntity, szEntity))
+        return OE_F_INVALID_ENTITY_NAME;
+    if (!CopyWholeName(m_szComponent, szComponent))
+        return OE_F_UNKNOWN_ENTITY_COMPONENT_NAME;
+    if (!CopyWholeName(m_szProperty, szProperty))
+        return OE_F_UNKNOWN_ENTITY_PROPERTY_NAME;
     m_NewValue = szValue;
-    readValueText(szEntity, szComponent, szProperty, m_OldValue);
-    m_PathHash = PathHash(m_Entity.c_str(), m_Component.c_str(), m_Property.c_str());
+    m_OldValue.read(scene(), szEntity, szComponent, szProperty);
+    m_PathHash = PathHash(m_szEntity, m_szComponent, m_szProperty);
     EDIT_HANDLER_REF handler;
     if (OE_SUCCEEDED(handler.resolve(&studio(), szEntity, szComponent)) && handler)
     {
         const SCRIPTING_INFO* const pInfo = ScriptingInfoOf(handler.getComponent());
-        const int16_t index = szProperty ? FindPropertyIndex(szProperty, pInfo) : -1;
+        const int16_t index = FindPropertyIndex(m_szProperty, pInfo);
         if (index >= 0)
         {
             CHeldValue value;
@@ -63,13 +68,13 @@ oeResult CStudioScene::CSetProperty::init(oeConstStr szEntity, oeConstStr szComp
                                                              m_NewValue.c_str());
             if (OE_FAILED(parsed))
                 return parsed;
-            const oeResult made = handler->createPropertyEdit(szProperty, &value.value, &m_pEdit);
+            const oeResult made = handler->createPropertyEdit(m_szProperty, &value.value, &m_pEdit);
             if (OE_FAILED(made))
                 return made;
             m_pApplyEdit = m_pEdit;
         }
     }
-    describe("%s of %s.%s set to %s", m_Property.c_str(), m_Entity.c_str(), m_Component.c_str(), m_NewValue.c_str());
+    describe({m_szProperty, " of ", m_szEntity, ".", m_szComponent, " set to ", m_NewValue.c_str()});
     return 0;
 }
 
@@ -85,8 +90,8 @@ oeResult CStudioScene::CSetProperty::getInterface(oeUInt id, void** ppInterface)
 
 oeResult CStudioScene::CSetProperty::setText(const CString& value)
 {
-    mirrorSetProperty(m_Entity.c_str(), m_Component.c_str(), m_Property.c_str(), value.c_str());
-    return scene().setEntityProperty(m_Entity.c_str(), m_Component.c_str(), m_Property.c_str(), value.c_str());
+    mirrorSetProperty(m_szEntity, m_szComponent, m_szProperty, value.c_str());
+    return scene().setEntityProperty(m_szEntity, m_szComponent, m_szProperty, value.c_str());
 }
 
 oeResult CStudioScene::CSetProperty::doExecute()
@@ -96,22 +101,23 @@ oeResult CStudioScene::CSetProperty::doExecute()
 
 oeResult CStudioScene::CSetProperty::doUnExecute()
 {
-    return m_pEdit ? m_pEdit->revert() : setText(m_OldValue);
+    return m_pEdit ? m_pEdit->revert() : setText(m_OldValue.text());
 }
 
 int CStudioScene::CSetProperty::comparePaths(const CSetProperty& a, const CSetProperty& b)
 {
-    int d = StrICmp(a.m_Entity.c_str(), b.m_Entity.c_str());
+    int d = StrICmp(a.m_szEntity, b.m_szEntity);
     if (d == 0)
-        d = StrICmp(a.m_Component.c_str(), b.m_Component.c_str());
+        d = StrICmp(a.m_szComponent, b.m_szComponent);
     if (d == 0)
-        d = StrICmp(a.m_Property.c_str(), b.m_Property.c_str());
+        d = StrICmp(a.m_szProperty, b.m_szProperty);
     return d;
 }
 
 void CStudioScene::CSetProperty::takeOver(CSetProperty& later)
 {
-    m_NewValue = later.m_NewValue;
+    // The later set is done with its text: it is never run again.
+    std::swap(m_NewValue, later.m_NewValue);
     m_pApplyEdit = later.m_pEdit;
 }
 
@@ -123,8 +129,8 @@ oeResult CStudioScene::CResetProperty::init(oeConstStr szEntity, oeConstStr szCo
     m_Component = szComponent;
     m_Property = szProperty;
     readValueText(szEntity, szComponent, szProperty, m_OldValue);
-    describe("%s reset of %s.%s to %s", m_Property.c_str(), m_Entity.c_str(), m_Component.c_str(),
-             m_OldValue.c_str());
+    describe({m_Property.c_str(), " reset of ", m_Entity.c_str(), ".", m_Component.c_str(), " to ",
+              m_OldValue.c_str()});
     return 0;
 }
 
@@ -179,7 +185,7 @@ oeResult CStudioScene::CExecuteCommand::init(oeConstStr szEntity, oeConstStr szC
             return made;
     }
     m_pResultOut = pResult;
-    describe("Command %s", m_szCommand);
+    describe({"Command ", m_szCommand});
     return 0;
 }
 

@@ -22,6 +22,7 @@
 #include "oeCore/studio/CStudioScene.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace OE
 {
@@ -49,10 +50,31 @@ struct CHeldValue
     SCRIPT_VALUE value = {};
 };
 
-// Layer and tag names hold 127 characters, command names 63.
+// A property's value when a command was made, read then and turned into
+// text only when an undo asks for it: most edits are never undone.
+class CValueBefore
+{
+public:
+    CValueBefore() = default;
+    CValueBefore(const CValueBefore&) = delete;
+    CValueBefore& operator=(const CValueBefore&) = delete;
+    ~CValueBefore() { FreeScriptValue(&m_Value); }
+
+    void read(IScene& scene, oeConstStr szEntity, oeConstStr szComponent, oeConstStr szProperty);
+    // "" for a value that could not be read.
+    const CString& text();
+
+private:
+    SCRIPT_VALUE m_Value = {};
+    CString m_Text;
+    bool m_bText = false;
+};
+
+// Layer and tag names hold 127 characters, command and property names 63.
 constexpr size_t STUDIO_LAYER_NAME_SIZE = 128;
 constexpr size_t STUDIO_TAG_NAME_SIZE = 128;
 constexpr size_t STUDIO_COMMAND_NAME_SIZE = 64;
+constexpr size_t STUDIO_PROPERTY_NAME_SIZE = 64;
 
 class CStudioScene::CCommand : public IUndoCommand
 {
@@ -77,8 +99,8 @@ public:
 protected:
     virtual oeResult doExecute() = 0;
     virtual oeResult doUnExecute() = 0;
-    // printf-style, cut to 94 characters.
-    void describe(oeConstStr szFormat, ...) OE_PRINTF_FORMAT(2, 3);
+    // The parts one after the other, cut to 94 characters; null adds nothing.
+    void describe(std::initializer_list<oeConstStr> parts);
 
     // The remote-control messages of the entity edits, each sent only while
     // the studio scene mirrors edits.
@@ -230,10 +252,11 @@ private:
     oeResult doExecute() override;
     oeResult setText(const CString& value);
 
-    CString m_Entity;
-    CString m_Component;
-    CString m_Property;
-    CString m_OldValue;
+    // Names in fields of their own: a set is made for every drag step.
+    char m_szEntity[ENTITY_NAME_SIZE];
+    char m_szComponent[ENTITY_COMPONENT_NAME_SIZE];
+    char m_szProperty[STUDIO_PROPERTY_NAME_SIZE];
+    CValueBefore m_OldValue;
     CString m_NewValue;
     IEntityComponentEdit* m_pEdit = nullptr;
     // m_pEdit, or the edit object of the set merged last (owned by it).
