@@ -1,7 +1,7 @@
 // Studio scenes. Pairs: BM_Studio_SetPropertyUndoable (a property set
 // through a studio scene: its command, the value from before, the history,
-// the notification and the mirror message to a transmitter that keeps
-// nothing) against BM_Studio_SetPropertyOnScene (the same set on the wrapped
+// the notification and the mirror message, to a studio and a transmitter
+// that keep nothing) against BM_Studio_SetPropertyOnScene (the same set on the wrapped
 // scene); BM_Studio_MergeSets1000 (1,000 sets of 10 properties folded by a
 // merging group, the sets made outside the timing) against
 // BM_Studio_MergeSetsStdMap1000 (the same paths and values kept in a std::map
@@ -17,6 +17,7 @@
 #include "BenchParts.h"
 #include "BenchSummary.h"
 #include "SceneSystem.h"
+#include "StudioStandIns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,46 +27,6 @@
 
 namespace
 {
-// A studio and a transmitter that take what they are given and keep nothing.
-class CQuietStudio final : public OE::IStudio
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_STUDIO && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IStudio*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult notify(oeInt, oeConstStr szText) override
-    {
-        benchmark::DoNotOptimize(szText);
-        return 0;
-    }
-};
-
-class CQuietTransmitter final : public OE::IRemoteControlTransmitter
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_REMOTE_CONTROL_TRANSMITTER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IRemoteControlTransmitter*>(this);
-        return 0;
-    }
-    void release() override {}
-    uint8_t getNumReceivers() override { return 0; }
-    const OE::RC_SOCKET_ADDRESS* getReceiverAddress(oeUInt) override { return nullptr; }
-    oeResult send(OE::RC_MESSAGE_HEADER* pMsg) override
-    {
-        benchmark::DoNotOptimize(pMsg);
-        return 0;
-    }
-    oeResult update() override { return 0; }
-};
-
 const int PATHS = 10;
 
 // The studio scene "Studio" over ten crates, each with a "body" of one "mass".
@@ -74,6 +35,8 @@ class CStudioBenchWorld
 public:
     CStudioBenchWorld()
     {
+        m_Studio.bKeep = false;
+        m_Transmitter.bKeep = false;
         OETest::MakeTemplate("Crate", {"body"}, "Part");
         AddComponentInstance("Studio", &m_Studio);
         AddComponentInstance("RemoteControlTransmitter", &m_Transmitter);
@@ -102,8 +65,8 @@ private:
     OEBench::CPartModule<OEBench::CMassPart> m_Module{
         65, "StudioBench", {"Part", "A part.", __FILE__, OEBench::CMassPart::scriptingTable().getInfo(), 0, 0}};
     OETest::CSceneSystem m_System{&m_Module};
-    CQuietStudio m_Studio;
-    CQuietTransmitter m_Transmitter;
+    OETest::CRecordingStudio m_Studio;
+    OETest::CRecordingTransmitter m_Transmitter;
     OE::IStudioScene* m_pStudio = nullptr;
     std::vector<std::string> m_Names;
     std::vector<std::string> m_Values;

@@ -10,6 +10,7 @@
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/oeCommands.h"
+#include "oeCore/oeEntity.h"
 #include "oeCore/oeScene.h"
 
 #include <string>
@@ -23,6 +24,24 @@ inline std::vector<std::string> g_CommandCalls;
 inline oeConstStr TextArg(const OE::SCRIPT_VALUE& value)
 {
     return value.data.szText ? value.data.szText : "";
+}
+
+// The scriptable implementation of an entity's component in the scene, seen
+// as T; null when there is none.
+template <class T> T* ImplOf(OE::IScene& scene, oeConstStr szEntity, oeConstStr szComponent)
+{
+    OE::IEntity* pEntity = nullptr;
+    if (OE_FAILED(scene.acquireEntity(szEntity, &pEntity, false)) || !pEntity)
+        return nullptr;
+    OE::IEntityComponent* pComponent = nullptr;
+    pEntity->acquireEntityComponent(szComponent, &pComponent, false);
+    pEntity->release();
+    if (!pComponent)
+        return nullptr;
+    OE::IScriptable* pScriptable = nullptr;
+    pComponent->getInterface(OE_IID_SCRIPTABLE, reinterpret_cast<void**>(&pScriptable));
+    pComponent->release();
+    return static_cast<T*>(pScriptable);
 }
 
 class CFakeCore final : public OE::CScriptable<CFakeCore>, public OE::IObject

@@ -40,18 +40,7 @@ protected:
     // The component implementation of an entity of the scene (active when null).
     template <class T> T* implOf(oeConstStr szEntity, oeConstStr szComponent, OE::IScene* pScene = nullptr)
     {
-        OE::IEntity* pEntity = nullptr;
-        if (OE_FAILED((pScene ? pScene : m_pScene)->acquireEntity(szEntity, &pEntity, false)) || !pEntity)
-            return nullptr;
-        OE::IEntityComponent* pComponent = nullptr;
-        pEntity->acquireEntityComponent(szComponent, &pComponent, false);
-        pEntity->release();
-        if (!pComponent)
-            return nullptr;
-        OE::IScriptable* pScriptable = nullptr;
-        pComponent->getInterface(OE_IID_SCRIPTABLE, reinterpret_cast<void**>(&pScriptable));
-        pComponent->release();
-        return static_cast<T*>(pScriptable);
+        return ImplOf<T>(pScene ? *pScene : *m_pScene, szEntity, szComponent);
     }
     CEngine* engineOf(oeConstStr szEntity, OE::IScene* pScene = nullptr)
     {

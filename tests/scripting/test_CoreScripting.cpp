@@ -1,3 +1,4 @@
+#include "StudioStandIns.h"
 #include "VirtualSlot.h"
 #include "commands/CoreWorld.h"
 #include "scenes/SceneFiles.h"
@@ -29,44 +30,8 @@ namespace
 using OETest::CLogCapture;
 using OETest::CoreWorld;
 
-// Stands in for the studio's "Studio" component: only looked up.
-class CFakeStudio final : public OE::IObject
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_STUDIO && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = this;
-        return 0;
-    }
-    void release() override {}
-};
-
-// Keeps the messages handed to it.
-class CFakeTransmitter final : public OE::IRemoteControlTransmitter
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_REMOTE_CONTROL_TRANSMITTER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IRemoteControlTransmitter*>(this);
-        return 0;
-    }
-    void release() override {}
-    uint8_t getNumReceivers() override { return 1; }
-    const OE::RC_SOCKET_ADDRESS* getReceiverAddress(oeUInt) override { return nullptr; }
-    oeResult send(OE::RC_MESSAGE_HEADER* pMsg) override
-    {
-        const uint32_t size = pMsg->size;
-        sent.emplace_back(reinterpret_cast<const char*>(pMsg), size);
-        return 0;
-    }
-    oeResult update() override { return 0; }
-
-    std::vector<std::string> sent;
-};
+using OETest::CRecordingStudio;
+using OETest::CRecordingTransmitter;
 
 class CoreScripting : public CoreWorld
 {
@@ -384,7 +349,7 @@ TEST_F(CoreScripting, ComponentInstancesOnlyItsOwnAreDestroyed)
     EXPECT_EQ(run("destroyComponentInstance", {"Undo"}), 0);
     EXPECT_EQ(GetComponentInstance("Undo", OE_IID_OBJECT, &pFound), OE_F_UNKNOWN_COMPONENT_INSTANCE);
     // The core's own is refused and stays; so is one of a plug-in.
-    CFakeStudio studio;
+    CRecordingStudio studio;
     ASSERT_EQ(AddComponentInstance("Studio", &studio), 0);
     EXPECT_EQ(run("destroyComponentInstance", {"Core"}), 0);
     EXPECT_EQ(run("destroyComponentInstance", {"Studio"}), 0);
@@ -522,21 +487,21 @@ TEST_F(CoreScripting, RenameReachesRunningGamesOnlyWhenItHappened)
 {
     ASSERT_NE(create("Ship"), nullptr);
     ASSERT_NE(create("Comet"), nullptr);
-    CFakeStudio studio;
-    CFakeTransmitter transmitter;
+    CRecordingStudio studio;
+    CRecordingTransmitter transmitter;
     ASSERT_EQ(AddComponentInstance("RemoteControlTransmitter", &transmitter), 0);
 
     // No studio: the fetch's failure is the result and nothing is sent,
     // whether the scene renamed the entity or not.
     EXPECT_EQ(m_pCore->renameEntity("Ship", "Ship2"), OE_F_UNKNOWN_COMPONENT_INSTANCE);
-    EXPECT_TRUE(transmitter.sent.empty());
+    EXPECT_TRUE(transmitter.messages.empty());
     const bool bRenames = !live("Ship");
     const std::string name = bRenames ? "Ship2" : "Ship";
 
     ASSERT_EQ(AddComponentInstance("Studio", &studio), 0);
     // Onto a name in use: the rename fails, so no game hears of it.
     EXPECT_EQ(m_pCore->renameEntity(name.c_str(), "Comet"), 0);
-    EXPECT_TRUE(transmitter.sent.empty());
+    EXPECT_TRUE(transmitter.messages.empty());
     EXPECT_TRUE(live(name.c_str()));
     EXPECT_EQ(m_pCore->renameEntity("Ghost", "Ghost2"), OE_F_UNKNOWN_ENTITY_NAME);
 
@@ -546,8 +511,8 @@ TEST_F(CoreScripting, RenameReachesRunningGamesOnlyWhenItHappened)
     if (bRenames)
     {
         EXPECT_TRUE(live(newName.c_str()));
-        ASSERT_EQ(transmitter.sent.size(), 1u);
-        const std::string& bytes = transmitter.sent[0];
+        ASSERT_EQ(transmitter.messages.size(), 1u);
+        const std::string& bytes = transmitter.messages[0];
         ASSERT_EQ(bytes.size(), 521u);
         OE::RC_RENAME_ENTITY_MESSAGE message;
         std::memcpy(&message, bytes.data(), sizeof message);
@@ -559,7 +524,7 @@ TEST_F(CoreScripting, RenameReachesRunningGamesOnlyWhenItHappened)
     else
     {
         // The scene cannot rename yet.
-        EXPECT_TRUE(transmitter.sent.empty());
+        EXPECT_TRUE(transmitter.messages.empty());
     }
     EXPECT_EQ(RemoveComponentInstance("Studio"), 0);
     EXPECT_EQ(RemoveComponentInstance("RemoteControlTransmitter"), 0);

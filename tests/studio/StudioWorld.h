@@ -5,6 +5,7 @@
 // objects), and the studio scene "Studio", active, with Ship and Tug in it.
 #pragma once
 
+#include "StudioStandIns.h"
 #include "commands/CommandFakes.h"
 #include "scenes/SceneWorld.h"
 
@@ -24,83 +25,6 @@
 
 namespace OETest
 {
-// "82:<text>" for each notification; the action runs after it is noted.
-class CRecordingStudio final : public OE::IStudio
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_STUDIO && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IStudio*>(this);
-        return 0;
-    }
-    void release() override {}
-    oeResult notify(oeInt code, oeConstStr szText) override
-    {
-        heard.push_back(std::to_string(code) + ":" + (szText ? szText : "(null)"));
-        if (action)
-            action();
-        return 0;
-    }
-
-    std::vector<std::string> heard;
-    std::function<void()> action;
-};
-
-// Each message handed over, as one readable line, and its header.
-class CRecordingTransmitter final : public OE::IRemoteControlTransmitter
-{
-public:
-    oeResult getInterface(oeUInt id, void** ppInterface) override
-    {
-        if (id != OE_IID_REMOTE_CONTROL_TRANSMITTER && id != OE_IID_OBJECT)
-            return OE_F_NO_INTERFACE;
-        *ppInterface = static_cast<OE::IRemoteControlTransmitter*>(this);
-        return 0;
-    }
-    void release() override {}
-    uint8_t getNumReceivers() override { return 1; }
-    const OE::RC_SOCKET_ADDRESS* getReceiverAddress(oeUInt) override { return nullptr; }
-    oeResult update() override { return 0; }
-    oeResult send(OE::RC_MESSAGE_HEADER* pMsg) override
-    {
-        headers.push_back(*pMsg);
-        OE::RC_MESSAGE message;
-        std::memset(&message, 0, sizeof message);
-        std::memcpy(&message, pMsg, pMsg->size <= sizeof message ? pMsg->size : sizeof message);
-        sent.push_back(describe(message));
-        return 0;
-    }
-
-    static std::string describe(const OE::RC_MESSAGE& message)
-    {
-        switch (message.header.type)
-        {
-        case OE::RC_MESSAGE_SET_PROPERTY:
-            return std::string("set ") + message.setProperty.szEntityName + "." + message.setProperty.szComponentName +
-                   "." + message.setProperty.szPropertyName + " " + message.setProperty.szValue;
-        case OE::RC_MESSAGE_CREATE_ENTITY:
-            return std::string("create ") + message.createEntity.szEntityName + " " +
-                   message.createEntity.szTemplateName + " " + std::to_string(message.createEntity.priority) + " " +
-                   std::to_string(message.createEntity.flags);
-        case OE::RC_MESSAGE_DESTROY_ENTITY:
-            return std::string("destroy ") + message.destroyEntity.szEntityName + " " +
-                   std::to_string(message.destroyEntity.deferred);
-        case OE::RC_MESSAGE_CLONE_ENTITY:
-            return std::string("clone ") + message.cloneEntity.szSourceName + " " + message.cloneEntity.szNewName +
-                   " " + std::to_string(message.cloneEntity.flag);
-        case OE::RC_MESSAGE_FILE_HEADER:
-            return std::string("file ") + message.fileHeader.szFileName;
-        default:
-            return "type " + std::to_string(message.header.type);
-        }
-    }
-
-    std::vector<std::string> sent;
-    std::vector<OE::RC_MESSAGE_HEADER> headers;
-};
-
 class CDial;
 
 // What the dials' edit objects did, in order: "apply 5", "revert 3", "turn 2".
@@ -265,18 +189,7 @@ protected:
 
     template <class T> T* implOf(oeConstStr szEntity, oeConstStr szComponent)
     {
-        OE::IEntity* pEntity = nullptr;
-        if (OE_FAILED(wrapped().acquireEntity(szEntity, &pEntity, false)) || !pEntity)
-            return nullptr;
-        OE::IEntityComponent* pComponent = nullptr;
-        pEntity->acquireEntityComponent(szComponent, &pComponent, false);
-        pEntity->release();
-        if (!pComponent)
-            return nullptr;
-        OE::IScriptable* pScriptable = nullptr;
-        pComponent->getInterface(OE_IID_SCRIPTABLE, reinterpret_cast<void**>(&pScriptable));
-        pComponent->release();
-        return static_cast<T*>(pScriptable);
+        return ImplOf<T>(wrapped(), szEntity, szComponent);
     }
     CEngine* engineOf(oeConstStr szEntity) { return implOf<CEngine>(szEntity, "Engine"); }
     CDial* dialOf(oeConstStr szEntity) { return implOf<CDial>(szEntity, "Dial"); }

@@ -195,18 +195,18 @@ TEST_F(StudioScene, WithoutStudioOrTransmitterItIsHandedOutAndStaysQuiet)
     EXPECT_EQ(GetStudioScene("quiet", &pFound), 0);
     EXPECT_EQ(pFound, pQuiet);
     ASSERT_NE(create("Ship", "Ship", nullptr, pQuiet->getScene()), nullptr);
-    m_Transmitter.sent.clear();
+    m_Transmitter.messages.clear();
     EXPECT_EQ(pQuiet->destroyEntity("Ship", false), 0);
     EXPECT_EQ(OE::CStudioScene::fromInterface(pQuiet)->undo(), 0);
     // Without "Studio" no transmitter was looked up either.
-    EXPECT_TRUE(m_Transmitter.sent.empty());
+    EXPECT_TRUE(m_Transmitter.messages.empty());
     EXPECT_TRUE(m_Studio.heard.empty());
     AddComponentInstance("Studio", &m_Studio);
 }
 
 TEST_F(StudioScene, DefaultNamesAndTheirMirrors)
 {
-    m_Transmitter.sent.clear();
+    m_Transmitter.messages.clear();
     OE::IEntity* pEntity = nullptr;
     ASSERT_EQ(m_pStudio->createEntity("", "Ship", OE::NULL_ENTITY_PRIORITY, 0, false, 0, false, &pEntity), 0);
     ASSERT_NE(pEntity, nullptr);
@@ -230,7 +230,7 @@ TEST_F(StudioScene, DefaultNamesAndTheirMirrors)
     EXPECT_EQ(undo().undo(), 0);
     EXPECT_EQ(undo().redo(), 0);
     EXPECT_TRUE(liveInStudio("_Ship_1"));
-    EXPECT_EQ(m_Transmitter.sent, (std::vector<std::string>{
+    EXPECT_EQ(m_Transmitter.lines(), (std::vector<std::string>{
                                       "create _Ship_0 Ship 32768 0",
                                       "destroy _Ship_0 1",
                                       "create _Ship_0 Ship 32768 0",
@@ -239,10 +239,10 @@ TEST_F(StudioScene, DefaultNamesAndTheirMirrors)
                                       "clone Ship _Ship_1 1",
                                   }));
     // Each message is whole and has an id of its own.
-    ASSERT_EQ(m_Transmitter.headers.size(), 6u);
+    ASSERT_EQ(m_Transmitter.messages.size(), 6u);
     // Packed fields, read by value.
-    const auto size = [this](size_t i) { return uint32_t{m_Transmitter.headers[i].size}; };
-    const auto id = [this](size_t i) { return uint32_t{m_Transmitter.headers[i].id}; };
+    const auto size = [this](size_t i) { return uint32_t{m_Transmitter.message(i).header.size}; };
+    const auto id = [this](size_t i) { return uint32_t{m_Transmitter.message(i).header.id}; };
     EXPECT_EQ(size(0), sizeof(OE::RC_CREATE_ENTITY_MESSAGE));
     EXPECT_EQ(size(1), sizeof(OE::RC_DESTROY_ENTITY_MESSAGE));
     EXPECT_EQ(size(3), sizeof(OE::RC_CLONE_ENTITY_MESSAGE));
@@ -442,7 +442,7 @@ TEST_F(StudioScene, NoMirrorWhileLoading)
     ASSERT_EQ(wrapped().registerForEvent(&handler, OE::EVENT_TYPE_ENTITY_CREATED, 0), 0);
     OE::ISceneState* const pState = CreateSceneState();
     ASSERT_EQ(pState->createEntityState("Barge", "Ship", OE::NULL_ENTITY_PRIORITY, nullptr), 0);
-    m_Transmitter.sent.clear();
+    m_Transmitter.messages.clear();
     EXPECT_EQ(m_pStudio->load(pState, OE::SCENE_LOAD_CLEAR, nullptr), 0);
     pState->release();
     // Made during the load, and so no change since it.
@@ -450,16 +450,16 @@ TEST_F(StudioScene, NoMirrorWhileLoading)
     EXPECT_FALSE(m_pStudio->isModified());
     ASSERT_NE(engineOf("Barge"), nullptr);
     EXPECT_EQ(engineOf("Barge")->m_Thrust, 6.0f);
-    EXPECT_TRUE(m_Transmitter.sent.empty());
+    EXPECT_TRUE(m_Transmitter.messages.empty());
     // Loaded: the same edit now goes out.
     EXPECT_EQ(m_pStudio->setEntityProperty("Barge", "Engine", "thrust", "7"), 0);
-    EXPECT_EQ(m_Transmitter.sent, (std::vector<std::string>{"set Barge.Engine.thrust 7"}));
+    EXPECT_EQ(m_Transmitter.lines(), (std::vector<std::string>{"set Barge.Engine.thrust 7"}));
     EXPECT_EQ(wrapped().unregisterForEvent(&handler, OE::EVENT_TYPE_ENTITY_CREATED), 0);
 }
 
 TEST_F(StudioScene, MergingGroupUndoesToBeforeTheFirstSetAndRedoesTheLast)
 {
-    m_Transmitter.sent.clear();
+    m_Transmitter.messages.clear();
     ASSERT_EQ(m_pStudio->beginMergingUndoGroup("Drag"), 0);
     for (const char* szValue : {"2", "3", "4"})
         EXPECT_EQ(m_pStudio->setEntityProperty("Tug", "Engine", "thrust", szValue), 0);
@@ -468,7 +468,7 @@ TEST_F(StudioScene, MergingGroupUndoesToBeforeTheFirstSetAndRedoesTheLast)
     EXPECT_EQ(undo().endUndoGroup(), 0u);
     EXPECT_EQ(undo().getUndoSize(), 1u);
     EXPECT_STREQ(undo().getUndoDesc(0), "Drag");
-    m_Transmitter.sent.clear();
+    m_Transmitter.messages.clear();
 
     EXPECT_EQ(undo().undo(), 0);
     EXPECT_EQ(engineOf("Tug")->m_Thrust, 1.0f);
@@ -476,7 +476,7 @@ TEST_F(StudioScene, MergingGroupUndoesToBeforeTheFirstSetAndRedoesTheLast)
     EXPECT_EQ(undo().redo(), 0);
     EXPECT_EQ(engineOf("Tug")->m_Thrust, 4.0f);
     // By path, not in the order made: undone backwards, redone forwards.
-    EXPECT_EQ(m_Transmitter.sent, (std::vector<std::string>{
+    EXPECT_EQ(m_Transmitter.lines(), (std::vector<std::string>{
                                       "set Tug.Engine.thrust 1",
                                       "set Ship.Engine.label main",
                                       "set Ship.Engine.gear 1",
@@ -507,7 +507,7 @@ TEST_F(StudioScene, MergingGroupKeepsOtherCommandsWhereTheyWereMade)
 
 TEST_F(StudioScene, ComponentsEditThroughTheirOwnEditObjects)
 {
-    m_Transmitter.sent.clear();
+    m_Transmitter.messages.clear();
     EXPECT_EQ(m_pStudio->setEntityProperty("Ship", "Dial", "angle", "30"), 0);
     EXPECT_EQ(dialOf("Ship")->m_Angle, 30);
     EXPECT_EQ(undo().undo(), 0);
@@ -516,8 +516,8 @@ TEST_F(StudioScene, ComponentsEditThroughTheirOwnEditObjects)
     EXPECT_EQ(m_pStudio->setEntityProperty("Ship", "Dial", "nope", "1"), OE_F_UNKNOWN_ENTITY_PROPERTY_NAME);
     EXPECT_EQ(undo().getUndoSize(), 0u);
     // Its mirror had gone before the scene refused it.
-    EXPECT_EQ(m_Transmitter.sent, (std::vector<std::string>{"set Ship.Dial.nope 1"}));
-    m_Transmitter.sent.clear();
+    EXPECT_EQ(m_Transmitter.lines(), (std::vector<std::string>{"set Ship.Dial.nope 1"}));
+    m_Transmitter.messages.clear();
 
     // A merged set applies through the newest edit object, reverts through the first.
     ASSERT_EQ(m_pStudio->beginMergingUndoGroup("Spin"), 0);
@@ -555,7 +555,7 @@ TEST_F(StudioScene, ComponentsEditThroughTheirOwnEditObjects)
     OE::FreeScriptValue(&amount);
     OE::FreeScriptValue(&steps);
     // Edit objects mirror nothing.
-    EXPECT_TRUE(m_Transmitter.sent.empty());
+    EXPECT_TRUE(m_Transmitter.messages.empty());
 }
 
 TEST_F(StudioScene, PropertyOverriddenAgainstTemplateAndDefault)

@@ -1,6 +1,7 @@
 #include "oeCore/studio/StudioUndoCommands.h"
 
 #include "oeCore/oeAssert.h"
+#include "oeCore/studio/CUndoManager.h"
 
 #include <algorithm>
 #include <new>
@@ -35,25 +36,18 @@ CStudioScene::CMergingUndoGroup::CMergingUndoGroup()
 
 CStudioScene::CMergingUndoGroup::~CMergingUndoGroup()
 {
-    for (oeUInt i = m_Merged.size(); i-- > 0;)
-        m_Merged[static_cast<oeInt>(i)]->release();
-    for (oeUInt i = m_Commands.size(); i-- > 0;)
-        m_Commands[static_cast<oeInt>(i)]->release();
+    ReleaseUndoCommands(m_Merged);
+    ReleaseUndoCommands(m_Commands);
 }
 
 void CStudioScene::CMergingUndoGroup::setDescription(oeConstStr szDescription)
 {
-    CopyString(m_szDescription, szDescription ? szDescription : "");
+    CopyUndoDescription(m_szDescription, szDescription);
 }
 
 oeResult CStudioScene::CMergingUndoGroup::getInterface(oeUInt id, void** ppInterface)
 {
-    if (!OE_VERIFY_TEXT(ppInterface, "ppInterface"))
-        return OE_F_INVALID_ARG;
-    if (id != OE_IID_UNDO_COMMAND)
-        return OE_F_NO_INTERFACE;
-    *ppInterface = static_cast<IUndoCommand*>(this);
-    return 0;
+    return GetUndoCommandInterface(*this, id, ppInterface);
 }
 
 void CStudioScene::CMergingUndoGroup::sortOpenRun()
@@ -155,26 +149,12 @@ oeResult CStudioScene::CMergingUndoGroup::addCommand(IUndoCommand* pCommand)
 oeResult CStudioScene::CMergingUndoGroup::execute()
 {
     sortOpenRun();
-    oeResult result = 0;
-    for (IUndoCommand* pCommand : m_Commands)
-    {
-        const oeResult r = pCommand->execute();
-        if (OE_FAILED(r))
-            result = r;
-    }
-    return result;
+    return ExecuteUndoCommands(m_Commands);
 }
 
 oeResult CStudioScene::CMergingUndoGroup::unExecute()
 {
     sortOpenRun();
-    oeResult result = 0;
-    for (oeUInt i = m_Commands.size(); i-- > 0;)
-    {
-        const oeResult r = m_Commands[static_cast<oeInt>(i)]->unExecute();
-        if (OE_FAILED(r))
-            result = r;
-    }
-    return result;
+    return UnExecuteUndoCommands(m_Commands);
 }
 }

@@ -44,7 +44,7 @@ oeResult CStudioScene::CCommand::unExecute()
 
 void CStudioScene::CCommand::setDescription(oeConstStr szDescription)
 {
-    CopyString(m_szDescription, szDescription ? szDescription : "");
+    CopyUndoDescription(m_szDescription, szDescription);
 }
 
 void CStudioScene::CCommand::describe(std::initializer_list<oeConstStr> parts)
@@ -58,12 +58,7 @@ void CStudioScene::CCommand::describe(std::initializer_list<oeConstStr> parts)
 
 oeResult CStudioScene::CCommand::getInterface(oeUInt id, void** ppInterface)
 {
-    if (!OE_VERIFY_TEXT(ppInterface, "ppInterface"))
-        return OE_F_INVALID_ARG;
-    if (id != OE_IID_UNDO_COMMAND)
-        return OE_F_NO_INTERFACE;
-    *ppInterface = static_cast<IUndoCommand*>(this);
-    return 0;
+    return GetUndoCommandInterface(*this, id, ppInterface);
 }
 
 void CStudioScene::CCommand::mirrorCreate(const IEntityState& state)

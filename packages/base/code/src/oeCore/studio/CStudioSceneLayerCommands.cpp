@@ -33,15 +33,15 @@ oeResult CStudioScene::CSetReferenceID::doUnExecute()
     return scene().setReferenceID(NullIfEmpty(m_OldID.c_str()));
 }
 
-// CCreateLayer
-
-oeResult CStudioScene::CCreateLayer::init(oeConstStr szName, uint8_t flags)
+oeResult CStudioLayerFlagsCommand::init(oeConstStr szName, uint8_t flags)
 {
     if (!szName || !CopyWholeName(m_szName, szName))
         return OE_F_INVALID_LAYER_NAME;
     m_Flags = flags;
     return 0;
 }
+
+// CCreateLayer
 
 oeResult CStudioScene::CCreateLayer::doExecute()
 {
@@ -55,21 +55,13 @@ oeResult CStudioScene::CCreateLayer::doUnExecute()
 
 // CSetLayerFlags
 
-oeResult CStudioScene::CSetLayerFlags::init(oeConstStr szName, uint8_t flags)
-{
-    if (!szName || !CopyWholeName(m_szName, szName))
-        return OE_F_INVALID_LAYER_NAME;
-    m_NewFlags = flags;
-    return 0;
-}
-
 oeResult CStudioScene::CSetLayerFlags::doExecute()
 {
     const ISceneLayer* const pLayer = static_cast<const CStudioScene&>(studio()).getLayer(m_szName);
     if (!pLayer)
         return OE_F_UNKNOWN_LAYER_NAME;
     m_OldFlags = pLayer->getFlags();
-    return scene().setLayerFlags(m_szName, m_NewFlags);
+    return scene().setLayerFlags(m_szName, m_Flags);
 }
 
 oeResult CStudioScene::CSetLayerFlags::doUnExecute()

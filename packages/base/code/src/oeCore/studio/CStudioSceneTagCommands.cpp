@@ -18,9 +18,7 @@ bool EntityHasTag(IScene& scene, oeConstStr szEntity, oeConstStr szTag)
 }
 }
 
-// CAddEntityTag
-
-oeResult CStudioScene::CAddEntityTag::init(oeConstStr szEntity, oeConstStr szTag)
+oeResult CStudioEntityTagCommand::init(oeConstStr szEntity, oeConstStr szTag)
 {
     if (!CopyWholeName(m_szEntity, szEntity))
         return OE_F_INVALID_ENTITY_NAME;
@@ -28,6 +26,8 @@ oeResult CStudioScene::CAddEntityTag::init(oeConstStr szEntity, oeConstStr szTag
         return OE_F_INVALID_ENTITY_TAG_NAME;
     return 0;
 }
+
+// CAddEntityTag
 
 oeResult CStudioScene::CAddEntityTag::doExecute()
 {
@@ -42,15 +42,6 @@ oeResult CStudioScene::CAddEntityTag::doUnExecute()
 }
 
 // CRemoveEntityTag
-
-oeResult CStudioScene::CRemoveEntityTag::init(oeConstStr szEntity, oeConstStr szTag)
-{
-    if (!CopyWholeName(m_szEntity, szEntity))
-        return OE_F_INVALID_ENTITY_NAME;
-    if (!CopyWholeName(m_szTag, szTag))
-        return OE_F_INVALID_ENTITY_TAG_NAME;
-    return 0;
-}
 
 oeResult CStudioScene::CRemoveEntityTag::doExecute()
 {

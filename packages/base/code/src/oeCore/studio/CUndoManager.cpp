@@ -10,31 +10,30 @@ namespace OE
 namespace
 {
 const COMPONENT_FACTORY_INFO UNDO_MANAGER_INFO = {"UndoManager", "Undo Manager.", CUndoManager::SOURCE_FILE, nullptr};
+}
 
-void CopyDescription(char (&szTarget)[UNDO_DESCRIPTION_SIZE], oeConstStr szText)
+oeResult GetUndoCommandInterface(IUndoCommand& command, oeUInt id, void** ppInterface)
+{
+    if (!OE_VERIFY_TEXT(ppInterface, "ppInterface"))
+        return OE_F_INVALID_ARG;
+    if (id != OE_IID_UNDO_COMMAND)
+        return OE_F_NO_INTERFACE;
+    *ppInterface = &command;
+    return 0;
+}
+
+void CopyUndoDescription(char (&szDescription)[UNDO_DESCRIPTION_SIZE], oeConstStr szText)
 {
     size_t i = 0;
     for (; szText && i < UNDO_DESCRIPTION_SIZE - 1 && szText[i]; ++i)
-        szTarget[i] = szText[i];
-    szTarget[i] = 0;
-}
-}
-
-CUndoManager::FACTORY* CUndoManager::s_pFactory = nullptr;
-
-// CUndoGroup
-CUndoManager::CUndoGroup::CUndoGroup() { m_szDescription[0] = 0; }
-
-CUndoManager::CUndoGroup::~CUndoGroup()
-{
-    for (oeUInt i = m_Commands.size(); i-- > 0;)
-        m_Commands[static_cast<oeInt>(i)]->release();
+        szDescription[i] = szText[i];
+    szDescription[i] = 0;
 }
 
-oeResult CUndoManager::CUndoGroup::execute()
+oeResult ExecuteUndoCommands(const CArray<IUndoCommand*>& commands)
 {
     oeResult result = 0;
-    for (IUndoCommand* pCommand : m_Commands)
+    for (IUndoCommand* pCommand : commands)
     {
         const oeResult r = pCommand->execute();
         if (OE_FAILED(r))
@@ -43,30 +42,45 @@ oeResult CUndoManager::CUndoGroup::execute()
     return result;
 }
 
-oeResult CUndoManager::CUndoGroup::unExecute()
+oeResult UnExecuteUndoCommands(const CArray<IUndoCommand*>& commands)
 {
     oeResult result = 0;
-    for (oeUInt i = m_Commands.size(); i-- > 0;)
+    for (oeUInt i = commands.size(); i-- > 0;)
     {
-        const oeResult r = m_Commands[static_cast<oeInt>(i)]->unExecute();
+        const oeResult r = commands[static_cast<oeInt>(i)]->unExecute();
         if (OE_FAILED(r))
             result = r;
     }
     return result;
 }
 
-void CUndoManager::CUndoGroup::setDescription(oeConstStr szDescription) { CopyDescription(m_szDescription, szDescription); }
+void ReleaseUndoCommands(const CArray<IUndoCommand*>& commands)
+{
+    for (oeUInt i = commands.size(); i-- > 0;)
+        commands[static_cast<oeInt>(i)]->release();
+}
+
+CUndoManager::FACTORY* CUndoManager::s_pFactory = nullptr;
+
+// CUndoGroup
+CUndoManager::CUndoGroup::CUndoGroup() { m_szDescription[0] = 0; }
+
+CUndoManager::CUndoGroup::~CUndoGroup() { ReleaseUndoCommands(m_Commands); }
+
+oeResult CUndoManager::CUndoGroup::execute() { return ExecuteUndoCommands(m_Commands); }
+
+oeResult CUndoManager::CUndoGroup::unExecute() { return UnExecuteUndoCommands(m_Commands); }
+
+void CUndoManager::CUndoGroup::setDescription(oeConstStr szDescription)
+{
+    CopyUndoDescription(m_szDescription, szDescription);
+}
 
 oeConstStr CUndoManager::CUndoGroup::getDescription() { return m_szDescription; }
 
 oeResult CUndoManager::CUndoGroup::getInterface(oeUInt id, void** ppInterface)
 {
-    if (!OE_VERIFY_TEXT(ppInterface, "ppInterface"))
-        return OE_F_INVALID_ARG;
-    if (id != OE_IID_UNDO_COMMAND)
-        return OE_F_NO_INTERFACE;
-    *ppInterface = static_cast<IUndoCommand*>(this);
-    return 0;
+    return GetUndoCommandInterface(*this, id, ppInterface);
 }
 
 void CUndoManager::CUndoGroup::release() { delete this; }

@@ -11,6 +11,18 @@
 
 namespace OE
 {
+// What the core's undo command and group classes share.
+// OE_IID_UNDO_COMMAND gives the command; other ids OE_F_NO_INTERFACE.
+oeResult GetUndoCommandInterface(IUndoCommand& command, oeUInt id, void** ppInterface);
+// At most 95 characters, terminated; null gives "".
+void CopyUndoDescription(char (&szDescription)[UNDO_DESCRIPTION_SIZE], oeConstStr szText);
+// A group's commands run from the first to the last, undone from the last to
+// the first, and released from the last to the first; every one is tried and
+// the last failure, or 0, is answered.
+oeResult ExecuteUndoCommands(const CArray<IUndoCommand*>& commands);
+oeResult UnExecuteUndoCommands(const CArray<IUndoCommand*>& commands);
+void ReleaseUndoCommands(const CArray<IUndoCommand*>& commands);
+
 class CUndoManager final : public IUndoManager
 {
 public:

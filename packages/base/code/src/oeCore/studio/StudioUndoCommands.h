@@ -306,36 +306,39 @@ private:
 
 // Tags.
 
-class CStudioScene::CAddEntityTag final : public CStudioScene::CCommand
+// An entity and a tag, and whether the entity had the tag before the edit.
+class CStudioEntityTagCommand : public CStudioScene::CCommand
 {
 public:
     using CCommand::CCommand;
     oeResult init(oeConstStr szEntity, oeConstStr szTag);
-    // A tag the entity had before stays.
-    oeResult doUnExecute() override;
 
-private:
-    oeResult doExecute() override;
-
+protected:
     char m_szEntity[ENTITY_NAME_SIZE];
     char m_szTag[STUDIO_TAG_NAME_SIZE];
     bool m_bHadTag = false;
 };
 
-class CStudioScene::CRemoveEntityTag final : public CStudioScene::CCommand
+class CStudioScene::CAddEntityTag final : public CStudioEntityTagCommand
 {
 public:
-    using CCommand::CCommand;
-    oeResult init(oeConstStr szEntity, oeConstStr szTag);
+    using CStudioEntityTagCommand::CStudioEntityTagCommand;
+    // A tag the entity had before stays.
+    oeResult doUnExecute() override;
+
+private:
+    oeResult doExecute() override;
+};
+
+class CStudioScene::CRemoveEntityTag final : public CStudioEntityTagCommand
+{
+public:
+    using CStudioEntityTagCommand::CStudioEntityTagCommand;
     // A tag the entity did not have is not given to it.
     oeResult doUnExecute() override;
 
 private:
     oeResult doExecute() override;
-
-    char m_szEntity[ENTITY_NAME_SIZE];
-    char m_szTag[STUDIO_TAG_NAME_SIZE];
-    bool m_bHadTag = false;
 };
 
 class CStudioScene::CDestroyEntityTag final : public CStudioScene::CCommand
@@ -370,32 +373,37 @@ private:
     CString m_OldID;
 };
 
-class CStudioScene::CCreateLayer final : public CStudioScene::CCommand
+// A layer's name and the flags an edit gives it.
+class CStudioLayerFlagsCommand : public CStudioScene::CCommand
 {
 public:
     using CCommand::CCommand;
     oeResult init(oeConstStr szName, uint8_t flags);
-    oeResult doUnExecute() override;
 
-private:
-    oeResult doExecute() override;
-
+protected:
     char m_szName[STUDIO_LAYER_NAME_SIZE];
     uint8_t m_Flags = 0;
 };
 
-class CStudioScene::CSetLayerFlags final : public CStudioScene::CCommand
+class CStudioScene::CCreateLayer final : public CStudioLayerFlagsCommand
 {
 public:
-    using CCommand::CCommand;
-    oeResult init(oeConstStr szName, uint8_t flags);
+    using CStudioLayerFlagsCommand::CStudioLayerFlagsCommand;
+    oeResult doUnExecute() override;
+
+private:
+    oeResult doExecute() override;
+};
+
+class CStudioScene::CSetLayerFlags final : public CStudioLayerFlagsCommand
+{
+public:
+    using CStudioLayerFlagsCommand::CStudioLayerFlagsCommand;
     oeResult doUnExecute() override;
 
 private:
     oeResult doExecute() override;
 
-    char m_szName[STUDIO_LAYER_NAME_SIZE];
-    uint8_t m_NewFlags = 0;
     uint8_t m_OldFlags = 0;
 };
 
