@@ -290,6 +290,29 @@ TEST_F(StudioScene, EntityEditsUndoneAndRedone)
     ASSERT_NE(engineOf("Tug"), nullptr);
     EXPECT_EQ(engineOf("Tug")->m_Gear, 4);
 
+    // The other forms come to the same edits.
+    OE::SCRIPT_VALUE gear = {};
+    ASSERT_EQ(OE::SetScriptValueFromString(&gear, "INT", "6"), 0);
+    EXPECT_EQ(m_pStudio->setEntityProperty("Tug", "Engine", "gear", &gear), 0);
+    OE::FreeScriptValue(&gear);
+    EXPECT_STREQ(undo().getUndoDesc(0), "gear of Tug.Engine set to 6");
+    EXPECT_EQ(m_pStudio->setEntityProperty("Tug", "Engine", "gear", static_cast<const OE::SCRIPT_VALUE*>(nullptr)),
+              OE_F_INVALID_ARG);
+    OE::IEntity* pTug = nullptr;
+    ASSERT_EQ(wrapped().acquireEntity("Tug", &pTug, false), 0);
+    OE::IEntityComponent* pSpare = nullptr;
+    ASSERT_EQ(pTug->acquireEntityComponent("Spare", &pSpare, false), 0);
+    EXPECT_EQ(m_pStudio->removeEntityComponent("Tug", pSpare, true), 0);
+    pSpare->release();
+    EXPECT_STREQ(undo().getUndoDesc(0), "Removed Spare component from Tug");
+    EXPECT_EQ(m_pStudio->destroyEntity(pTug, false), 0);
+    pTug->release();
+    EXPECT_STREQ(undo().getUndoDesc(0), "Tug destroyed");
+    EXPECT_EQ(undo().undo(), 0);
+    EXPECT_EQ(undo().undo(), 0);
+    ASSERT_NE(implOf<CEngine>("Tug", "Spare"), nullptr);
+    EXPECT_EQ(engineOf("Tug")->m_Gear, 6);
+
     // Reset to the template's value, and back.
     engineOf("Tug")->m_Thrust = 8.0f;
     ASSERT_EQ(m_pStudio->resetEntityProperty("Tug", "Engine", "thrust"), 0);
