@@ -825,4 +825,28 @@ TEST_F(StudioScene, ShutdownDeletesStudioScenesAndLeavesTheirScenes)
     ASSERT_NE(pShip, nullptr);
     pShip->release();
 }
+
+// The history holds what its commands keep (an added component, a clone's
+// source, entity lists) past the entities' own end.
+TEST_F(StudioScene, TheHistoryOutlivesWhatItsCommandsKept)
+{
+    ASSERT_EQ(m_pStudio->addEntityComponent("Tug", "Spare", "Engine", OE::NULL_ENTITY_COMPONENT_PRIORITY, 0, nullptr),
+              0);
+    OE::IEntity* pShip = nullptr;
+    ASSERT_EQ(wrapped().acquireEntity("Ship", &pShip, false), 0);
+    ASSERT_EQ(m_pStudio->cloneEntity(pShip, "Copy", false, nullptr), 0);
+    pShip->release();
+    ASSERT_EQ(wrapped().addEntityTag("Tug", "red"), 0);
+    ASSERT_EQ(m_pStudio->destroyEntityTag("red"), 0);
+    // Gone behind the studio's back, and the scene updated.
+    for (oeConstStr szName : {"Tug", "Ship", "Copy"})
+        ASSERT_EQ(wrapped().destroyEntity(szName, false), 0) << szName;
+    EXPECT_EQ(wrapped().update(), 0);
+    EXPECT_EQ(wrapped().update(), 0);
+    // Undone, each fails and is dropped; what is left goes with the history.
+    while (undo().canUndo())
+        undo().undo();
+    EXPECT_EQ(undo().getUndoSize(), 0u);
+    undo().clearHistory();
+}
 }

@@ -14,7 +14,9 @@
 namespace OE
 {
 // One undoable edit of a component, owned by the studio's command that asked
-// for it and given back with release.
+// for it and given back with release. The history may keep it after its
+// component is gone: it holds what it needs (a reference, or a name to find
+// the component by) and refuses what it can no longer do.
 class IEntityComponentEdit
 {
 public:
