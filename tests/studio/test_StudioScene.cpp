@@ -849,4 +849,27 @@ TEST_F(StudioScene, TheHistoryOutlivesWhatItsCommandsKept)
     EXPECT_EQ(undo().getUndoSize(), 0u);
     undo().clearHistory();
 }
+
+// An edit that a handler makes while another edit runs is done but not kept:
+// the running edit's own entry stands for both.
+TEST_F(StudioScene, AnEditMadeWhileAnotherRunsIsDoneNotKept)
+{
+    m_Handler.action = [this](oeUInt id, const void* pData, const OE::IEvent*) {
+        OE::IEntity* const pEntity =
+            id == OE::EVENT_TYPE_ENTITY_CREATED ? static_cast<const OE::ENTITY_EVENT_DATA*>(pData)->pEntity : nullptr;
+        if (pEntity && std::string(pEntity->getName()) == "Barge")
+        {
+            OE::IEntity* pOut = nullptr;
+            EXPECT_EQ(m_pStudio->cloneEntity(pEntity, "Skiff", false, &pOut), 0);
+            ASSERT_NE(pOut, nullptr);
+            pOut->release();
+        }
+    };
+    listenToApplication(OE::EVENT_TYPE_ENTITY_CREATED);
+    EXPECT_EQ(m_pStudio->createEntity("Barge", "Ship", OE::NULL_ENTITY_PRIORITY, 0, false, 0, false, nullptr), 0);
+    EXPECT_TRUE(liveInStudio("Skiff"));
+    EXPECT_EQ(undo().getUndoSize(), 1u);
+    EXPECT_STREQ(undo().getUndoDesc(0), "Barge created");
+    UnregisterForEvent(OE::EVENT_TYPE_ENTITY_CREATED, &m_Handler);
+}
 }
