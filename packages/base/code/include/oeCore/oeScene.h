@@ -333,6 +333,10 @@ OE_C_API oeResult SetActiveScene(OE::IScene* pScene);
 OE_C_API void DestroyScene(OE::IScene* pScene);
 OE_C_API void DestroyScenes();
 OE_C_API oeResult ShutdownScenes();
+// Writes everything the scene holds, no template consulted, to the file (the
+// name as given) as an XML "SceneDump"; a diagnostic record. A studio scene is
+// dumped through the scene it wraps. OE_F_INVALID_ARG for a null scene.
+OE_C_API oeResult DumpSceneToFile(OE::IScene* pScene, oeConstStr szFileName);
 // The compiled template for the modes (SCENE_MODE, NETWORK_MODE), or null.
 OE_C_API OE::ICompiledEntityTemplate* GetCompiledEntityTemplate(oeConstStr szTemplate, oeInt sceneMode,
                                                                 oeInt networkMode);

@@ -56,7 +56,8 @@ void CSceneState::setName(oeConstStr szName)
 
 oeResult CSceneState::setReferenceID(oeConstStr szID)
 {
-    if (!szID)
+    // A saved scene without a reference ID writes it as the empty text.
+    if (!szID || !*szID)
     {
         m_szReferenceID = nullptr;
         return 0;

@@ -1,4 +1,6 @@
 #include "oeCore/scenes/CScene.h"
+#include "oeCore/scenes/CSceneSaver.h"
+#include "oeCore/scenes/SceneFileName.h"
 
 #include "oeCore/Utils/TextUtils.h"
 #include "oeCore/entities/CEntityComponentState.h"
@@ -137,6 +139,7 @@ CScene::~CScene()
     if (m_pTimer)
         m_pTimer->release();
     m_pTimer = nullptr;
+    delete m_pSaver;
 }
 
 ISceneState* CScene::createSceneState()
@@ -940,11 +943,27 @@ oeResult CScene::destroyLayer(oeConstStr szName)
     return 0;
 }
 
-// What later work builds: answered as not there yet.
-
-oeResult CScene::save(oeConstStr, uint8_t)
+oeResult CScene::save(oeConstStr szFileName, uint8_t flags)
 {
-    return OE_F_NOT_IMPLEMENTED;
+    CTraceScope trace("OE::CScene::save");
+    CRunningCall running(*this);
+    char szName[SCENE_FILE_NAME_SIZE];
+    if (!MakeSceneFileName(szName, szFileName))
+        return OE_F_FAIL;
+    // The saver walks what an update or a clear changes; and a SceneSaving
+    // handler creates or destroys no entity under it.
+    if (m_State == SCENE_STATE_UPDATING)
+        return OE_F_SCENE_UPDATING;
+    if (m_State == SCENE_STATE_CLEARING)
+        return OE_F_SCENE_CLEARING;
+    if (m_State == SCENE_STATE_SAVING)
+        return OE_F_SCENE_SAVING;
+    CSceneStateScope saving(m_State, SCENE_STATE_SAVING);
+    return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        if (!m_pSaver)
+            m_pSaver = new CSceneSaver();
+        return CSceneSaver::saveToFile(szName, *m_pSaver, *this, flags);
+    });
 }
 
 }

@@ -26,6 +26,7 @@ namespace OE
 {
 class CEntityComponentState;
 class CEntityState;
+class CSceneSaver;
 class CSceneState;
 class INetwork;
 class IScriptable;
@@ -237,6 +238,22 @@ public:
                                             ICompiledEntityTemplateComponent* pTemplateComponent,
                                             IEntityComponentState* pState, oeUInt* pNumStored);
 
+    // What the scene file's writer is handed: each value the save keeps.
+    class IPropertySink
+    {
+    public:
+        virtual oeResult keepProperty(oeConstStr szName, PROPERTY_VALUE& value) = 0;
+
+    protected:
+        ~IPropertySink() = default;
+    };
+    // The component's values as saveComponentProperties keeps them (the save
+    // flags choose the rule), each handed to the sink in order; the sink's
+    // failure ends it. The values are freed after.
+    static oeResult keepComponentProperties(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
+                                            ICompiledEntityTemplateComponent* pTemplateComponent,
+                                            IPropertySink& sink);
+
     // An empty array from the entity list pool, and its way back.
     ENTITY_ARRAY* takeEntityArray();
     void giveEntityArray(ENTITY_ARRAY* pArray);
@@ -393,10 +410,10 @@ private:
     // up to maxCount (0: all), acquired into a list from the pool.
     template<class MATCH>
     oeResult collectLiveEntities(ENTITY_LIST* pList, oeUInt maxCount, uint8_t flagsFilter, MATCH&& match);
-    template<class MAKE_STATE>
+    template<class KEEP>
     static oeResult saveComponentPropertiesInto(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
-                                                ICompiledEntityTemplateComponent* pTemplateComponent,
-                                                MAKE_STATE&& makeState, oeUInt* pNumStored);
+                                                ICompiledEntityTemplateComponent* pTemplateComponent, KEEP&& keep,
+                                                oeUInt* pNumStored);
     // Every reference scene lets its entities go and is deleted.
     void destroyReferenceScenes();
     oeResult createEntityInternal(const IEntityState* pState, bool bWarmUp, IEntity** ppEntity);
@@ -464,6 +481,8 @@ private:
     CCriticalSection m_QueueLock{10};
     oeUInt m_RunningCalls = 0;
     bool m_bDeleteWhenDone = false;
+    // The scene's saver, made at its first save.
+    CSceneSaver* m_pSaver = nullptr;
 };
 
 // The process-wide load counter: every load of any scene adds 1.

@@ -42,6 +42,12 @@ public:
     void removeEntity(CEntity* pEntity);
     oeUInt getNumEntities() const { return m_Entities.size(); }
     bool hasEntity(CEntity* pEntity) const { return m_Entities.contains(pEntity); }
+    // In address order; the call must not change this layer's entities.
+    template<class F>
+    void forEachEntity(F&& call) const
+    {
+        m_Entities.forEach(call);
+    }
 
 private:
     CScene* m_pScene;

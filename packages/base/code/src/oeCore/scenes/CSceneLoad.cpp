@@ -2,6 +2,7 @@
 // a scene state, the state applied, the command file beside it, SceneLoaded)
 // or from a state the caller holds; and the apply itself.
 #include "oeCore/scenes/CScene.h"
+#include "oeCore/scenes/SceneFileName.h"
 
 #include "oeCore/Utils/PathUtils.h"
 #include "oeCore/Utils/TextCompare.h"
@@ -40,19 +41,7 @@ struct ENTITY_LOAD_ENTRY
 
 namespace
 {
-constexpr oeUInt SCENE_FILE_NAME_SIZE = 256;
-constexpr char SCENE_EXTENSION[] = ".scene";
 constexpr char COMMANDS_EXTENSION[] = ".commands";
-
-// Whether the name, with the extension it gets, fits the name buffer: a cut
-// name would open another file.
-bool SceneFileNameFits(oeConstStr szFileName)
-{
-    size_t length = std::strlen(szFileName);
-    if (!*GetExtension(szFileName))
-        length += sizeof SCENE_EXTENSION - 1;
-    return length < SCENE_FILE_NAME_SIZE;
-}
 
 // Highest priority first, then by name without case.
 bool LoadsBefore(const ENTITY_LOAD_ENTRY& a, const ENTITY_LOAD_ENTRY& b)
@@ -110,7 +99,8 @@ oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
 {
     CTraceScope trace("OE::CScene::load");
     CRunningCall running(*this);
-    if (!szFileName || !*szFileName || !SceneFileNameFits(szFileName))
+    char szName[SCENE_FILE_NAME_SIZE];
+    if (!MakeSceneFileName(szName, szFileName))
         return OE_F_FAIL;
     raiseOwnEvent(CEvent_ScenePreLoad(this));
 
@@ -131,10 +121,6 @@ oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
     if (m_SceneMode != SCENE_MODE_EDIT_STUDIO)
         loaderFlags |= SCENE_LOADER_NOT_EDITING;
 
-    char szName[SCENE_FILE_NAME_SIZE];
-    CopyString(szName, szFileName);
-    if (!*GetExtension(szName))
-        AppendString(szName, sizeof szName, SCENE_EXTENSION);
     setName(szName);
 
     const bool bAssert = SetAllowGraphicsThreadAssert(false);
@@ -182,6 +168,10 @@ oeResult CScene::applyState(ISceneState* pState, bool bWarmUp, oeConstStr szTag)
         oeResult result = 0;
         setNextDefaultNameID(pState->getNextDefaultNameID());
         setCompiled(pState->getCompiled() != 0);
+        // The file's reference ID stays with the scene, so that a save writes
+        // it back and what references the file keeps its layer names.
+        if (pState->getReferenceID())
+            setReferenceID(pState->getReferenceID());
 
         for (oeUInt i = 0; i < pState->getNumLayers(); ++i)
         {

@@ -72,12 +72,26 @@ private:
 bool g_bSaveValuesBusy = false;
 }
 
-// The state is asked for only when a value is kept: an unchanged component
-// of the template costs no state.
-template<class MAKE_STATE>
+namespace
+{
+// A kept value into a state: as its value, or as its value type's text.
+oeResult StoreProperty(IEntityComponentState* pState, oeConstStr szName, PROPERTY_VALUE& value, uint8_t flags)
+{
+    if (flags & SCENE_SAVE_TYPED_VALUES)
+        return pState->setProperty(szName, nullptr, &value);
+    oeConstStr szText = nullptr;
+    const oeResult result = value.value.pType->toString(&szText, &value.value);
+    return OE_SUCCEEDED(result) ? pState->setProperty(szName, szText ? szText : "", nullptr) : result;
+}
+}
+
+// Each value the rule keeps goes to keep(name, value), in order; its failure
+// ends the walk. So the state is asked for only when a value is kept: an
+// unchanged component of the template costs no state.
+template<class KEEP>
 oeResult CScene::saveComponentPropertiesInto(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
-                                             ICompiledEntityTemplateComponent* pTemplateComponent,
-                                             MAKE_STATE&& makeState, oeUInt* pNumStored)
+                                             ICompiledEntityTemplateComponent* pTemplateComponent, KEEP&& keep,
+                                             oeUInt* pNumStored)
 {
     if (pNumStored)
         *pNumStored = 0;
@@ -110,24 +124,7 @@ oeResult CScene::saveComponentPropertiesInto(const CEntityComponent* pComponent,
             if (bFound ? bSame : IsDefaultPropertyValue(&value, szType, pComponent))
                 continue;
         }
-        IEntityComponentState* const pState = makeState();
-        if (!pState)
-        {
-            result = OE_F_FAIL;
-            break;
-        }
-        const oeConstStr szName = pInfo->properties[value.index].szName;
-        if (flags & SCENE_SAVE_TYPED_VALUES)
-        {
-            result = pState->setProperty(szName, nullptr, &value);
-        }
-        else
-        {
-            oeConstStr szText = nullptr;
-            result = value.value.pType->toString(&szText, &value.value);
-            if (OE_SUCCEEDED(result))
-                result = pState->setProperty(szName, szText ? szText : "", nullptr);
-        }
+        result = keep(pInfo->properties[value.index].szName, value);
         if (OE_FAILED(result))
             break;
         ++stored;
@@ -141,8 +138,18 @@ oeResult CScene::saveComponentProperties(const CEntityComponent* pComponent, CSc
                                          ICompiledEntityTemplateComponent* pTemplateComponent,
                                          IEntityComponentState* pState, oeUInt* pNumStored)
 {
-    return saveComponentPropertiesInto(pComponent, pScene, flags, pTemplateComponent, [pState] { return pState; },
-                                       pNumStored);
+    return saveComponentPropertiesInto(
+        pComponent, pScene, flags, pTemplateComponent,
+        [pState, flags](oeConstStr szName, PROPERTY_VALUE& value) { return StoreProperty(pState, szName, value, flags); },
+        pNumStored);
+}
+
+oeResult CScene::keepComponentProperties(const CEntityComponent* pComponent, CScene* pScene, uint8_t flags,
+                                         ICompiledEntityTemplateComponent* pTemplateComponent, IPropertySink& sink)
+{
+    return saveComponentPropertiesInto(
+        pComponent, pScene, flags, pTemplateComponent,
+        [&sink](oeConstStr szName, PROPERTY_VALUE& value) { return sink.keepProperty(szName, value); }, nullptr);
 }
 
 oeResult CScene::saveComponentToState(const CEntityComponent* pComponent, const CCompiledEntityTemplate* pTemplate,
@@ -225,7 +232,13 @@ oeResult CScene::saveEntityToState(IEntityState* pState, CScene* pScene, const C
         };
         ICompiledEntityTemplateComponent* const pTemplateComponent =
             pTemplate ? pTemplate->findComponent(pComponent->getNameHandle()) : nullptr;
-        result = saveComponentPropertiesInto(pComponent, pScene, flags, pTemplateComponent, makeState, nullptr);
+        result = saveComponentPropertiesInto(
+            pComponent, pScene, flags, pTemplateComponent,
+            [&](oeConstStr szName, PROPERTY_VALUE& value) {
+                IEntityComponentState* const pKept = makeState();
+                return pKept ? StoreProperty(pKept, szName, value, flags) : OE_F_FAIL;
+            },
+            nullptr);
         if (OE_FAILED(made))
             return made;
         if (OE_FAILED(result))
