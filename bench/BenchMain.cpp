@@ -116,8 +116,10 @@ void PrintSummary(const CSummaryReporter& reporter)
         // A filtered run leaves out the rows it did not touch.
         if (!pEngine && !pPeer)
             continue;
-        char szTarget[16];
-        std::snprintf(szTarget, sizeof szTarget, "%.2gx", row.target);
+        const bool bTargeted = !std::isnan(row.target);
+        char szTarget[16] = "-";
+        if (bTargeted)
+            std::snprintf(szTarget, sizeof szTarget, "%.2gx", row.target);
         if (!pEngine || !pPeer || pEngine->bFailed || pPeer->bFailed)
         {
             const char* szWhy = !pEngine || !pPeer ? "not run" : "failed";
@@ -141,10 +143,10 @@ void PrintSummary(const CSummaryReporter& reporter)
         }
         const double ratio = peer > 0 ? engine / peer : INFINITY;
         const bool bHolds = ratio <= row.target;
-        ++measured;
-        held += bHolds;
+        measured += bTargeted;
+        held += bTargeted && bHolds;
         std::printf("%-*s  %16s  %16s  %6.2fx  %7s  %s\n", static_cast<int>(whatWidth), row.szWhat, engineText.c_str(),
-                    peerText.c_str(), ratio, szTarget, bHolds ? "yes" : "NO");
+                    peerText.c_str(), ratio, szTarget, !bTargeted ? "-" : bHolds ? "yes" : "NO");
     }
     std::printf("%d of %d measured targets hold.\n", held, measured);
 }

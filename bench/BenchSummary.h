@@ -8,7 +8,11 @@
 // is the largest engine / peer ratio that holds (1.0: no slower than the peer).
 // A row may compare a counter of the two benchmarks instead of their times:
 //   OE_BENCH_SUMMARY_COUNTER("memory", "BM_X", "BM_Y", "bytes_per_entity", 1.2);
+// A row shown for what it tells, held to no target, is added with
+//   OE_BENCH_SUMMARY_SHOWN("over loopback", "BM_X", "BM_Y");
 #pragma once
+
+#include <limits>
 
 namespace OEBench
 {
@@ -17,6 +21,7 @@ struct SUMMARY_ROW
     const char* szWhat;
     const char* szEngine;
     const char* szPeer;
+    // NaN: no target, the row is only shown.
     double target;
     // The counter compared; null: the times.
     const char* szCounter = nullptr;
@@ -31,6 +36,9 @@ int AddSummaryRow(const SUMMARY_ROW& row);
 #define OE_BENCH_SUMMARY(what, engine, peer, target)                                            \
     [[maybe_unused]] static const int OE_BENCH_SUMMARY_JOIN(s_SummaryRow, __LINE__) =            \
         ::OEBench::AddSummaryRow(::OEBench::SUMMARY_ROW{what, engine, peer, target})
+#define OE_BENCH_SUMMARY_SHOWN(what, engine, peer)                                              \
+    [[maybe_unused]] static const int OE_BENCH_SUMMARY_JOIN(s_SummaryRow, __LINE__) =            \
+        ::OEBench::AddSummaryRow(::OEBench::SUMMARY_ROW{what, engine, peer, std::numeric_limits<double>::quiet_NaN()})
 #define OE_BENCH_SUMMARY_COUNTER(what, engine, peer, counter, target)                           \
     [[maybe_unused]] static const int OE_BENCH_SUMMARY_JOIN(s_SummaryRow, __LINE__) =            \
         ::OEBench::AddSummaryRow(::OEBench::SUMMARY_ROW{what, engine, peer, target, counter})

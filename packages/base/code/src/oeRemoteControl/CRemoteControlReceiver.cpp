@@ -22,6 +22,7 @@
 #include "oeRemoteControl/RCSettings.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace OE
@@ -38,13 +39,18 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The prefix, then the value as one quoted string: no received text can end
-// the string and start another statement.
-void BuildCommand(COMMAND_TEXT& szCommand, oeConstStr szPrefix, oeConstStr szValue)
+// The pieces of the prefix, then the value as one quoted string: no received
+// text can end the string and start another statement. Appended directly, not
+// through printf: every received property edit builds one.
+void BuildCommand(COMMAND_TEXT& szCommand, std::initializer_list<oeConstStr> prefix, oeConstStr szValue)
 {
-    CopyString(szCommand, szPrefix);
-    const size_t used = std::strlen(szCommand);
-    QuoteString(szCommand + used, szValue, szCommand + sizeof szCommand);
+    char* pOut = szCommand;
+    char* const pLast = szCommand + sizeof szCommand - 1;
+    for (oeConstStr szPiece : prefix)
+        for (; *szPiece && pOut < pLast; ++szPiece)
+            *pOut++ = *szPiece;
+    *pOut = 0;
+    QuoteString(pOut, szValue, szCommand + sizeof szCommand);
 }
 
 // A matched component of the camera messages, copied out before any command
@@ -431,7 +437,7 @@ oeResult CRemoteControlReceiver::installFile()
     if (StrICmp(GetExtension(GetPathFileName(m_Transfer.szTarget)), "scene") == 0)
     {
         COMMAND_TEXT szCommand;
-        BuildCommand(szCommand, "core.Load ", m_Transfer.szTarget);
+        BuildCommand(szCommand, {"core.Load "}, m_Transfer.szTarget);
         ExecuteCommand(szCommand, 0, nullptr, nullptr);
     }
     return 0;
@@ -478,10 +484,8 @@ oeResult CRemoteControlReceiver::setProperty()
         return 0;
     }
     // Through the active studio scene, or the active scene.
-    COMMAND_TEXT szPrefix;
-    FormatString(szPrefix, "/%s.%s.%s ", szEntity, szComponent, szProperty);
     COMMAND_TEXT szCommand;
-    BuildCommand(szCommand, szPrefix, szValue);
+    BuildCommand(szCommand, {"/", szEntity, ".", szComponent, ".", szProperty, " "}, szValue);
     ExecuteCommand(szCommand, 0, nullptr, nullptr);
     return 0;
 }
@@ -594,10 +598,8 @@ oeResult CRemoteControlReceiver::moveCamera(bool bLookDirection)
         // Scene names join a command only when the language reads them as names.
         if (!IsCommandName(target.entity.c_str()) || !IsCommandName(target.component.c_str()))
             continue;
-        COMMAND_TEXT szPrefix;
-        FormatString(szPrefix, "%s.%s.%s ", target.entity.c_str(), target.component.c_str(), szProperty);
         COMMAND_TEXT szCommand;
-        BuildCommand(szCommand, szPrefix, szValue);
+        BuildCommand(szCommand, {target.entity.c_str(), ".", target.component.c_str(), ".", szProperty, " "}, szValue);
         ExecuteCommand(szCommand, 0, nullptr, nullptr);
     }
     return 0;
