@@ -81,7 +81,6 @@ public:
 
     static CStudioScene* fromInterface(IStudioScene* p) { return static_cast<CStudioScene*>(p); }
     IUndoManager* getUndoManager() { return this; }
-    oeConstStr getOwnName() const { return m_szName; }
 
     // The list's: whether one of the scene's own calls is running, and what
     // the outermost of them does as it returns.
@@ -400,6 +399,7 @@ private:
     // After undo, redo and a cancelled group.
     void updateModifiedFromHistory() { m_bModified = m_Undo.getNewestUndoSerial() != m_SavedSerial; }
 
+    // The name it was made with; it is found by its scene's name, which a load changes.
     char m_szName[NAME_SIZE];
     IScene* m_pScene = nullptr;
     CUndoManager m_Undo;
