@@ -2,11 +2,14 @@
 // with the real "Core", a recording "Studio" and a recording
 // "RemoteControlTransmitter", the template "Ship" (an "Engine" of
 // commands/CommandFakes.h and a "Dial", whose edits go through its own edit
-// objects), and the studio scene "Studio", active, with Ship and Tug in it.
+// objects), scene files kept in memory ("ResourceManager" and "FileManager"
+// of scenes/SceneFiles.h), and the studio scene "Studio", active, with Ship
+// and Tug in it.
 #pragma once
 
 #include "StudioStandIns.h"
 #include "commands/CommandFakes.h"
+#include "scenes/SceneFiles.h"
 #include "scenes/SceneWorld.h"
 
 #include "oeCore/commands/CCommandMatch.h"
@@ -156,6 +159,8 @@ protected:
         m_pCore = static_cast<OE::ICoreScripting*>(pCore);
         ASSERT_EQ(AddComponentInstance("Studio", &m_Studio), 0);
         ASSERT_EQ(AddComponentInstance("RemoteControlTransmitter", &m_Transmitter), 0);
+        ASSERT_EQ(AddComponentInstance("ResourceManager", &m_Files), 0);
+        ASSERT_EQ(AddComponentInstance("FileManager", &m_FileManager), 0);
         makeTemplate("Ship", {{"Engine", "Engine"}, {"Dial", "Dial"}});
         ASSERT_EQ(CreateStudioScene("Studio", &m_pStudio), 0);
         ASSERT_EQ(SetActiveStudioScene(m_pStudio), 0);
@@ -165,6 +170,8 @@ protected:
     void TearDown() override
     {
         DestroyStudioScenes();
+        RemoveComponentInstance("FileManager");
+        RemoveComponentInstance("ResourceManager");
         RemoveComponentInstance("RemoteControlTransmitter");
         RemoveComponentInstance("Studio");
         if (m_pCore)
@@ -208,6 +215,8 @@ protected:
     OE::ICoreScripting* m_pCore = nullptr;
     CRecordingStudio m_Studio;
     CRecordingTransmitter m_Transmitter;
+    CSceneFiles m_Files;
+    CSceneFilesManager m_FileManager{m_Files};
     OE::IStudioScene* m_pStudio = nullptr;
     char m_Result[128] = {};
 };

@@ -160,6 +160,77 @@ TEST_F(StudioScene, ModifiedThroughEditUndoAndRedo)
     EXPECT_EQ(engineOf("Ship")->m_Thrust, 1.0f);
 }
 
+// Saved, the flag follows the history from the entry that was newest then,
+// even once the history has dropped that entry.
+TEST_F(StudioScene, ModifiedThroughSaveEditUndoAndRedo)
+{
+    const struct
+    {
+        const char* szStep;
+        bool bModified;
+    } steps[] = {{"save", false}, {"set", true},  {"undo", false}, {"redo", true},  {"save", false},
+                 {"set", true},   {"undo", false}, {"undo", true},  {"redo", false}, {"redo", true}};
+    for (const auto& step : steps)
+    {
+        const std::string what = step.szStep;
+        if (what == "save")
+            EXPECT_EQ(m_pStudio->save("dock", 0), 0);
+        else if (what == "set")
+            EXPECT_EQ(m_pStudio->setEntityProperty("Ship", "Engine", "gear", std::to_string(undo().getUndoSize() + 2).c_str()),
+                      0);
+        else if (what == "undo")
+            EXPECT_EQ(undo().undo(), 0);
+        else
+            EXPECT_EQ(undo().redo(), 0);
+        EXPECT_EQ(m_pStudio->isModified(), step.bModified) << what;
+    }
+    EXPECT_NE(m_Files.find("dock.scene"), nullptr);
+
+    // The saved entry dropped by a short history: nothing newer is it.
+    undo().setHistorySize(2);
+    EXPECT_EQ(m_pStudio->save("dock", 0), 0);
+    for (const char* szGear : {"7", "8"})
+        EXPECT_EQ(m_pStudio->setEntityProperty("Ship", "Engine", "gear", szGear), 0);
+    EXPECT_EQ(undo().undo(), 0);
+    EXPECT_TRUE(m_pStudio->isModified());
+    EXPECT_EQ(undo().undo(), 0);
+    EXPECT_TRUE(m_pStudio->isModified());
+
+    // A save that fails changes nothing; the built-in saves too.
+    m_Files.failOpens = true;
+    EXPECT_LT(m_pStudio->save("dock", 0), 0);
+    EXPECT_TRUE(m_pStudio->isModified());
+    m_Files.failOpens = false;
+    EXPECT_EQ(run("/Core.save harbour"), 0);
+    EXPECT_FALSE(m_pStudio->isModified());
+    EXPECT_NE(m_Files.find("harbour.scene"), nullptr);
+}
+
+// A file load names the scene after its file, sends the file to the running
+// games and leaves the scene unmodified.
+TEST_F(StudioScene, AFileLoadSendsTheFile)
+{
+    ASSERT_EQ(m_pStudio->save("levels/dock", 0), 0);
+    ASSERT_EQ(m_pStudio->destroyEntity("Tug", false), 0);
+    m_Transmitter.messages.clear();
+    EXPECT_EQ(m_pStudio->load("levels/dock", OE::SCENE_LOAD_CLEAR, nullptr), 0);
+    EXPECT_FALSE(m_pStudio->isModified());
+    EXPECT_TRUE(liveInStudio("Tug"));
+    EXPECT_STREQ(m_pStudio->getName(), "levels/dock.scene");
+    EXPECT_EQ(m_Transmitter.lines(), (std::vector<std::string>{"file levels/dock.scene"}));
+    EXPECT_EQ(uint32_t{m_Transmitter.message(0).header.size}, sizeof(OE::RC_FILE_HEADER_MESSAGE));
+    OE::IStudioScene* pFound = nullptr;
+    EXPECT_EQ(GetStudioScene("LEVELS/DOCK.SCENE", &pFound), 0);
+    EXPECT_EQ(pFound, m_pStudio);
+    EXPECT_EQ(GetStudioScene("Studio", &pFound), OE_F_FAIL);
+    // A load that fails sends nothing and keeps the flag.
+    ASSERT_EQ(m_pStudio->setEntityProperty("Ship", "Engine", "gear", "3"), 0);
+    m_Transmitter.messages.clear();
+    EXPECT_LT(m_pStudio->load("levels/none", OE::SCENE_LOAD_CLEAR, nullptr), 0);
+    EXPECT_TRUE(m_pStudio->isModified());
+    EXPECT_TRUE(m_Transmitter.messages.empty());
+}
+
 TEST_F(StudioScene, TellsTheStudioOfEditsUndosAndRedos)
 {
     EXPECT_EQ(m_pStudio->setEntityProperty("Ship", "Engine", "thrust", "3"), 0);

@@ -19,3 +19,6 @@ Core.endUndoEditGroup
 Core.undoEdit
 Core.redoEdit
 Studio.report
+# Saved: the studio scene is as its file again.
+/Core.save base/levels/YardStudio
+Studio.report
