@@ -25,21 +25,6 @@ void LogLine(const std::string& line)
     LogString(OE::LOG_CHANNEL_INFO, line.c_str());
 }
 
-// The folder of the log file, as start-up chose it: "Core.LogFile", else the
-// environment's, else "log" under the root.
-std::string LogFolder()
-{
-    const char* szLogFile = GetSystemConfigVal("Core.LogFile");
-    OE::IEnvironment* const pEnvironment = GetEnvironment();
-    if ((!szLogFile || !*szLogFile) && pEnvironment)
-        szLogFile = pEnvironment->getDefaultLogFile();
-    if (!szLogFile || !*szLogFile)
-        return std::string(GetRootDir()) + "log\\";
-    std::string folder = szLogFile;
-    const size_t cut = folder.find_last_of("\\/");
-    return cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
-}
-
 // The text as it stands, through the resource manager's byte files.
 oeResult WriteFile(const std::string& name, const char* szText)
 {
@@ -55,6 +40,19 @@ oeResult WriteFile(const std::string& name, const char* szText)
     pFile->close();
     return result;
 }
+}
+
+std::string LogFolder()
+{
+    const char* szLogFile = GetSystemConfigVal("Core.LogFile");
+    OE::IEnvironment* const pEnvironment = GetEnvironment();
+    if ((!szLogFile || !*szLogFile) && pEnvironment)
+        szLogFile = pEnvironment->getDefaultLogFile();
+    if (!szLogFile || !*szLogFile)
+        return std::string(GetRootDir()) + "log\\";
+    std::string folder = szLogFile;
+    const size_t cut = folder.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
 }
 
 void ReadLevelDocument()

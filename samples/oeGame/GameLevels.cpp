@@ -1,5 +1,6 @@
 #include "GameLevels.h"
 #include "GameLua.h"
+#include "GameSaving.h"
 
 #include "oeCore/oeCommands.h"
 #include "oeCore/oeEntity.h"
@@ -36,10 +37,9 @@ public:
 };
 
 CLoadingProgress g_Progress;
+}
 
-// What a level holds: its layers, then each entity with its template,
-// priority, layer, tags and reference scene.
-void LogLevel(OE::IScene& scene, const char* szFile, oeResult result)
+std::string LogLevel(OE::IScene& scene, const char* szFile, oeResult result)
 {
     char szLine[160];
     std::snprintf(szLine, sizeof szLine, "Game: level %s loaded (0x%08X)", szFile, static_cast<unsigned>(result));
@@ -48,6 +48,7 @@ void LogLevel(OE::IScene& scene, const char* szFile, oeResult result)
     for (oeUInt i = 0; i < scene.getNumLayers(); ++i)
         layers += std::string(" ") + scene.getLayerNameFromIndex(i);
     LogLine(layers);
+    std::string logged = layers + "\n";
     for (OE::IEntity* pEntity = scene.getNextEntity(nullptr); pEntity; pEntity = scene.getNextEntity(pEntity))
     {
         const OE::ISceneLayer* const pLayer = pEntity->getLayer();
@@ -60,8 +61,9 @@ void LogLevel(OE::IScene& scene, const char* szFile, oeResult result)
         if (pReference)
             line += std::string(", in reference scene ") + pReference->getName();
         LogLine(line);
+        logged += line + "\n";
     }
-}
+    return logged;
 }
 
 void LoadLevels()
@@ -89,8 +91,10 @@ void LoadLevels()
     LogLine(std::string("Game: level GateLamp.light.range is ") + (OE_SUCCEEDED(read) ? szRange : "unknown"));
     // The field replaces it, every entity tagged as part of it.
     const char* const szField = "base/levels/Field.scene";
-    LogLevel(*pScene, szField, pScene->load(szField, OE::SCENE_LOAD_CLEAR | OE::SCENE_LOAD_WARM_UP, "field"));
+    const std::string field =
+        LogLevel(*pScene, szField, pScene->load(szField, OE::SCENE_LOAD_CLEAR | OE::SCENE_LOAD_WARM_UP, "field"));
     NoteFieldLua();
+    SaveLevels(*pScene, field);
     pScene->unregisterForEvent(&g_Progress, OE::EVENT_TYPE_SCENE_LOADING);
     SetActiveScene(pPlaying);
 }

@@ -32,6 +32,9 @@
 #                 program names them
 #   NO_REPORT     set when the crash-report stand-in must not have run
 #   STDERR_ABSENT regular expressions standard error must not hold, separated by "~"
+#   PACKAGES      a packages folder in place of the build's (-Core.PackageDir),
+#                 which runs may share; FRESH_PACKAGES set fills it with a copy
+#                 of the build's first
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -80,6 +83,16 @@ if(OWN_ROOT)
   program_path(env_arg "${build_root}/env")
   program_path(packages_arg "${build_root}/packages")
   set(root_args -Core.RootDir "${root_arg}" -Core.EnvDir "${env_arg}" -Core.PackageDir "${packages_arg}")
+endif()
+
+if(PACKAGES)
+  if(FRESH_PACKAGES)
+    get_filename_component(build_bin "${KITEHAWK}" DIRECTORY)
+    file(REMOVE_RECURSE "${PACKAGES}")
+    file(COPY "${build_bin}/../../packages/" DESTINATION "${PACKAGES}")
+  endif()
+  program_path(own_packages_arg "${PACKAGES}")
+  list(APPEND root_args -Core.PackageDir "${own_packages_arg}")
 endif()
 
 # Three components of 100 characters each.

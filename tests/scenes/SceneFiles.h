@@ -154,9 +154,9 @@ public:
         std::string* const pText = m_Files.find(szExisting);
         if (!pText || failMoves || (!bReplace && m_Files.find(szNew)))
             return OE_F_FAIL;
-        const std::string text = *pText;
+        std::string text = std::move(*pText);
         m_Files.remove(szExisting);
-        m_Files.add(szNew, text);
+        m_Files.add(szNew, std::move(text));
         return 0;
     }
     oeResult deleteFile(oeConstStr szName) override

@@ -466,8 +466,10 @@ TEST_F(SceneSave, SavesWhatLoadsBackTheSame)
     EXPECT_NE(yard.find("        <GateLamp\n            _template=\"Game/StreetLamp\"\n            _priority=\"5\"\n"),
               std::string::npos)
         << yard;
+    // A load that clears gives the scene its file's reference ID, or none.
+    EXPECT_NE(yard.find("    _referenceID=\"Yard\"\n"), std::string::npos);
     roundTrip("base/levels/Shed.scene", flags);
-    roundTrip("base/levels/Field.scene", flags);
+    EXPECT_NE(roundTrip("base/levels/Field.scene", flags).find("    _referenceID=\"\"\n"), std::string::npos);
 
     std::string part = "<Scene _referenceID=\"Part\"><Layers><Layer _name=\"Inside\"/></Layers><Entities>";
     for (int i = 0; i < 10; ++i)

@@ -3,4 +3,6 @@ Core.version
 Core.setConfigVal Game.greeting hello
 # Stops recording frame times: the game's table goes to env/benchmarks.
 Diagnostics.logFrameTimes false
+# The scene being played, as the scene file levels/Played.scene of the package.
+Core.save "base\\levels\\Played"
 Core.exit

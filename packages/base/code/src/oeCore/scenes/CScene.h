@@ -381,6 +381,7 @@ private:
 
     // The tear-down shared by clear and the destructor.
     void clearInternal(bool bDestroying);
+    void clearForLoad();
     // Kept records that are dead (all of them with bAll) leave the
     // pre-cached array: unreferenced ones go back to the pools, the others
     // forget the scene and go at their last release.

@@ -89,7 +89,7 @@ oeResult CScene::load(ISceneState* pState, oeUInt flags, oeConstStr szTag)
     if (!pState)
         return OE_F_INVALID_ARG;
     if (flags & SCENE_LOAD_CLEAR)
-        clear();
+        clearForLoad();
     CLoadNesting nesting(m_LoadNesting);
     m_LoadID = ++g_SceneLoadCounter;
     return applyState(pState, (flags & SCENE_LOAD_WARM_UP) != 0, szTag);
@@ -113,7 +113,7 @@ oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
                          : nullptr;
     }
     if (flags & SCENE_LOAD_CLEAR)
-        clear();
+        clearForLoad();
 
     CLoadNesting nesting(m_LoadNesting);
     m_LoadID = ++g_SceneLoadCounter;
@@ -159,6 +159,13 @@ oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
     return result;
 }
 
+// A load that clears makes the scene its file's: the reference ID goes too.
+void CScene::clearForLoad()
+{
+    clear();
+    m_szReferenceID = nullptr;
+}
+
 oeResult CScene::applyState(ISceneState* pState, bool bWarmUp, oeConstStr szTag)
 {
     CTraceScope trace("OE::CScene::applyState");
@@ -168,9 +175,9 @@ oeResult CScene::applyState(ISceneState* pState, bool bWarmUp, oeConstStr szTag)
         oeResult result = 0;
         setNextDefaultNameID(pState->getNextDefaultNameID());
         setCompiled(pState->getCompiled() != 0);
-        // The file's reference ID stays with the scene, so that a save writes
-        // it back and what references the file keeps its layer names.
-        if (pState->getReferenceID())
+        // A scene without a reference ID takes its file's, so that a save
+        // writes it back and what references the file keeps its layer names.
+        if (!m_szReferenceID && pState->getReferenceID())
             setReferenceID(pState->getReferenceID());
 
         for (oeUInt i = 0; i < pState->getNumLayers(); ++i)
