@@ -77,7 +77,9 @@ private:
     bool m_bLoaded = false;
 };
 
-void BM_SceneSave(benchmark::State& state)
+// Writes the loaded scene to szFile with write(scene, szFile) an iteration.
+template<class WRITE>
+void WriteScene(benchmark::State& state, oeConstStr szFile, WRITE&& write)
 {
     CSaveWorld world;
     OE::IScene* const pScene = GetActiveScene();
@@ -85,35 +87,26 @@ void BM_SceneSave(benchmark::State& state)
         state.SkipWithError("the scene did not load");
     for (auto _ : state)
     {
-        if (OE_FAILED(pScene->save("saved.scene", 0)))
+        if (OE_FAILED(write(pScene, szFile)))
         {
-            state.SkipWithError("the scene did not save");
+            state.SkipWithError("the scene was not written");
             break;
         }
     }
     state.SetItemsProcessed(state.iterations() * ENTITIES);
-    if (const std::string* pText = world.file("saved.scene"))
+    if (const std::string* pText = world.file(szFile))
         state.counters["bytes"] = static_cast<double>(pText->size());
+}
+
+void BM_SceneSave(benchmark::State& state)
+{
+    WriteScene(state, "saved.scene", [](OE::IScene* pScene, oeConstStr szFile) { return pScene->save(szFile, 0); });
 }
 BENCHMARK(BM_SceneSave)->Unit(benchmark::kMillisecond);
 
 void BM_SceneDump(benchmark::State& state)
 {
-    CSaveWorld world;
-    OE::IScene* const pScene = GetActiveScene();
-    if (!world.loaded())
-        state.SkipWithError("the scene did not load");
-    for (auto _ : state)
-    {
-        if (OE_FAILED(DumpSceneToFile(pScene, "dump.xml")))
-        {
-            state.SkipWithError("the scene did not dump");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * ENTITIES);
-    if (const std::string* pText = world.file("dump.xml"))
-        state.counters["bytes"] = static_cast<double>(pText->size());
+    WriteScene(state, "dump.xml", DumpSceneToFile);
 }
 BENCHMARK(BM_SceneDump)->Unit(benchmark::kMillisecond);
 

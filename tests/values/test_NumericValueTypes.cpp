@@ -4,7 +4,9 @@
 
 #include "oeCore/Utils/CSerializeBuffer.h"
 
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 using OETest::ValueTypes;
 
@@ -80,6 +82,22 @@ TEST_F(ValueTypes, NumericTextInValueTextOut)
         EXPECT_EQ(v.pType, c.pType);
         EXPECT_EQ(Number(v), c.pType == &g_Float ? static_cast<double>(static_cast<float>(c.value)) : c.value);
         EXPECT_EQ(text(*c.pType, v), c.szOut);
+    }
+}
+
+// Floats are written as "%g" writes them, whole numbers too.
+TEST_F(ValueTypes, FloatTextIsPrintfsShortForm)
+{
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 60.0f, 999999.0f, -999999.0f, 1000000.0f, -1000000.0f,
+                            123456.0f, 1234567.0f, 1e-5f, 16777216.0f, 3.0e9f, -3.0e9f, 0.1f,
+                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (float value : values)
+    {
+        OE::SCRIPT_VALUE& v = parse(g_Float, "0");
+        v.data.floatValue = value;
+        char szExpected[32];
+        std::snprintf(szExpected, sizeof szExpected, "%g", static_cast<double>(value));
+        EXPECT_EQ(text(g_Float, v), szExpected) << value;
     }
 }
 

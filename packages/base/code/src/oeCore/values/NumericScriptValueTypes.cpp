@@ -6,7 +6,9 @@
 #include "oeCore/values/ScriptTextPools.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -238,7 +240,20 @@ void CFloatScriptValueType::parse(oeConstStr szText, SCRIPT_VALUE_DATA& data)
 
 void CFloatScriptValueType::format(char* szBuffer, oeUInt size, const SCRIPT_VALUE_DATA& data)
 {
-    std::snprintf(szBuffer, size, "%g", static_cast<double>(data.floatValue));
+    const float value = data.floatValue;
+    // Whole numbers of up to six digits, the common case of saved scenes,
+    // come out as "%g" writes them, without its cost; "-0" stays with it.
+    if (size >= 8 && value >= -999999.0f && value <= 999999.0f && value != 0.0f)
+    {
+        const int32_t whole = static_cast<int32_t>(value);
+        if (static_cast<float>(whole) == value)
+        {
+            const std::to_chars_result written = std::to_chars(szBuffer, szBuffer + size - 1, whole);
+            *written.ptr = 0;
+            return;
+        }
+    }
+    std::snprintf(szBuffer, size, "%g", static_cast<double>(value));
 }
 
 // DOUBLE
