@@ -36,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     files.chunk = (data[0] & 0x10) ? 3u : 0xFFFFFFFFu;
 
     OETest::CSceneFilesManager manager(files);
-
     OETest::CSaveWorldModule module;
-
     OETest::StartSceneSystem(&module);
     AddComponentInstance("ResourceManager", &files);
     AddComponentInstance("FileManager", &manager);
