@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 using namespace OETest;
 
@@ -465,6 +466,109 @@ TEST_F(SceneUpdater, AMemberWhoseEntityWentIsDroppedWithALineOnlyWhenAsked)
         m_pScene->destroyEntity(bShow ? "Host2" : "Host1", false);
     }
     SetSystemConfigVal("Diagnostics.ShowNonExistantEntityUpdates", "false");
+}
+
+// A walk reads no record while none changed since the last: whichever way a
+// member's entity goes, at once or deferred, between updates or from a
+// member's update (its own included), it is not updated once it is gone.
+TEST_F(SceneUpdater, AMemberWhoseEntityGoesIsNotUpdatedFromThenOn)
+{
+    const struct
+    {
+        const char* szWhat;
+        int actor; // -1: between updates
+        int victim;
+        bool bDeferred;
+    } cases[] = {
+        {"between updates, at once", -1, 2, false},
+        {"between updates, deferred", -1, 2, true},
+        {"by an earlier member, at once", 1, 3, false},
+        {"by an earlier member, deferred", 0, 2, true},
+        {"by a later member, at once", 2, 0, false},
+        {"by itself, at once", 1, 1, false},
+    };
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        const std::string tag = std::to_string(round++);
+        OE::CSceneUpdater* const pUpdater = host(("Host" + tag).c_str());
+        ASSERT_NE(pUpdater, nullptr);
+        std::vector<OE::IEntityComponent*> members;
+        for (oeConstStr szName : {"A", "B", "C", "D"})
+            members.push_back(ticker((szName + tag).c_str()));
+        members = byAddress(members);
+        for (OE::IEntityComponent* p : members)
+            ASSERT_EQ(pUpdater->addComponent(p, nullptr), 0);
+        m_pScene->update();
+        const std::string victim = members[static_cast<size_t>(c.victim)]->getName();
+        const auto goes = [&] { EXPECT_EQ(m_pScene->destroyEntity(victim.c_str(), c.bDeferred), 0); };
+        if (c.actor < 0)
+            goes();
+        else
+            CTicker::s_Actions[members[static_cast<size_t>(c.actor)]->getName()] = [&](const OE::UPDATE_INFO*) {
+                goes();
+            };
+        const auto walked = [&](bool bVictim) {
+            std::vector<std::string> texts;
+            for (OE::IEntityComponent* p : members)
+                if (bVictim || p->getName() != victim)
+                    texts.push_back(std::string(p->getName()) + ":0@movers");
+            return texts;
+        };
+        g_Ticks.clear();
+        m_pScene->update();
+        EXPECT_EQ(g_Ticks, walked(c.actor >= c.victim));
+        CTicker::s_Actions.clear();
+        g_Ticks.clear();
+        m_pScene->update();
+        EXPECT_EQ(g_Ticks, walked(false));
+        EXPECT_EQ(pUpdater->getSize(), 3u);
+        // The next case's updater walks alone.
+        ASSERT_EQ(m_pScene->destroyEntity(("Host" + tag).c_str(), false), 0);
+    }
+}
+
+// Many components join an empty updater in the order they were made, then
+// others join its members the other way round, then the rest shuffled with
+// some that are members already (which keep their values). Each value is the
+// component's place among those made.
+TEST_F(SceneUpdater, ManyMembersJoiningInAnyOrderAreWalkedOnceEachByAddress)
+{
+    OE::CSceneUpdater* const pUpdater = host();
+    ASSERT_NE(pUpdater, nullptr);
+    std::vector<OE::IEntityComponent*> made;
+    for (int i = 0; i < 300; ++i)
+    {
+        OE::IEntity* const pEntity = create(("T" + std::to_string(i)).c_str(), "Ticking");
+        ASSERT_NE(pEntity, nullptr);
+        made.push_back(OE::CEntity::fromInterface(pEntity)->findEntityComponent("tick"));
+    }
+    std::map<OE::IEntityComponent*, oeUInt> values;
+    const auto join = [&](const std::vector<OE::IEntityComponent*>& order) {
+        for (OE::IEntityComponent* p : order)
+        {
+            const oeUInt value = static_cast<oeUInt>(std::find(made.begin(), made.end(), p) - made.begin());
+            ASSERT_EQ(pUpdater->addComponent(p, &value), 0);
+            values.insert({p, value});
+        }
+        std::vector<OE::IEntityComponent*> members;
+        for (const auto& member : values)
+            members.push_back(member.first);
+        std::vector<std::string> expected;
+        for (OE::IEntityComponent* p : byAddress(members))
+            expected.push_back("tick:" + std::to_string(values[p]) + "@movers");
+        g_Ticks.clear();
+        m_pScene->update();
+        EXPECT_EQ(g_Ticks, expected);
+        EXPECT_EQ(pUpdater->getSize(), values.size());
+    };
+    join({made.begin(), made.begin() + 100});
+    join({made.rbegin(), made.rbegin() + 100});
+    std::vector<OE::IEntityComponent*> rest(made.begin() + 100, made.begin() + 200);
+    rest.insert(rest.end(), made.begin(), made.begin() + 10);
+    std::shuffle(rest.begin(), rest.end(), std::mt19937(7));
+    join(rest);
 }
 
 TEST_F(SceneUpdater, AnInactiveUpdaterIsNotRunAndItsWaitingComponentsDoNotJoin)

@@ -662,7 +662,7 @@ void CEntity::freeToPool()
     for (CEntityComponent* pComponent : m_PendingComponents)
     {
         pComponent->shutDownImpl();
-        pComponent->m_State |= CEntityComponent::STATE_DESTROYED;
+        pComponent->addState(CEntityComponent::STATE_DESTROYED);
         if (g_pEntityComponentPool)
             g_pEntityComponentPool->free(pComponent);
     }
@@ -680,7 +680,7 @@ void CEntity::detachFromScene()
         if (pComponent->getRefCount() != 0 || pComponent->getImpl())
             continue;
         m_PendingComponents.eraseAt(i);
-        pComponent->m_State |= CEntityComponent::STATE_DESTROYED;
+        pComponent->addState(CEntityComponent::STATE_DESTROYED);
         if (g_pEntityComponentPool)
             g_pEntityComponentPool->free(pComponent);
     }

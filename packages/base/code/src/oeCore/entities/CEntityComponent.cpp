@@ -17,6 +17,7 @@
 namespace OE
 {
 CEntityComponentPool* g_pEntityComponentPool = nullptr;
+std::atomic<uint64_t> CEntityComponent::s_ReferencedChanges{0};
 
 namespace
 {
@@ -63,6 +64,7 @@ CEntityComponent* CEntityComponent::createInstance()
 
 void CEntityComponent::clear()
 {
+    noteChange();
     m_pEntity = nullptr;
     m_szName = nullptr;
     m_pComponentImpl = nullptr;
@@ -96,6 +98,8 @@ oeResult CEntityComponent::init(CEntity* pEntity, oeConstStr szName, oeConstStr 
         return result;
     m_pComponentImpl = pImpl;
     m_State = STATE_INITIALISED;
+    // The implementation may have handed out its record while it was made.
+    noteChange();
     if (pImpl)
     {
         ++g_Counters.created;
@@ -120,6 +124,7 @@ oeResult CEntityComponent::initAsReference(CEntity* pEntity, oeConstStr szName)
         return result;
     OE_VERIFY_TEXT(!m_pComponentImpl, "!m_pComponentImpl");
     m_State = STATE_INITIALISED | STATE_REFERENCE;
+    noteChange();
     return 0;
 }
 
@@ -150,6 +155,8 @@ void CEntityComponent::shutDownImpl()
     IEntityComponentImpl* const pImpl = m_pComponentImpl;
     if (!pImpl)
         return;
+    // Before the shut-down, which may update the scene, and the release.
+    noteChange();
     pImpl->shutdownEntityComponent();
     pImpl->release();
     m_pComponentImpl = nullptr;
@@ -161,7 +168,7 @@ oeResult CEntityComponent::destroy()
 {
     CTraceScope trace("OE::CEntityComponent::destroy");
     shutDownImpl();
-    m_State |= STATE_DESTROYED;
+    addState(STATE_DESTROYED);
     if (m_RefCount != 0)
     {
         // A name already pending is passed over.

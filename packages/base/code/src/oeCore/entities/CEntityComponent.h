@@ -11,6 +11,7 @@
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityComponentImpl.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace OE
@@ -44,6 +45,10 @@ public:
         oeUInt destroyed;
     };
     static const COUNTERS& getCounters();
+    // Moves whenever a referenced record comes to exist or stops existing, or
+    // gains or loses its implementation: a holder that keeps what it read of
+    // its records (a scene updater's members) reads them again once it moved.
+    static uint64_t getReferencedChanges() { return s_ReferencedChanges.load(std::memory_order_relaxed); }
 
     CEntityComponent() = default;
     CEntityComponent(const CEntityComponent&) = delete;
@@ -93,7 +98,7 @@ public:
     int8_t getPriorityValue() const { return m_Priority; }
     bool isExisting() const { return (m_State & STATE_NOT_EXISTING) == 0; }
     // The removal with deferral marks it.
-    void markToBeDestroyed() { m_State |= STATE_TO_BE_DESTROYED; }
+    void markToBeDestroyed() { addState(STATE_TO_BE_DESTROYED); }
     // The type's record, or null without implementation.
     const ENTITY_COMPONENT_INFO* getInfo() const;
 
@@ -109,6 +114,20 @@ private:
 
     void clear();
     void shutDownImpl();
+    // Unreferenced records are held by no one who could have kept them.
+    void noteChange()
+    {
+        if (m_RefCount != 0)
+            s_ReferencedChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+    void addState(uint8_t bits)
+    {
+        m_State |= bits;
+        noteChange();
+    }
+
+    // Records may be changed on every scene's thread; 64 bits never come round.
+    static std::atomic<uint64_t> s_ReferencedChanges;
 
     CEntity* m_pEntity = nullptr;
     oeConstStr m_szName = nullptr;

@@ -196,11 +196,19 @@ oeResult CSceneUpdater::addComponent(IEntityComponent* pComponent, const oeUInt*
     // Going on would keep a null member.
     if (!OE_VERIFY_TEXT(pComponent, "pComponent"))
         return OE_F_INVALID_ARG;
-    if (!m_Waiting.insert({pUserValue ? *pUserValue : 0, false, pComponent}))
+    // With nothing held, nothing read before can be out of date.
+    if (m_Members.empty() && m_Waiting.empty())
+        m_CheckedAt = CEntityComponent::getReferencedChanges();
+    const CEntityComponent* const pRecord = CEntityComponent::fromInterface(pComponent);
+    IEntityComponentImpl* const pImpl = pRecord->isExisting() ? pRecord->getImpl() : nullptr;
+    if (!m_Waiting.add({pUserValue ? *pUserValue : 0, false, pComponent, pImpl}))
         return OE_F_ALREADY_IN_SCENE_UPDATER;
     pComponent->acquire();
     // The members' room grows with the waiting ones, by half at a time, so
-    // that the join at the next update merges without allocating.
+    // that the join at the next update merges without allocating. Without
+    // members, the waiting list becomes the members at the join.
+    if (m_Members.empty())
+        return 0;
     const oeUInt needed = m_Members.size() + m_Waiting.size();
     if (needed > m_Members.capacity())
         m_Members.reserve(needed + needed / 2);
@@ -244,8 +252,7 @@ bool CSceneUpdater::isMember(const IEntityComponent* pComponent) const
     const oeInt index = findMember(pComponent);
     if (index >= 0 && !m_Members[index].bLeft)
         return true;
-    WAITING::CIterator it;
-    return m_Waiting.find(it, pComponent);
+    return m_Waiting.contains(pComponent);
 }
 
 oeResult CSceneUpdater::removeAllComponents()
@@ -256,11 +263,7 @@ oeResult CSceneUpdater::removeAllComponents()
     members.swap(m_Members);
     m_NumLeft = 0;
     CArray<UPDATER_MEMBER> waiting;
-    waiting.reserve(m_Waiting.size());
-    WAITING::CIterator it;
-    for (m_Waiting.first(it); !it.isEnd(); it.next())
-        waiting.pushBack(it.get());
-    m_Waiting.clear();
+    m_Waiting.moveTo(waiting);
     for (UPDATER_MEMBER& member : members)
         if (!member.bLeft)
             member.pComponent->release();
@@ -287,21 +290,28 @@ void CSceneUpdater::joinWaiting()
             pack();
         return;
     }
+    const CArray<UPDATER_MEMBER>& sorted = m_Waiting.sortForJoin();
+    if (m_NumLeft == m_Members.size())
+    {
+        // No member stays: their references went when they left.
+        m_Members.erase(m_Members.begin(), m_Members.end());
+        m_NumLeft = 0;
+        m_Waiting.moveTo(m_Members);
+        return;
+    }
     // A merge in place: the members move up by the number joining, then both
     // sorted runs fill the array from its start, never overtaking the
     // members still to be read. Members that left drop out on the way.
     const oeUInt numOld = m_Members.size();
-    const oeUInt numJoining = m_Waiting.size();
+    const oeUInt numJoining = sorted.size();
     m_Members.resize(numOld + numJoining);
     UPDATER_MEMBER* const pMembers = m_Members.begin();
     std::memmove(pMembers + numJoining, pMembers, numOld * sizeof(UPDATER_MEMBER));
     const UPDATER_MEMBER* pOld = pMembers + numJoining;
     const UPDATER_MEMBER* const pOldEnd = pOld + numOld;
     UPDATER_MEMBER* pTo = pMembers;
-    WAITING::CIterator it;
-    for (m_Waiting.first(it); !it.isEnd(); it.next())
+    for (const UPDATER_MEMBER& joining : sorted)
     {
-        const UPDATER_MEMBER& joining = it.get();
         for (; pOld != pOldEnd && OrderMembersByComponent::compare(*pOld, joining) < 0; ++pOld)
             if (!pOld->bLeft)
                 *pTo++ = *pOld;
@@ -325,8 +335,7 @@ void CSceneUpdater::joinWaiting()
             *pTo++ = *pOld;
     m_Members.erase(pTo, m_Members.end());
     m_NumLeft = 0;
-    // Its blocks stay for the next components to wait.
-    m_Waiting.removeAll();
+    m_Waiting.clear();
 }
 
 oeUInt CSceneUpdater::profileHandle()
@@ -372,22 +381,23 @@ oeResult CSceneUpdater::update(IScene*, oeUInt totalTime, oeUInt lastStep)
     return 0;
 }
 
-// Members are almost never the base's do-nothing update, yet g++ sees that one
-// inline here and would test every call against it, putting the real call out
-// of line: that guess made the walk twice as slow as plain virtual calls.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-devirtualize-speculatively")))
-#endif
-// A scene of many entities keeps its members far apart in memory: the
-// records of the members a few steps ahead are asked for early, so that the
-// walk does not wait for each in turn. The implementation is asked for once
+// A scene of many entities keeps its members far apart in memory: what the
+// members a few steps ahead need is asked for early, so that the walk does
+// not wait for each in turn. While no record changed, that is only each
+// implementation; otherwise the records too, and the implementation once
 // its record has had time to arrive.
-inline void CSceneUpdater::prefetchAhead(oeUInt i) const
+inline void CSceneUpdater::prefetchAhead(oeUInt i, bool bChecked) const
 {
 #if defined(__GNUC__)
     constexpr oeUInt RECORD_AHEAD = 16;
     constexpr oeUInt IMPL_AHEAD = 8;
     const oeUInt count = m_Members.size();
+    if (bChecked)
+    {
+        if (i + RECORD_AHEAD < count)
+            __builtin_prefetch(m_Members[static_cast<oeInt>(i + RECORD_AHEAD)].pImpl);
+        return;
+    }
     if (i + RECORD_AHEAD < count)
         __builtin_prefetch(m_Members[static_cast<oeInt>(i + RECORD_AHEAD)].pComponent);
     if (i + IMPL_AHEAD < count)
@@ -399,30 +409,49 @@ inline void CSceneUpdater::prefetchAhead(oeUInt i) const
     }
 #else
     (void)i;
+    (void)bChecked;
 #endif
 }
 
+// Members are almost never the base's do-nothing update, yet g++ sees that one
+// inline here and would test every call against it, putting the real call out
+// of line: that guess made the walk twice as slow as plain virtual calls.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-devirtualize-speculatively")))
+#endif
 void CSceneUpdater::walk(oeUInt totalTime, oeUInt lastStep)
 {
     joinWaiting();
     UPDATE_INFO info = {0, totalTime, lastStep, this};
-    // Read again at every step: a member's update may let every member go.
+    const uint64_t changesAtStart = CEntityComponent::getReferencedChanges();
+    // Read again at every step: a member's update may let every member go,
+    // or destroy another member's entity at once.
     for (oeUInt i = 0; i < m_Members.size(); ++i)
     {
-        prefetchAhead(i);
-        const UPDATER_MEMBER& member = m_Members[static_cast<oeInt>(i)];
+        const bool bChecked = CEntityComponent::getReferencedChanges() == m_CheckedAt;
+        prefetchAhead(i, bChecked);
+        UPDATER_MEMBER& member = m_Members[static_cast<oeInt>(i)];
         if (member.bLeft)
             continue;
-        const CEntityComponent* const pComponent = CEntityComponent::fromInterface(member.pComponent);
-        if (!pComponent->isExisting())
+        IEntityComponentImpl* pImpl = member.pImpl;
+        if (!bChecked || !pImpl)
         {
-            dropDeadMember(static_cast<oeInt>(i));
-            continue;
+            const CEntityComponent* const pComponent = CEntityComponent::fromInterface(member.pComponent);
+            if (!pComponent->isExisting())
+            {
+                dropDeadMember(static_cast<oeInt>(i));
+                continue;
+            }
+            pImpl = member.pImpl = pComponent->getImpl();
+            if (!pImpl)
+                continue;
         }
         info.userValue = member.userValue;
-        if (IEntityComponentImpl* const pImpl = pComponent->getImpl())
-            pImpl->updateEntityComponent(&info);
+        pImpl->updateEntityComponent(&info);
     }
+    // Every member was read, or known, with nothing changed since the start.
+    if (CEntityComponent::getReferencedChanges() == changesAtStart)
+        m_CheckedAt = changesAtStart;
 }
 
 oeConstStr CSceneUpdater::getEditModeConfig() const

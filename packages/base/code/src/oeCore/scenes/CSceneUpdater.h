@@ -5,39 +5,18 @@
 // next update, so a walk never meets a member that joined during it.
 #pragma once
 
-#include "oeCore/Utils/CAATreeSet.h"
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/Utils/CString.h"
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/oeProfile.h"
 #include "oeCore/oeScene.h"
+#include "oeCore/scenes/UpdaterMembers.h"
 
 #include <cstdint>
 
 namespace OE
 {
-// One member and the value its updates receive; each holds a reference. A
-// member that left keeps its place, marked, until the members are packed.
-struct UPDATER_MEMBER
-{
-    oeUInt userValue;
-    bool bLeft;
-    IEntityComponent* pComponent;
-};
-
-// Members by component address, so that lookups bisect.
-struct OrderMembersByComponent
-{
-    static int compare(const IEntityComponent* pKey, const UPDATER_MEMBER& member)
-    {
-        const uintptr_t a = reinterpret_cast<uintptr_t>(pKey);
-        const uintptr_t b = reinterpret_cast<uintptr_t>(member.pComponent);
-        return a < b ? -1 : (a > b ? 1 : 0);
-    }
-    static int compare(const UPDATER_MEMBER& a, const UPDATER_MEMBER& b) { return compare(a.pComponent, b); }
-};
-
 class CSceneUpdater final : public CScriptableEntityComponentImpl<CSceneUpdater>, public ISceneUpdater
 {
 public:
@@ -111,9 +90,10 @@ private:
     // Joins the waiting components, then updates every member.
     void walk(oeUInt totalTime, oeUInt lastStep);
     // Asks the memory for the members a few steps after the one at i.
-    void prefetchAhead(oeUInt i) const;
+    void prefetchAhead(oeUInt i, bool bChecked) const;
     // The waiting components merged into the members, which are packed;
-    // what was a member already goes (its reference released).
+    // what was a member already goes (its reference released). Without
+    // members the waiting list's storage becomes theirs.
     void joinWaiting();
     // The members that left are dropped from the array.
     void pack();
@@ -130,9 +110,11 @@ private:
     // the array is packed when an update begins and when half of it has left.
     CArray<UPDATER_MEMBER> m_Members;
     oeUInt m_NumLeft = 0;
-    // By address, so that a second add is refused at once and the join is a merge.
-    typedef CAATreeSet<UPDATER_MEMBER, OrderMembersByComponent, 256> WAITING;
-    WAITING m_Waiting;
+    CWaitingComponents m_Waiting;
+    // The records' change count (CEntityComponent::getReferencedChanges)
+    // when every member's and waiting component's implementation was last
+    // known right: while it has not moved, a walk does not read the records.
+    uint64_t m_CheckedAt = 0;
     uint8_t m_Flags = FLAG_EDIT_MODE | FLAG_REMOTE_CONTROL_MODE | FLAG_PLAY_STUDIO_MODE | FLAG_PLAY_RUNTIME_MODE;
     oeInt m_Priority = 0;
     // The profile's name handle, asked for at the first update: a pooled
