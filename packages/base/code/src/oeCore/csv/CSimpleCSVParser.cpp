@@ -47,10 +47,7 @@ CSimpleCSVParser::CSimpleCSVParser(FACTORY& factory) : CSimpleCSVParser()
     m_pFactory = &factory;
 }
 
-CSimpleCSVParser::CSimpleCSVParser() : m_pFactory(nullptr)
-{
-    m_Buffer[0] = 0;
-}
+CSimpleCSVParser::CSimpleCSVParser() : m_pFactory(nullptr) {}
 
 CSimpleCSVParser::~CSimpleCSVParser()
 {
@@ -104,13 +101,7 @@ bool CSimpleCSVParser::refill()
     if (!m_pStream)
         return false;
     spillRow();
-    oeUInt count = 0;
-    const oeResult result = m_pStream->read(m_Buffer, READ_BUFFER_SIZE, &count);
-    if (OE_FAILED(result) || count > READ_BUFFER_SIZE)
-        failEnd();
-    m_Pos = 0;
-    m_End = count;
-    return count != 0;
+    return readBlock(UNEXPECTED_END);
 }
 
 // The next character, or END where the grammar lets the input end.
@@ -118,7 +109,7 @@ inline int CSimpleCSVParser::next()
 {
     if (m_Pos == m_End && !refill())
         return END;
-    const char c = m_Buffer[m_Pos++];
+    const char c = m_Block[m_Pos++];
     if (c == '\n')
         ++m_Line;
     return static_cast<unsigned char>(c);
@@ -143,15 +134,15 @@ inline bool CSimpleCSVParser::scanRun(ADMITS admits)
     {
         if (m_Pos == m_End && !refill())
             return false;
-        const char* const pStart = m_Buffer + m_Pos;
-        const char* const pEnd = m_Buffer + m_End;
+        const char* const pStart = m_Block + m_Pos;
+        const char* const pEnd = m_Block + m_End;
         const char* p = pStart;
         while (p != pEnd && admits(*p))
             ++p;
         if (COUNT_LINES)
             m_Line += CountLines(pStart, p);
         appendRun(pStart, p);
-        m_Pos = static_cast<oeUInt>(p - m_Buffer);
+        m_Pos = static_cast<oeUInt>(p - m_Block);
         if (p != pEnd)
             return true;
     }
@@ -171,7 +162,7 @@ void CSimpleCSVParser::beginField()
 {
     m_bInField = true;
     m_pSpill = nullptr;
-    m_pFieldStart = m_pFieldEnd = m_Buffer + m_Pos;
+    m_pFieldStart = m_pFieldEnd = m_Block + m_Pos;
 }
 
 inline void CSimpleCSVParser::appendRun(const char* pStart, const char* pEnd)
@@ -215,7 +206,7 @@ void CSimpleCSVParser::endField()
 bool CSimpleCSVParser::inBuffer(oeConstStr szText) const
 {
     const uintptr_t text = reinterpret_cast<uintptr_t>(szText);
-    const uintptr_t buffer = reinterpret_cast<uintptr_t>(m_Buffer);
+    const uintptr_t buffer = reinterpret_cast<uintptr_t>(m_Block);
     return text >= buffer && text <= buffer + READ_BUFFER_SIZE;
 }
 
@@ -262,9 +253,7 @@ CString& CSimpleCSVParser::spillAt(oeUInt index)
 
 oeResult CSimpleCSVParser::parse(ITextStream* pStream, oeConstStr* pszError)
 {
-    m_pStream = pStream;
-    m_Line = 1;
-    m_Pos = m_End = 0;
+    startStream(pStream);
     m_NumFields = 0;
     m_bInField = false;
     m_pSpill = nullptr;
@@ -340,7 +329,7 @@ int CSimpleCSVParser::readField(int c)
             endField();
             return END;
         }
-        c = static_cast<unsigned char>(m_Buffer[m_Pos]);
+        c = static_cast<unsigned char>(m_Block[m_Pos]);
     }
     if (c != '"')
     {
@@ -365,7 +354,7 @@ int CSimpleCSVParser::readField(int c)
         c = next();
         if (c != '"')
             break;
-        appendRun(m_Buffer + m_Pos - 1, m_Buffer + m_Pos);
+        appendRun(m_Block + m_Pos - 1, m_Block + m_Pos);
     }
     endField();
     while (IsBlank(c))

@@ -15,7 +15,7 @@ class CSimpleCSVParser final : public ICSVParser, private CStreamParserBase
 public:
     typedef CPooledComponentFactory<CSimpleCSVParser, 2> FACTORY;
     static constexpr oeConstStr SOURCE_FILE = __FILE__;
-    static constexpr oeUInt READ_BUFFER_SIZE = 2048;
+    using CStreamParserBase::READ_BUFFER_SIZE;
     // The parser's own errors.
     using CStreamParserBase::CException;
 
@@ -63,11 +63,6 @@ private:
 
     FACTORY* m_pFactory;
     ICSVHandler* m_pRowHandler = nullptr;
-    ITextStream* m_pStream = nullptr;
-    oeUInt m_Pos = 0;
-    oeUInt m_End = 0;
-    // The stream writes its terminator behind the characters it reads.
-    char m_Buffer[READ_BUFFER_SIZE + 1];
     // The current row's field texts: in the buffer while it holds them, in
     // m_Fields (kept for reuse) once a refill took it over.
     CArray<oeConstStr> m_FieldTexts;

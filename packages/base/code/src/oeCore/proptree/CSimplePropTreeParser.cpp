@@ -108,7 +108,6 @@ CSimplePropTreeParser::CSimplePropTreeParser(FACTORY& factory) : CSimplePropTree
 
 CSimplePropTreeParser::CSimplePropTreeParser() : m_pFactory(nullptr)
 {
-    m_Buffer[0] = 0;
     m_pName = takeString();
     m_pWord = takeString();
 }
@@ -187,22 +186,13 @@ oeResult CSimplePropTreeParser::setPreprocessorSymbols(oeConstStr szSymbols)
 // when more is required.
 bool CSimplePropTreeParser::readRaw(char& c, bool bRequired)
 {
-    if (m_Pos == m_End)
+    if (m_Pos == m_End && !readBlock(UNEXPECTED_END))
     {
-        oeUInt count = 0;
-        const oeResult result = m_pStream->read(m_Buffer, READ_BUFFER_SIZE, &count);
-        if (OE_FAILED(result) || count > READ_BUFFER_SIZE)
+        if (bRequired)
             failEnd();
-        m_Pos = 0;
-        m_End = count;
-        if (count == 0)
-        {
-            if (bRequired)
-                failEnd();
-            return false;
-        }
+        return false;
     }
-    c = m_Buffer[m_Pos++];
+    c = m_Block[m_Pos++];
     return true;
 }
 
@@ -211,7 +201,7 @@ inline bool CSimplePropTreeParser::next(bool bRequired)
     // Inside a line nothing but the byte itself matters.
     if (m_Pos != m_End && !m_bLineStart)
     {
-        const char c = m_Buffer[m_Pos];
+        const char c = m_Block[m_Pos];
         if (c != '\n' && c != '\r')
         {
             ++m_Pos;
@@ -314,15 +304,15 @@ inline void CSimplePropTreeParser::appendRun(CString& text, uint8_t stopMask)
     // After a line end the next character may start a directive.
     if (m_bLineStart)
         return;
-    const char* const pStart = m_Buffer + m_Pos;
-    const char* const pEnd = m_Buffer + m_End;
+    const char* const pStart = m_Block + m_Pos;
+    const char* const pEnd = m_Block + m_End;
     const char* p = pStart;
     while (p != pEnd && !(ClassOf(*p) & stopMask))
         ++p;
     if (p != pStart)
     {
         text.insert(text.end(), pStart, p);
-        m_Pos = static_cast<oeUInt>(p - m_Buffer);
+        m_Pos = static_cast<oeUInt>(p - m_Block);
         m_C = p[-1];
     }
 }
@@ -345,14 +335,11 @@ oeResult CSimplePropTreeParser::parse(ITextStream* pSource, oeConstStr* pszError
         result = OE_F_FAIL;
     else
     {
-        m_pStream = pSource;
-        m_Line = 1;
-        m_NameLine = 1;
+        startStream(pSource);
         m_BlockState = BLOCK_NONE;
         m_bLineStart = true;
         m_bEnd = false;
         m_C = 0;
-        m_Pos = m_End = 0;
         m_NumProperties = 0;
         result = guard([this] { parseDocument(); }, UNKNOWN_ERROR);
         m_pStream = nullptr;

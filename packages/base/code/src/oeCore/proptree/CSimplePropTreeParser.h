@@ -19,7 +19,7 @@ class CSimplePropTreeParser final : public IPropTreeParser, private CStreamParse
 public:
     typedef CPooledComponentFactory<CSimplePropTreeParser, 2> FACTORY;
     static constexpr oeConstStr SOURCE_FILE = __FILE__;
-    static constexpr oeUInt READ_BUFFER_SIZE = 2048;
+    using CStreamParserBase::READ_BUFFER_SIZE;
     // Open nodes at most, as for the XML parser.
     static constexpr oeUInt MAX_DEPTH = 256;
 
@@ -77,7 +77,6 @@ private:
     [[noreturn]] void failEnd();
 
     FACTORY* m_pFactory;
-    ITextStream* m_pStream = nullptr;
     // The current character, and whether the input has ended instead.
     char m_C = 0;
     bool m_bEnd = false;
@@ -85,10 +84,6 @@ private:
     // there starts a directive.
     bool m_bLineStart = true;
     uint8_t m_BlockState = BLOCK_NONE;
-    oeUInt m_Pos = 0;
-    oeUInt m_End = 0;
-    // The stream writes its terminator behind the characters it reads.
-    char m_Buffer[READ_BUFFER_SIZE + 1];
     // The properties of the current node.
     oeUInt m_NumProperties = 0;
     // The name being read, swapped into its place when it turns out to be a

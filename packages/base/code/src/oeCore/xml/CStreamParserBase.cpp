@@ -19,6 +19,7 @@ inline void Append(CString& text, oeConstStr szText)
 
 CStreamParserBase::CStreamParserBase() : m_bPooledStrings(g_pStringBufferPool != nullptr)
 {
+    m_Block[0] = 0;
     m_pError = takeString();
 }
 
@@ -41,6 +42,17 @@ void CStreamParserBase::giveString(CString* pString)
         ReleaseStringBuffer(pString);
     else
         delete pString;
+}
+
+bool CStreamParserBase::readBlock(oeConstStr szUnexpectedEnd)
+{
+    oeUInt count = 0;
+    const oeResult result = m_pStream->read(m_Block, READ_BUFFER_SIZE, &count);
+    if (OE_FAILED(result) || count > READ_BUFFER_SIZE)
+        fail(szUnexpectedEnd);
+    m_Pos = 0;
+    m_End = count;
+    return count != 0;
 }
 
 void CStreamParserBase::growNames(oeUInt depth)

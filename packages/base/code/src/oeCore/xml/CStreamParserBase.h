@@ -1,10 +1,12 @@
-// What the streaming XML and property-tree parsers share: scratch texts from
-// the string-buffer pool, the names of the open nodes, the pairs handed to
-// the handler, and the error text with the line it names.
+// What the streaming XML, property-tree and CSV parsers share: the stream
+// read in blocks of 2048 characters, scratch texts from the string-buffer
+// pool, the names of the open nodes, the pairs handed to the handler, and the
+// error text with the line it names.
 #pragma once
 
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CString.h"
+#include "oeCore/oeFile.h"
 #include "oeCore/oeResult.h"
 #include "oeCore/oeXMLParser.h"
 
@@ -13,6 +15,8 @@ namespace OE
 class CStreamParserBase
 {
 public:
+    static constexpr oeUInt READ_BUFFER_SIZE = 2048;
+
     // The parser's own errors. The error text is set before one is thrown;
     // the entry points catch it and answer OE_F_FAIL.
     class CException
@@ -30,6 +34,20 @@ protected:
     ~CStreamParserBase();
     CStreamParserBase(const CStreamParserBase&) = delete;
     CStreamParserBase& operator=(const CStreamParserBase&) = delete;
+
+    // A new read of pStream from its first block, at line 1.
+    void startStream(ITextStream* pStream)
+    {
+        m_pStream = pStream;
+        m_Pos = m_End = 0;
+        m_Line = 1;
+        m_NameLine = 1;
+    }
+
+    // The stream's next block into m_Block, read from its start; false at
+    // the end of the input. A read that fails, or answers more than it was
+    // asked for, is an unexpected end: the parse fails with szUnexpectedEnd.
+    bool readBlock(oeConstStr szUnexpectedEnd);
 
     // Scratch texts: from the string-buffer pool when there was one at
     // construction and still is.
@@ -143,6 +161,12 @@ protected:
     }
 
     bool m_bPooledStrings;
+    ITextStream* m_pStream = nullptr;
+    // The position and the end of the characters read in m_Block.
+    oeUInt m_Pos = 0;
+    oeUInt m_End = 0;
+    // The stream writes its terminator behind the characters it reads.
+    char m_Block[READ_BUFFER_SIZE + 1];
     IXMLHandler* m_pHandler = nullptr;
     oeUInt m_Line = 1;
     // The line of the current name's last character.

@@ -16,7 +16,6 @@ const char BAD_ENTITY[] = "Invalid entity reference: ";
 
 CXMLTextReader::CXMLTextReader() : m_pBuffer(m_Block)
 {
-    m_Block[0] = 0;
     m_pEntity = takeString();
 }
 
@@ -27,13 +26,10 @@ CXMLTextReader::~CXMLTextReader()
 
 void CXMLTextReader::startReading(ITextStream* pStream)
 {
-    m_pStream = pStream;
+    startStream(pStream);
     m_pBuffer = m_Block;
     m_bWholeText = false;
     m_HiddenLines = 0;
-    m_Line = 1;
-    m_NameLine = 1;
-    m_Pos = m_End = 0;
     m_pError->resize(0);
 }
 
@@ -45,17 +41,10 @@ void CXMLTextReader::startReadingText(char* pText, oeUInt length)
     m_bWholeText = true;
 }
 
+// A whole text has no stream: the base's error needs no syncLine here.
 bool CXMLTextReader::refill()
 {
-    if (!m_pStream)
-        return false;
-    oeUInt count = 0;
-    const oeResult result = m_pStream->read(m_Block, READ_BUFFER_SIZE, &count);
-    if (OE_FAILED(result) || count > READ_BUFFER_SIZE)
-        failEnd();
-    m_Pos = 0;
-    m_End = count;
-    return count != 0;
+    return m_pStream && readBlock(UNEXPECTED_END);
 }
 
 void CXMLTextReader::failEnd()

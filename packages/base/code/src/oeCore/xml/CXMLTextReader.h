@@ -70,7 +70,7 @@ inline constexpr XML_CHARACTER_CLASSES XML_CLASSES{};
 class CXMLTextReader : protected CStreamParserBase
 {
 public:
-    static constexpr oeUInt READ_BUFFER_SIZE = 2048;
+    using CStreamParserBase::READ_BUFFER_SIZE;
     // Open elements at most: a document from the network must not exhaust
     // the stack or the memory of whoever reads it.
     static constexpr oeUInt MAX_DEPTH = 256;
@@ -243,7 +243,6 @@ protected:
     // characters at pEnd) is the open element's (NUL-terminated).
     void checkEndTag(const char* pOpen, oeUInt openLength, const char* pEnd, oeUInt endLength);
 
-    ITextStream* m_pStream = nullptr;
     CString* m_pEntity;
 
 private:
@@ -297,15 +296,11 @@ private:
         return p;
     }
 
-    oeUInt m_Pos = 0;
-    oeUInt m_End = 0;
     // The block being read: m_Block, refilled from the stream, or a whole
     // text given to startReadingText.
     char* m_pBuffer;
     bool m_bWholeText = false;
     // Line feeds of the whole text that terminateAt covered.
     oeUInt m_HiddenLines = 0;
-    // The stream writes its terminator behind the characters it reads.
-    char m_Block[READ_BUFFER_SIZE + 1];
 };
 }
