@@ -218,35 +218,17 @@ void CSimpleCSVParser::spillRow()
         oeConstStr& szText = m_FieldTexts[static_cast<oeInt>(i)];
         if (!inBuffer(szText))
             continue;
-        CString& spill = spillAt(i);
+        CString& spill = scratchAt(m_Fields, i);
         spill = szText;
         szText = spill.c_str();
     }
     if (m_bInField && !m_pSpill)
     {
-        CString& spill = spillAt(m_NumFields);
+        CString& spill = scratchAt(m_Fields, m_NumFields);
         spill.resize(0);
         spill.insert(spill.end(), m_pFieldStart, m_pFieldEnd);
         m_pSpill = &spill;
     }
-}
-
-CString& CSimpleCSVParser::spillAt(oeUInt index)
-{
-    while (m_Fields.size() <= index)
-    {
-        CString* const pField = takeString();
-        try
-        {
-            m_Fields.pushBack(pField);
-        }
-        catch (...)
-        {
-            giveString(pField);
-            throw;
-        }
-    }
-    return *m_Fields[static_cast<oeInt>(index)];
 }
 
 // Entry points

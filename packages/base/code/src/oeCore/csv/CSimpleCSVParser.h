@@ -53,7 +53,6 @@ private:
     void endField();
     bool inBuffer(oeConstStr szText) const;
     void spillRow();
-    CString& spillAt(oeUInt index);
 
     void parseText();
     int readRow(int c);

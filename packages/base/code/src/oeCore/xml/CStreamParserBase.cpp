@@ -55,18 +55,21 @@ bool CStreamParserBase::readBlock(oeConstStr szUnexpectedEnd)
     return count != 0;
 }
 
-void CStreamParserBase::growNames(oeUInt depth)
+// A text the list could not keep goes back at once.
+void CStreamParserBase::growScratch(CArray<CString*>& list, oeUInt index)
 {
-    while (m_Names.size() <= depth)
-        m_Names.pushBack(takeString());
-}
-
-void CStreamParserBase::growPairs(oeUInt index)
-{
-    while (m_Keys.size() <= index)
+    while (list.size() <= index)
     {
-        m_Keys.pushBack(takeString());
-        m_Values.pushBack(takeString());
+        CString* const pString = takeString();
+        try
+        {
+            list.pushBack(pString);
+        }
+        catch (...)
+        {
+            giveString(pString);
+            throw;
+        }
     }
 }
 

@@ -54,21 +54,24 @@ protected:
     CString* takeString();
     void giveString(CString* pString);
 
-    // The name text of the open node at depth.
-    CString& nameAt(oeUInt depth)
+    // The scratch text at index of list, which grows with scratch texts
+    // to hold it; they go back in the destructor of whoever owns the list.
+    CString& scratchAt(CArray<CString*>& list, oeUInt index)
     {
-        if (depth >= m_Names.size())
-            growNames(depth);
-        return *m_Names[static_cast<oeInt>(depth)];
+        if (index >= list.size())
+            growScratch(list, index);
+        return *list[static_cast<oeInt>(index)];
     }
+
+    // The name text of the open node at depth.
+    CString& nameAt(oeUInt depth) { return scratchAt(m_Names, depth); }
 
     // The key and value texts of pair index, the value emptied: the property
     // tree swaps its key in.
     void preparePair(oeUInt index)
     {
-        if (index >= m_Keys.size())
-            growPairs(index);
-        m_Values[static_cast<oeInt>(index)]->resize(0);
+        scratchAt(m_Keys, index);
+        scratchAt(m_Values, index).resize(0);
     }
 
     // The first count pairs for the handler; null when there are none.
@@ -180,8 +183,7 @@ protected:
     CString* m_pError;
 
 private:
-    void growNames(oeUInt depth);
-    void growPairs(oeUInt index);
+    void growScratch(CArray<CString*>& list, oeUInt index);
     // The stream, or null with the error text set.
     oeResult openFile(oeConstStr szFileName, oeConstStr szOpenError, ITextStream** ppStream);
 };
