@@ -29,18 +29,8 @@ oeResult CSceneDumper::dump(CScene& scene, oeConstStr szFileName)
 void CSceneDumper::dumpScene()
 {
     CScene& scene = *m_pScene;
-    oeUInt numEntities = 0;
-    for (oeUInt i = 0; i < scene.getNumEntities(); ++i)
-        numEntities += scene.getEntityByPriority(i)->isExisting() ? 1 : 0;
-
-    declaration();
-    startTag("SceneDump");
-    attribute("_version", "1.0");
-    attribute("_nextDefaultNameID", scene.getNextDefaultNameID());
-    attribute("_numEntities", numEntities);
-    attribute("_referenceID", scene.getReferenceID());
-    const ISceneLayer* const pActive = scene.getActiveLayer();
-    attribute("_activeLayer", pActive ? pActive->getName() : "");
+    sceneStart("SceneDump", scene);
+    activeLayerAttribute(scene);
     line(">");
     dumpLayers();
     dumpReferenceScenes();
@@ -65,12 +55,7 @@ void CSceneDumper::dumpLayers()
         const CSceneLayer* const pLayer = m_pScene->findLayer(m_pScene->getLayerNameFromIndex(i));
         if (!pLayer)
             continue;
-        const uint8_t flags = pLayer->getFlags();
-        startTag("Layer");
-        attribute("_name", pLayer->getName());
-        flagAttribute("_hidden", flags, 0x01);
-        flagAttribute("_frozen", flags, 0x02);
-        flagAttribute("_export", flags, 0x04);
+        layerStart(*pLayer);
         open(">");
         m_Indent.pop();
         open("<Entities>");

@@ -6,6 +6,9 @@
 #include "oeCore/oeFile.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeResourceManager.h"
+#include "oeCore/oeScene.h"
+#include "oeCore/scenes/CScene.h"
+#include "oeCore/scenes/CSceneLayer.h"
 #include "oeCore/xml/XMLEscape.h"
 #include "oePlatform/Process.h"
 
@@ -164,5 +167,35 @@ void CSceneFileWriter::textLine(oeConstStr szText)
     m_Out.append(m_Indent.m_Text.c_str(), m_Indent.m_Text.length());
     AppendEscapedXML(m_Out, szText);
     m_Out.append("\n", 1);
+}
+
+oeUInt CSceneFileWriter::sceneStart(oeConstStr szRoot, const CScene& scene)
+{
+    oeUInt numEntities = 0;
+    for (oeUInt i = 0; i < scene.getNumEntities(); ++i)
+        numEntities += scene.getEntityByPriority(i)->isExisting() ? 1 : 0;
+    declaration();
+    startTag(szRoot);
+    attribute("_version", "1.0");
+    attribute("_nextDefaultNameID", scene.getNextDefaultNameID());
+    attribute("_numEntities", numEntities);
+    attribute("_referenceID", scene.getReferenceID());
+    return numEntities;
+}
+
+void CSceneFileWriter::activeLayerAttribute(const CScene& scene)
+{
+    const ISceneLayer* const pActive = scene.getActiveLayer();
+    attribute("_activeLayer", pActive ? pActive->getName() : "");
+}
+
+void CSceneFileWriter::layerStart(const CSceneLayer& layer)
+{
+    const uint8_t flags = layer.getFlags();
+    startTag("Layer");
+    attribute("_name", layer.getName());
+    flagAttribute("_hidden", flags, LAYER_FLAG_HIDDEN);
+    flagAttribute("_frozen", flags, LAYER_FLAG_FROZEN);
+    flagAttribute("_export", flags, LAYER_FLAG_EXPORT);
 }
 }

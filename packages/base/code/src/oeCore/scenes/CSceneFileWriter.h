@@ -1,8 +1,9 @@
 // What the scene saver and the scene dumper share: their XML layout, line by
 // line (each ending in "\n", four blanks a level, escaped attribute values,
-// "1" and "0" for flags), and their file, written as bytes through the
-// "ResourceManager" into a sibling of the named file that replaces it only
-// once the whole document stands.
+// "1" and "0" for flags), the scene's and its layers' attributes that both
+// write, and their file, written as bytes through the "ResourceManager" into
+// a sibling of the named file that replaces it only once the whole document
+// stands.
 #pragma once
 
 #include "oeCore/Utils/CString.h"
@@ -13,6 +14,8 @@
 
 namespace OE
 {
+class CScene;
+class CSceneLayer;
 class IFile;
 class IFileManager;
 struct ENTITY_TAG;
@@ -82,6 +85,15 @@ protected:
     void tagsAttribute(const ENTITY_TAG* pTags);
     // An escaped text of its own on a line.
     void textLine(oeConstStr szText);
+
+    // The declaration and the root's start tag with the scene's version,
+    // next default name ID, count of the entities that exist and reference
+    // ID; answers that count.
+    oeUInt sceneStart(oeConstStr szRoot, const CScene& scene);
+    // The scene's active layer, "" for none.
+    void activeLayerAttribute(const CScene& scene);
+    // A layer's start tag with its name and flags.
+    void layerStart(const CSceneLayer& layer);
 
     CIndent m_Indent;
     // The document's text not yet written: it goes to the file in large writes.

@@ -49,20 +49,10 @@ oeResult CSceneSaver::save(CScene& scene, uint8_t flags)
     m_pScene = &scene;
     m_bCompile = flags != 0;
     m_Done = 0;
-    m_Total = 0;
     m_LastProgress = 0;
-    for (oeUInt i = 0; i < scene.getNumEntities(); ++i)
-        m_Total += scene.getEntityByPriority(i)->isExisting() ? 1 : 0;
-
-    declaration();
-    startTag("Scene");
-    attribute("_version", "1.0");
-    attribute("_nextDefaultNameID", scene.getNextDefaultNameID());
-    attribute("_numEntities", m_Total);
-    attribute("_referenceID", scene.getReferenceID());
+    m_Total = sceneStart("Scene", scene);
     attribute("_compiled", m_bCompile || scene.getCompiled() ? "1" : "0");
-    const ISceneLayer* const pActive = scene.getActiveLayer();
-    attribute("_activeLayer", pActive ? pActive->getName() : "");
+    activeLayerAttribute(scene);
     line(">");
 
     oeResult result = saveLayers();
@@ -101,12 +91,7 @@ oeResult CSceneSaver::saveLayers()
         const CSceneLayer* const pLayer = m_pScene->findLayer(m_pScene->getLayerNameFromIndex(i));
         if (!pLayer)
             continue;
-        const uint8_t flags = pLayer->getFlags();
-        startTag("Layer");
-        attribute("_name", pLayer->getName());
-        flagAttribute("_hidden", flags, 0x01);
-        flagAttribute("_frozen", flags, 0x02);
-        flagAttribute("_export", flags, 0x04);
+        layerStart(*pLayer);
         close("/>");
     }
     close("</Layers>");
