@@ -515,6 +515,16 @@ TEST_F(SceneSave, DumpsEverythingTheSceneHolds)
     ASSERT_EQ(m_pScene->addEntityTag("quiet", "t&a"), 0);
 
     EXPECT_EQ(DumpSceneToFile(m_pScene, "dumps/scene"), 0);
+    // Each entity holds its template's two parts, every value as it stands.
+    const std::string thingParts = "            <body\n"
+                                   "                _type=\"Tidy\"\n"
+                                   "                label=\"none\"\n"
+                                   "                seen=\"1\"\n"
+                                   "                speed=\"2\"\n"
+                                   "            />\n"
+                                   "            <skin\n"
+                                   "                _type=\"Plain\"\n"
+                                   "            />\n";
     EXPECT_EQ(saved("dumps/scene"), "<?xml version=\"1.1\"?>\n"
                                     "<SceneDump\n"
                                     "    _version=\"1.0\"\n"
@@ -568,15 +578,7 @@ TEST_F(SceneSave, DumpsEverythingTheSceneHolds)
                                     "            _refSceneController=\"1\"\n"
                                     "            _layer=\"Default\"\n"
                                     "            >\n"
-                                    "            <body\n"
-                                    "                _type=\"Tidy\"\n"
-                                    "                label=\"none\"\n"
-                                    "                seen=\"1\"\n"
-                                    "                speed=\"2\"\n"
-                                    "            />\n"
-                                    "            <skin\n"
-                                    "                _type=\"Plain\"\n"
-                                    "            />\n"
+                                    + thingParts +
                                     "        </R>\n"
                                     "        <quiet\n"
                                     "            _template=\"Thing\"\n"
@@ -587,15 +589,7 @@ TEST_F(SceneSave, DumpsEverythingTheSceneHolds)
                                     "            _layer=\"Props\"\n"
                                     "            _tags=\"t&amp;a\"\n"
                                     "            >\n"
-                                    "            <body\n"
-                                    "                _type=\"Tidy\"\n"
-                                    "                label=\"none\"\n"
-                                    "                seen=\"1\"\n"
-                                    "                speed=\"2\"\n"
-                                    "            />\n"
-                                    "            <skin\n"
-                                    "                _type=\"Plain\"\n"
-                                    "            />\n"
+                                    + thingParts +
                                     "        </quiet>\n"
                                     "        <R_in\n"
                                     "            _template=\"Thing\"\n"
@@ -604,15 +598,7 @@ TEST_F(SceneSave, DumpsEverythingTheSceneHolds)
                                     "            _refSceneController=\"0\"\n"
                                     "            _layer=\"Default\"\n"
                                     "            >\n"
-                                    "            <body\n"
-                                    "                _type=\"Tidy\"\n"
-                                    "                label=\"none\"\n"
-                                    "                seen=\"1\"\n"
-                                    "                speed=\"2\"\n"
-                                    "            />\n"
-                                    "            <skin\n"
-                                    "                _type=\"Plain\"\n"
-                                    "            />\n"
+                                    + thingParts +
                                     "        </R_in>\n"
                                     "    </Entities>\n"
                                     "</SceneDump>");
