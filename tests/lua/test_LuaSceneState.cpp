@@ -207,3 +207,47 @@ TEST_F(LuaSceneState, ScriptPathsUnderThePackageFolder)
         EXPECT_EQ(files.opened.empty() ? std::string("(none)") : files.opened[0], c.opened) << c.file;
     }
 }
+
+// The state may go before the component: destroyed through the "Lua"
+// component, or with it. The component then has no state, and its shut-down
+// leaves a later "Lua" component's states alone.
+TEST_F(LuaSceneState, AStateThatWentBeforeItsComponentIsNotReached)
+{
+    for (const bool bWithTheComponent : {false, true})
+    {
+        SCOPED_TRACE(bWithTheComponent ? "with the Lua component" : "through the Lua component");
+        OE::IScene* const pScene = GetActiveScene();
+        ASSERT_EQ(pScene->createEntity("PriLua", "LuaHolder", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr), 0);
+        ILuaSceneState* const pSceneState = sceneState(*pScene);
+        ASSERT_NE(pSceneState, nullptr);
+        ILuaState* const pState = stateNamed(pScene->getName());
+        ASSERT_NE(pState, nullptr);
+        if (bWithTheComponent)
+        {
+            m_pLua->release();
+            m_pLua = nullptr;
+            void* pInterface = nullptr;
+            ASSERT_EQ(CreateComponent("Lua", OE_IID_LUA, &pInterface), 0);
+            m_pLua = static_cast<OE::Lua::ILua*>(pInterface);
+            // A state of the scene's name in the new component.
+            ASSERT_EQ(m_pLua->createState(pScene->getName(), nullptr), 0);
+        }
+        else
+            ASSERT_EQ(m_pLua->destroyState(pState), 0);
+        const oeUInt numStates = m_pLua->getNumStates();
+
+        EXPECT_STREQ(pSceneState->getName(), "");
+        EXPECT_EQ(pSceneState->getLuaState(), nullptr);
+        EXPECT_EQ(static_cast<const ILuaSceneState*>(pSceneState)->getLuaState(), nullptr);
+        for (oeResult result : {pSceneState->execute(), pSceneState->loadScript("a.lua"),
+                                pSceneState->executeScript("a.lua"), pSceneState->collectGarbage()})
+            EXPECT_EQ(result, OE_F_FAIL);
+        EXPECT_EQ(command("PriLua.State.name"), "");
+        pScene->destroyEntity("PriLua", false);
+        EXPECT_EQ(m_pLua->getNumStates(), numStates);
+        EXPECT_EQ(stateNamed(pScene->getName()) != nullptr, bWithTheComponent);
+        for (OE::IEntityComponent* pComponent : m_Held)
+            pComponent->release();
+        m_Held.clear();
+    }
+}

@@ -43,7 +43,12 @@ void CLua::deleteFactory(void* pFactory)
 
 CLua* CLua::s_pInstance = nullptr;
 
-CLua::CLua(FACTORY& factory) : m_pFactory(&factory) {}
+namespace
+{
+oeUInt s_Lives = 0;
+}
+
+CLua::CLua(FACTORY& factory) : m_pFactory(&factory), m_Life(++s_Lives) {}
 
 CLua::~CLua()
 {

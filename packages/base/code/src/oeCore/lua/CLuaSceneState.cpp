@@ -1,6 +1,7 @@
 #include "oeCore/lua/CLuaSceneState.h"
 
 #include "oeCore/files/FilePaths.h"
+#include "oeCore/lua/CLua.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeScene.h"
@@ -92,14 +93,23 @@ oeResult CLuaSceneState::preLoadEntityComponent()
     ILuaState* pState = nullptr;
     const oeResult result = pLua->createState(pScene ? pScene->getName() : nullptr, &pState);
     if (OE_SUCCEEDED(result))
+    {
         m_pState = pState;
+        m_LuaLife = CLua::getInstance() ? CLua::getInstance()->getLife() : 0;
+    }
     return result;
+}
+
+ILuaState* CLuaSceneState::liveState() const
+{
+    const CLua* const pLua = CLua::getInstance();
+    return m_pState && pLua && pLua->getLife() == m_LuaLife && pLua->holdsState(m_pState) ? m_pState : nullptr;
 }
 
 void CLuaSceneState::shutdownEntityComponent()
 {
     CTraceScope trace("OE::Lua::CLuaSceneState::shutdownEntityComponent");
-    ILuaState* const pState = m_pState;
+    ILuaState* const pState = liveState();
     m_pState = nullptr;
     if (!pState)
         return;
@@ -109,42 +119,49 @@ void CLuaSceneState::shutdownEntityComponent()
 
 oeConstStr CLuaSceneState::getName() const
 {
-    return m_pState ? m_pState->getName() : "";
+    ILuaState* const pState = liveState();
+    return pState ? pState->getName() : "";
 }
 
 const lua_State* CLuaSceneState::getLuaState() const
 {
-    return m_pState ? static_cast<const ILuaState*>(m_pState)->getLuaState() : nullptr;
+    const ILuaState* const pState = liveState();
+    return pState ? pState->getLuaState() : nullptr;
 }
 
 lua_State* CLuaSceneState::getLuaState()
 {
-    return m_pState ? m_pState->getLuaState() : nullptr;
+    ILuaState* const pState = liveState();
+    return pState ? pState->getLuaState() : nullptr;
 }
 
 oeResult CLuaSceneState::loadScript(oeConstStr szFile)
 {
-    return m_pState ? m_pState->loadScript(szFile) : OE_F_FAIL;
+    ILuaState* const pState = liveState();
+    return pState ? pState->loadScript(szFile) : OE_F_FAIL;
 }
 
 oeResult CLuaSceneState::execute()
 {
-    return m_pState ? m_pState->execute() : OE_F_FAIL;
+    ILuaState* const pState = liveState();
+    return pState ? pState->execute() : OE_F_FAIL;
 }
 
 oeResult CLuaSceneState::executeScript(oeConstStr szFile)
 {
-    if (!m_pState)
+    ILuaState* const pState = liveState();
+    if (!pState)
         return OE_F_FAIL;
     char szPath[PATH_BUFFER_SIZE];
     if (!ResolveFilePath(szFile, szPath))
         return OE_F_FAIL;
-    return m_pState->executeScript(szPath);
+    return pState->executeScript(szPath);
 }
 
 oeResult CLuaSceneState::collectGarbage()
 {
-    return m_pState ? m_pState->collectGarbage() : OE_F_FAIL;
+    ILuaState* const pState = liveState();
+    return pState ? pState->collectGarbage() : OE_F_FAIL;
 }
 
 oeResult CLuaSceneState::cmdCollectGarbage(oeUInt, const SCRIPT_VALUE*, SCRIPT_VALUE*)
