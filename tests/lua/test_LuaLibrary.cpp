@@ -430,3 +430,46 @@ TEST_F(LuaLibrary, AScriptMayTakeItsOwnSceneAway)
     EXPECT_EQ(m_pLua->getNumStates(), 2u);
     EXPECT_EQ(global(m_pState, "done"), "nil");
 }
+
+namespace
+{
+// Lua's allocator, made to refuse every growth while armed.
+bool g_bRefuseGrowth = false;
+void* RefuseGrowth(void* pLuas, void* pBlock, size_t oldSize, size_t newSize)
+{
+    if (g_bRefuseGrowth && newSize > oldSize)
+        return nullptr;
+    return reinterpret_cast<lua_Alloc>(pLuas)(nullptr, pBlock, oldSize, newSize);
+}
+}
+
+// A push that runs out of memory gives back the reference it was handed: the
+// object is held as before once Lua has collected what was left.
+TEST_F(LuaLibrary, APushWithoutMemoryGivesTheReferenceBack)
+{
+    for (const char* szName : {"Ship", "Ship.engine"})
+    {
+        SCOPED_TRACE(szName);
+        // The scene's cache exists already, and nothing of the object waits for collection.
+        ASSERT_TRUE(runs("oe.acquire('Barge') collectgarbage('collect')"));
+        OE::CEntityComponent* const pComponent = std::string(szName) == "Ship" ? nullptr : component(szName);
+        const oeUInt before = pComponent ? pComponent->getRefCount() : entity(szName)->getRefCount();
+        lua_State* const L = m_pState->getLuaState();
+        void* pUser = nullptr;
+        const lua_Alloc luas = lua_getallocf(L, &pUser);
+        ASSERT_EQ(pUser, nullptr);
+        lua_getglobal(L, "oe");
+        lua_getfield(L, -1, "acquire");
+        lua_pushstring(L, szName);
+        lua_setallocf(L, &RefuseGrowth, reinterpret_cast<void*>(luas));
+        g_bRefuseGrowth = true;
+        const int status = lua_pcall(L, 1, 1, 0);
+        g_bRefuseGrowth = false;
+        lua_setallocf(L, luas, nullptr);
+        EXPECT_NE(status, 0);
+        lua_settop(L, 0);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        EXPECT_EQ(pComponent ? pComponent->getRefCount() : entity(szName)->getRefCount(), before);
+        EXPECT_TRUE(runs(std::string("assert(oe.acquire('") + szName + "'))"));
+    }
+}

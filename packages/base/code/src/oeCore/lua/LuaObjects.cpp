@@ -170,23 +170,49 @@ template <class HELD> int ReleaseHeld(lua_State* L)
 }
 
 // The userdata of the object in its scene's cache, or a new one that takes
-// over the caller's reference, its metatable pushed by pushMetatable.
+// over the caller's reference, its metatable pushed by pushMetatable. The
+// steps that allocate run protected: when one raises, the reference not yet
+// handed to a userdata goes back before the error goes on.
 template <class HELD, class PUSH_METATABLE>
 void PushHeld(lua_State* L, typename HELD::OBJECT* pObject, PUSH_METATABLE pushMetatable)
 {
-    PushCache(L, pObject->getScene());
-    const int cache = lua_gettop(L);
-    PushCached(L, cache, pObject);
-    if (ToHeld<HELD>(L, -1))
+    struct CONTEXT
     {
-        pObject->release();
-        return;
+        typename HELD::OBJECT* pObject;
+        PUSH_METATABLE* pPushMetatable;
+        void* pScene;
+        bool bTaken;
+    } context{pObject, &pushMetatable, pObject->getScene(), false};
+    const lua_CFunction steps = [](lua_State* pState) -> int {
+        CONTEXT& c = *static_cast<CONTEXT*>(lua_touserdata(pState, 1));
+        PushCache(pState, c.pScene);
+        const int cache = lua_gettop(pState);
+        PushCached(pState, cache, c.pObject);
+        if (ToHeld<HELD>(pState, -1))
+        {
+            c.bTaken = true;
+            c.pObject->release();
+            return 0;
+        }
+        lua_pop(pState, 1);
+        HELD* const pHeld = NewObject<HELD>(pState, HELD::KIND);
+        (*c.pPushMetatable)();
+        lua_setmetatable(pState, -2);
+        // From here the userdata's __gc gives the reference back.
+        pHeld->pObject = c.pObject;
+        c.bTaken = true;
+        StoreCached(pState, cache, c.pObject);
+        return 0;
+    };
+    if (lua_cpcall(L, steps, &context) != 0)
+    {
+        if (!context.bTaken)
+            GuardedCall([pObject] { pObject->release(); });
+        lua_error(L);
     }
-    lua_pop(L, 1);
-    NewObject<HELD>(L, HELD::KIND)->pObject = pObject;
-    pushMetatable();
-    lua_setmetatable(L, -2);
-    StoreCached(L, cache, pObject);
+    // Neither allocates: the steps made both.
+    PushCache(L, context.pScene);
+    PushCached(L, lua_gettop(L), pObject);
 }
 
 // The scripting face of a component or instance userdata, fetched anew:
