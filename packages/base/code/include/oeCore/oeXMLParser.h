@@ -49,6 +49,9 @@ public:
     // failure, or OE_F_FAIL with the error text ("Error around line: N. ...").
     // The text (never null, "" without an error) is the parser's and stays
     // valid until its next parse; pszError may be null.
+    // From its own handler, a parse or parseFile of the same parser answers
+    // OE_F_FAIL with a text of its own and a release waits until the running
+    // parse returns (whose text is then "").
     virtual oeResult parse(ITextStream* pStream, oeConstStr* pszError) = 0;
     // Opens the file through the "ResourceManager" (open archives first), parses
     // it and closes it.

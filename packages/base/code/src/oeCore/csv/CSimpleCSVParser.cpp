@@ -80,6 +80,8 @@ oeResult CSimpleCSVParser::getInterface(oeUInt id, void** ppInterface)
 
 void CSimpleCSVParser::release()
 {
+    if (releaseLater())
+        return;
     if (m_pFactory)
         m_pFactory->releaseObject(this);
     else
@@ -235,6 +237,17 @@ void CSimpleCSVParser::spillRow()
 
 oeResult CSimpleCSVParser::parse(ITextStream* pStream, oeConstStr* pszError)
 {
+    return enter(*this, pszError, [&] { return parseStream(pStream, pszError); });
+}
+
+oeResult CSimpleCSVParser::parseFile(oeConstStr szFileName, oeConstStr* pszError)
+{
+    return enterFile(*this, szFileName, "Error opening CSV file.", pszError,
+                     [this](ITextStream* pStream) { return parseStream(pStream, nullptr); });
+}
+
+oeResult CSimpleCSVParser::parseStream(ITextStream* pStream, oeConstStr* pszError)
+{
     startStream(pStream);
     m_NumFields = 0;
     m_bInField = false;
@@ -245,12 +258,6 @@ oeResult CSimpleCSVParser::parse(ITextStream* pStream, oeConstStr* pszError)
     if (pszError)
         *pszError = m_pError->c_str();
     return result;
-}
-
-oeResult CSimpleCSVParser::parseFile(oeConstStr szFileName, oeConstStr* pszError)
-{
-    return parseResourceFile(szFileName, "Error opening CSV file.", pszError,
-                             [this](ITextStream* pStream) { return parse(pStream, nullptr); });
 }
 
 // The grammar

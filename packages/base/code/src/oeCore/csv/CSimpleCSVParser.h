@@ -42,6 +42,7 @@ private:
     // A character as next() answers it, or the end of the input.
     static constexpr int END = -1;
 
+    oeResult parseStream(ITextStream* pStream, oeConstStr* pszError);
     bool refill();
     int next();
     int need();

@@ -143,6 +143,8 @@ oeResult CSimplePropTreeParser::getInterface(oeUInt id, void** ppInterface)
 
 void CSimplePropTreeParser::release()
 {
+    if (releaseLater())
+        return;
     if (m_pFactory)
         m_pFactory->releaseObject(this);
     else
@@ -328,6 +330,17 @@ void CSimplePropTreeParser::failEnd()
 
 oeResult CSimplePropTreeParser::parse(ITextStream* pSource, oeConstStr* pszError)
 {
+    return enter(*this, pszError, [&] { return parseStream(pSource, pszError); });
+}
+
+oeResult CSimplePropTreeParser::parseFile(oeConstStr szFileName, oeConstStr* pszError)
+{
+    return enterFile(*this, szFileName, "Error opening PropTree file.", pszError,
+                     [this](ITextStream* pStream) { return parseStream(pStream, nullptr); });
+}
+
+oeResult CSimplePropTreeParser::parseStream(ITextStream* pSource, oeConstStr* pszError)
+{
     CTraceScope trace("OE::CSimplePropTreeParser::parse");
     oeResult result = 0;
     m_pError->resize(0);
@@ -347,12 +360,6 @@ oeResult CSimplePropTreeParser::parse(ITextStream* pSource, oeConstStr* pszError
     if (pszError)
         *pszError = m_pError->c_str();
     return result;
-}
-
-oeResult CSimplePropTreeParser::parseFile(oeConstStr szFileName, oeConstStr* pszError)
-{
-    return parseResourceFile(szFileName, "Error opening PropTree file.", pszError,
-                             [this](ITextStream* pStream) { return parse(pStream, nullptr); });
 }
 
 // The grammar

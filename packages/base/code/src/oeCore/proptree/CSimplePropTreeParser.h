@@ -55,6 +55,8 @@ private:
         BLOCK_KEPT = 2,
     };
 
+    oeResult parseStream(ITextStream* pSource, oeConstStr* pszError);
+
     // The character reader: the next character into m_C, with directives
     // processed and dropped blocks left out. False only at the end of the
     // input when no more is required (m_bEnd is then set).

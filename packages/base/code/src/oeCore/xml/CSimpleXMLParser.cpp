@@ -62,6 +62,8 @@ oeResult CSimpleXMLParser::getInterface(oeUInt id, void** ppInterface)
 
 void CSimpleXMLParser::release()
 {
+    if (releaseLater())
+        return;
     if (m_pFactory)
         m_pFactory->releaseObject(this);
     else
@@ -78,18 +80,23 @@ oeResult CSimpleXMLParser::setHandler(IXMLHandler* pHandler)
 
 oeResult CSimpleXMLParser::parse(ITextStream* pStream, oeConstStr* pszError)
 {
+    return enter(*this, pszError, [&] { return parseStream(pStream, pszError); });
+}
+
+oeResult CSimpleXMLParser::parseFile(oeConstStr szFileName, oeConstStr* pszError)
+{
+    return enterFile(*this, szFileName, "Error opening XML file.", pszError,
+                     [this](ITextStream* pStream) { return parseStream(pStream, nullptr); });
+}
+
+oeResult CSimpleXMLParser::parseStream(ITextStream* pStream, oeConstStr* pszError)
+{
     startReading(pStream);
     const oeResult result = guard([this] { parseDocument(); }, UNKNOWN_ERROR);
     stopReading();
     if (pszError)
         *pszError = m_pError->c_str();
     return result;
-}
-
-oeResult CSimpleXMLParser::parseFile(oeConstStr szFileName, oeConstStr* pszError)
-{
-    return parseResourceFile(szFileName, "Error opening XML file.", pszError,
-                             [this](ITextStream* pStream) { return parse(pStream, nullptr); });
 }
 
 // The grammar

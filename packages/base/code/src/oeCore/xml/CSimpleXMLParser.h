@@ -40,6 +40,7 @@ public:
     static void deleteFactory(void* pFactory);
 
 private:
+    oeResult parseStream(ITextStream* pStream, oeConstStr* pszError);
     void parseDocument();
     bool readStartTag(oeUInt depth, char first);
     char readAttribute(oeUInt index, char first);

@@ -16,6 +16,8 @@ class CStreamParserBase
 {
 public:
     static constexpr oeUInt READ_BUFFER_SIZE = 2048;
+    // The error text of a parse started from inside one of the same parser.
+    static constexpr char ALREADY_PARSING[] = "A parse is already running on this parser.";
 
     // The parser's own errors. The error text is set before one is thrown;
     // the entry points catch it and answer OE_F_FAIL.
@@ -135,6 +137,38 @@ protected:
         return result;
     }
 
+    // Runs an entry point of self. One called while a parse of this parser
+    // runs (from its handler) answers OE_F_FAIL with ALREADY_PARSING and
+    // touches nothing of that parse. A release meanwhile waits until the
+    // parse returns; its error text, which goes with the parser, is then "".
+    template <class ENTRY>
+    oeResult enter(IObject& self, oeConstStr* pszError, ENTRY&& entry)
+    {
+        if (m_bParsing)
+        {
+            if (pszError)
+                *pszError = ALREADY_PARSING;
+            return OE_F_FAIL;
+        }
+        m_bParsing = true;
+        const oeResult result = entry();
+        m_bParsing = false;
+        if (m_bReleased)
+        {
+            if (pszError)
+                *pszError = "";
+            self.release();
+        }
+        return result;
+    }
+
+    // True while a parse runs: the release is then left to its return.
+    bool releaseLater()
+    {
+        m_bReleased = m_bParsing;
+        return m_bParsing;
+    }
+
     // Opens szFileName through the resource manager and hands the stream to
     // parse; szOpenError is the error text when it would not open.
     template <class PARSE>
@@ -163,6 +197,14 @@ protected:
         return result;
     }
 
+    // parseResourceFile as an entry point of self.
+    template <class PARSE>
+    oeResult enterFile(IObject& self, oeConstStr szFileName, oeConstStr szOpenError, oeConstStr* pszError,
+                       PARSE&& parse)
+    {
+        return enter(self, pszError, [&] { return parseResourceFile(szFileName, szOpenError, pszError, parse); });
+    }
+
     bool m_bPooledStrings;
     ITextStream* m_pStream = nullptr;
     // The position and the end of the characters read in m_Block.
@@ -183,6 +225,9 @@ protected:
     CString* m_pError;
 
 private:
+    bool m_bParsing = false;
+    bool m_bReleased = false;
+
     void growScratch(CArray<CString*>& list, oeUInt index);
     // The stream, or null with the error text set.
     oeResult openFile(oeConstStr szFileName, oeConstStr szOpenError, ITextStream** ppStream);
