@@ -473,3 +473,23 @@ TEST_F(LuaLibrary, APushWithoutMemoryGivesTheReferenceBack)
         EXPECT_TRUE(runs(std::string("assert(oe.acquire('") + szName + "'))"));
     }
 }
+
+// A new userdata stays reachable until it is on the script's stack: under a
+// collector that runs a step at every allocation no push of an entity or a
+// component, made or found, gives nil.
+TEST_F(LuaLibrary, PushesUnderAnEagerCollectorNeverGiveNil)
+{
+    EXPECT_TRUE(runs("collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000)\n"
+                     "local held = oe.acquire('Barge')\n"
+                     "for i = 1, 10000 do\n"
+                     "  assert(oe.acquire('Ship'), 'entity')\n"
+                     "  assert(oe.acquire('Ship.engine'), 'component')\n"
+                     "  assert(oe.acquire('Ship').sync, 'component of an entity')\n"
+                     "  assert(rawequal(oe.acquire('Barge'), held) and held.engine, 'held')\n"
+                     "  if i % 10 == 0 then\n"
+                     "    local made = oe.createEntity('Barge') assert(made and made.engine, 'made')\n"
+                     "    oe.destroyEntity(made)\n"
+                     "  end\n"
+                     "end\n"
+                     "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)"));
+}

@@ -169,50 +169,60 @@ template <class HELD> int ReleaseHeld(lua_State* L)
     return 0;
 }
 
-// The userdata of the object in its scene's cache, or a new one that takes
-// over the caller's reference, its metatable pushed by pushMetatable. The
-// steps that allocate run protected: when one raises, the reference not yet
-// handed to a userdata goes back before the error goes on.
-template <class HELD, class PUSH_METATABLE>
-void PushHeld(lua_State* L, typename HELD::OBJECT* pObject, PUSH_METATABLE pushMetatable)
+// A push's steps that allocate, run protected (PushSteps) so that a
+// reference not yet handed to a userdata goes back when one of them raises.
+template <class HELD> struct PUSH_CONTEXT
 {
-    struct CONTEXT
+    typename HELD::OBJECT* pObject;
+    void (*pushMetatable)(lua_State*, typename HELD::OBJECT*);
+    bool bTaken;
+};
+
+// The userdata of the object in its scene's cache, or a new one that takes
+// over the caller's reference: the call's one result. The cache holds it
+// weakly, and Lua may run a collector step as the call returns, so it is
+// handed back on the stack, never read back from the cache.
+template <class HELD> int PushSteps(lua_State* L)
+{
+    PUSH_CONTEXT<HELD>& c = *static_cast<PUSH_CONTEXT<HELD>*>(lua_touserdata(L, 1));
+    PushCache(L, c.pObject->getScene());
+    const int cache = lua_gettop(L);
+    PushCached(L, cache, c.pObject);
+    if (ToHeld<HELD>(L, -1))
     {
-        typename HELD::OBJECT* pObject;
-        PUSH_METATABLE* pPushMetatable;
-        void* pScene;
-        bool bTaken;
-    } context{pObject, &pushMetatable, pObject->getScene(), false};
-    const lua_CFunction steps = [](lua_State* pState) -> int {
-        CONTEXT& c = *static_cast<CONTEXT*>(lua_touserdata(pState, 1));
-        PushCache(pState, c.pScene);
-        const int cache = lua_gettop(pState);
-        PushCached(pState, cache, c.pObject);
-        if (ToHeld<HELD>(pState, -1))
-        {
-            c.bTaken = true;
-            c.pObject->release();
-            return 0;
-        }
-        lua_pop(pState, 1);
-        HELD* const pHeld = NewObject<HELD>(pState, HELD::KIND);
-        (*c.pPushMetatable)();
-        lua_setmetatable(pState, -2);
-        // From here the userdata's __gc gives the reference back.
-        pHeld->pObject = c.pObject;
         c.bTaken = true;
-        StoreCached(pState, cache, c.pObject);
-        return 0;
-    };
-    if (lua_cpcall(L, steps, &context) != 0)
+        c.pObject->release();
+        return 1;
+    }
+    lua_pop(L, 1);
+    HELD* const pHeld = NewObject<HELD>(L, HELD::KIND);
+    c.pushMetatable(L, c.pObject);
+    lua_setmetatable(L, -2);
+    // From here the userdata's __gc gives the reference back.
+    pHeld->pObject = c.pObject;
+    c.bTaken = true;
+    StoreCached(L, cache, c.pObject);
+    return 1;
+}
+
+// The steps are made once per state (OpenEntityMetatable) and kept in the
+// environment under their kind, so that calling them allocates nothing
+// outside the protected call.
+template <class HELD>
+void PushHeld(lua_State* L, typename HELD::OBJECT* pObject, void (*pushMetatable)(lua_State*, typename HELD::OBJECT*))
+{
+    PUSH_CONTEXT<HELD> context{pObject, pushMetatable, false};
+    lua_rawgeti(L, LUA_ENVIRONINDEX, HELD::KIND);
+    lua_pushlightuserdata(L, &context);
+    if (lua_pcall(L, 1, 1, 0) != 0)
     {
         if (!context.bTaken)
             GuardedCall([pObject] { pObject->release(); });
         lua_error(L);
     }
-    // Neither allocates: the steps made both.
-    PushCache(L, context.pScene);
-    PushCached(L, lua_gettop(L), pObject);
+    // The cache below the userdata: it exists now, so nothing allocates.
+    PushCache(L, pObject->getScene());
+    lua_insert(L, -2);
 }
 
 // The scripting face of a component or instance userdata, fetched anew:
@@ -648,13 +658,13 @@ IEntity* ToEntity(lua_State* L, int index)
 
 void PushEntity(lua_State* L, IEntity* pEntity)
 {
-    PushHeld<LUA_ENTITY>(L, pEntity, [L] { luaL_getmetatable(L, ENTITY_METATABLE); });
+    PushHeld<LUA_ENTITY>(L, pEntity, [](lua_State* pState, IEntity*) { luaL_getmetatable(pState, ENTITY_METATABLE); });
 }
 
 void PushEntityComponent(lua_State* L, IEntityComponent* pComponent)
 {
-    PushHeld<LUA_ENTITY_COMPONENT>(L, pComponent, [L, pComponent] {
-        PushObjectMetatable(L, pComponent->getName(), true, ScriptableOfComponent(pComponent));
+    PushHeld<LUA_ENTITY_COMPONENT>(L, pComponent, [](lua_State* pState, IEntityComponent* pHeld) {
+        PushObjectMetatable(pState, pHeld->getName(), true, ScriptableOfComponent(pHeld));
     });
 }
 
@@ -686,6 +696,10 @@ void OpenEntityMetatable(lua_State* L)
     lua_setfield(L, LUA_ENVIRONINDEX, "getName");
     lua_pushcfunction(L, &EntityGetTemplate);
     lua_setfield(L, LUA_ENVIRONINDEX, "getTemplate");
+    lua_pushcfunction(L, &PushSteps<LUA_ENTITY>);
+    lua_rawseti(L, LUA_ENVIRONINDEX, KIND_ENTITY);
+    lua_pushcfunction(L, &PushSteps<LUA_ENTITY_COMPONENT>);
+    lua_rawseti(L, LUA_ENVIRONINDEX, KIND_ENTITY_COMPONENT);
 }
 }
 }

@@ -33,7 +33,8 @@ void PushComponentInstance(lua_State* pState, oeConstStr szName, IObject* pInsta
 IEntity* ToEntity(lua_State* pState, int index);
 
 // Into the open state, with the library's environment current: the
-// metatable "oe_Entity" and the functions its __index hands out.
+// metatable "oe_Entity", the functions its __index hands out and the
+// protected steps of the pushes.
 void OpenEntityMetatable(lua_State* pState);
 }
 }
