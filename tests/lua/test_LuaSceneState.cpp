@@ -209,20 +209,27 @@ TEST_F(LuaSceneState, ScriptPathsUnderThePackageFolder)
 }
 
 // The state may go before the component: destroyed through the "Lua"
-// component, or with it. The component then has no state, and its shut-down
-// leaves a later "Lua" component's states alone.
+// component (and a new state made at its address), or with it. The
+// component then has no state, and its shut-down leaves the states made
+// since alone.
 TEST_F(LuaSceneState, AStateThatWentBeforeItsComponentIsNotReached)
 {
-    for (const bool bWithTheComponent : {false, true})
+    enum WAY
     {
-        SCOPED_TRACE(bWithTheComponent ? "with the Lua component" : "through the Lua component");
+        THROUGH_LUA,
+        THROUGH_LUA_THEN_ANOTHER_AT_ITS_ADDRESS,
+        WITH_LUA,
+    };
+    for (const WAY way : {THROUGH_LUA, THROUGH_LUA_THEN_ANOTHER_AT_ITS_ADDRESS, WITH_LUA})
+    {
+        SCOPED_TRACE(way);
         OE::IScene* const pScene = GetActiveScene();
         ASSERT_EQ(pScene->createEntity("PriLua", "LuaHolder", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr), 0);
         ILuaSceneState* const pSceneState = sceneState(*pScene);
         ASSERT_NE(pSceneState, nullptr);
         ILuaState* const pState = stateNamed(pScene->getName());
         ASSERT_NE(pState, nullptr);
-        if (bWithTheComponent)
+        if (way == WITH_LUA)
         {
             m_pLua->release();
             m_pLua = nullptr;
@@ -234,6 +241,12 @@ TEST_F(LuaSceneState, AStateThatWentBeforeItsComponentIsNotReached)
         }
         else
             ASSERT_EQ(m_pLua->destroyState(pState), 0);
+        if (way == THROUGH_LUA_THEN_ANOTHER_AT_ITS_ADDRESS)
+        {
+            ILuaState* pAnother = nullptr;
+            ASSERT_EQ(m_pLua->createState("Another", &pAnother), 0);
+            ASSERT_EQ(pAnother, pState) << "the freed slot is taken again";
+        }
         const oeUInt numStates = m_pLua->getNumStates();
 
         EXPECT_STREQ(pSceneState->getName(), "");
@@ -245,7 +258,11 @@ TEST_F(LuaSceneState, AStateThatWentBeforeItsComponentIsNotReached)
         EXPECT_EQ(command("PriLua.State.name"), "");
         pScene->destroyEntity("PriLua", false);
         EXPECT_EQ(m_pLua->getNumStates(), numStates);
-        EXPECT_EQ(stateNamed(pScene->getName()) != nullptr, bWithTheComponent);
+        EXPECT_EQ(stateNamed(pScene->getName()) != nullptr, way == WITH_LUA);
+        if (way == THROUGH_LUA_THEN_ANOTHER_AT_ITS_ADDRESS)
+        {
+            EXPECT_EQ(m_pLua->destroyState(stateNamed("Another")), 0);
+        }
         for (OE::IEntityComponent* pComponent : m_Held)
             pComponent->release();
         m_Held.clear();

@@ -43,12 +43,7 @@ void CLua::deleteFactory(void* pFactory)
 
 CLua* CLua::s_pInstance = nullptr;
 
-namespace
-{
-oeUInt s_Lives = 0;
-}
-
-CLua::CLua(FACTORY& factory) : m_pFactory(&factory), m_Life(++s_Lives) {}
+CLua::CLua(FACTORY& factory) : m_pFactory(&factory) {}
 
 CLua::~CLua()
 {
@@ -141,6 +136,12 @@ oeInt CLua::indexOfState(const ILuaState* pState) const
         if (static_cast<const ILuaState*>(m_States[static_cast<oeInt>(i)]) == pState)
             return static_cast<oeInt>(i);
     return -1;
+}
+
+CLuaState* CLua::findState(const ILuaState* pState, uint64_t serial) const
+{
+    const oeInt index = indexOfState(pState);
+    return index >= 0 && m_States[index]->getSerial() == serial ? m_States[index] : nullptr;
 }
 
 oeResult CLua::destroyState(ILuaState* pState)

@@ -64,10 +64,10 @@ public:
 
     // The state of that name (ignoring case), or null.
     CLuaState* findState(oeConstStr szName) const { return m_States.find(szName); }
-    // Whether the state is one of this component's (by address).
-    bool holdsState(const ILuaState* pState) const { return indexOfState(pState) >= 0; }
-    // Tells this component from one made later at the same address.
-    oeUInt getLife() const { return m_Life; }
+    // The state at that address while it is the one made with that serial
+    // (CLuaState::getSerial), else null: a state made later at a freed
+    // state's address, by this component or a later one, has another.
+    CLuaState* findState(const ILuaState* pState, uint64_t serial) const;
 
     // For the states: chunk readers with a cleared stream and result.
     LUA_CHUNK_READER* takeChunkReader() { return m_ChunkReaders.allocate(); }
@@ -115,7 +115,6 @@ private:
     // Releases that came while a script ran.
     oeUInt m_PendingReleases = 0;
     bool m_bRegistered = false;
-    const oeUInt m_Life;
 
     static CLua* s_pInstance;
 };

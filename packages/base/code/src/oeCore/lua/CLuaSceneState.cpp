@@ -92,10 +92,12 @@ oeResult CLuaSceneState::preLoadEntityComponent()
     const IScene* const pScene = pOwner ? pOwner->getScene() : nullptr;
     ILuaState* pState = nullptr;
     const oeResult result = pLua->createState(pScene ? pScene->getName() : nullptr, &pState);
-    if (OE_SUCCEEDED(result))
+    // Only the core's own "Lua" makes states that carry a serial.
+    CLua* const pInstance = CLua::getInstance();
+    if (OE_SUCCEEDED(result) && pState && pInstance && static_cast<ILua*>(pInstance) == pLua)
     {
         m_pState = pState;
-        m_LuaLife = CLua::getInstance() ? CLua::getInstance()->getLife() : 0;
+        m_StateSerial = static_cast<CLuaState*>(pState)->getSerial();
     }
     return result;
 }
@@ -103,7 +105,7 @@ oeResult CLuaSceneState::preLoadEntityComponent()
 ILuaState* CLuaSceneState::liveState() const
 {
     const CLua* const pLua = CLua::getInstance();
-    return m_pState && pLua && pLua->getLife() == m_LuaLife && pLua->holdsState(m_pState) ? m_pState : nullptr;
+    return m_pState && pLua ? pLua->findState(m_pState, m_StateSerial) : nullptr;
 }
 
 void CLuaSceneState::shutdownEntityComponent()

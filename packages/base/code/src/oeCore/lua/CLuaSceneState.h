@@ -48,16 +48,17 @@ private:
     oeResult cmdExecuteScript(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
     oeResult cmdLoadScript(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
 
-    // The state while the "Lua" component that made it still holds it: it
-    // may have gone with that component, or been destroyed through it.
+    // The state while the "Lua" component still holds it: it may have gone
+    // with that component, or been destroyed through it, and another state
+    // may have been made at its address since.
     ILuaState* liveState() const;
 
     FACTORY& m_Factory;
     // Made by the pre-load, null before it, after the shut-down and without
     // "Lua": a pooled object never reaches a state of another scene.
     ILuaState* m_pState = nullptr;
-    // CLua::getLife of the component that made it.
-    oeUInt m_LuaLife = 0;
+    // Its CLuaState::getSerial.
+    uint64_t m_StateSerial = 0;
 
     static FACTORY* s_pFactory;
 };

@@ -137,8 +137,15 @@ void CLuaState::close()
     m_pState = nullptr;
 }
 
+namespace
+{
+// The states are used from the thread that runs scripts alone.
+uint64_t s_LastSerial = 0;
+}
+
 oeResult CLuaState::init(oeConstStr szName)
 {
+    m_Serial = ++s_LastSerial;
     m_Name = szName ? szName : "";
     close();
     m_pState = lua_newstate(&Allocate, nullptr);

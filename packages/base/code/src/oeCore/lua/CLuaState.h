@@ -46,6 +46,10 @@ public:
     oeResult executeScript(oeConstStr szFile) override;
     oeResult collectGarbage() override;
 
+    // Unique in the process, given by init: tells this state from one made
+    // later at the same address.
+    uint64_t getSerial() const { return m_Serial; }
+
     // A script of this state is running (scripts may run scripts).
     bool isRunning() const { return m_RunDepth != 0; }
     // Destroyed by the component when its outermost run ends.
@@ -65,6 +69,7 @@ private:
     CLua& m_Owner;
     CString m_Name;
     lua_State* m_pState = nullptr;
+    uint64_t m_Serial = 0;
     // Runs of this state on the C stack, the outermost included.
     oeUInt m_RunDepth = 0;
     bool m_bDestroyPending = false;
