@@ -25,6 +25,7 @@
 #   DUMP_NAME     a regular expression the name of the one dump under
 #                 WORK_DIR/root/env/dump must match
 #   DUMP          regular expressions the dump must hold, separated by "~"
+#   DUMP_ABSENT   regular expressions the dump must not hold, separated by "~"
 #   NO_DUMP       set when no dump may be there
 #   REPORT        regular expressions the crash-report stand-in's record of its
 #                 arguments must hold, separated by "~"; <ROOT>, <DUMP> and
@@ -172,6 +173,12 @@ if(DUMP_NAME OR EXPECT_DUMP)
     foreach(pattern IN LISTS dump_list)
       if(NOT dump_lines MATCHES "${pattern}")
         string(APPEND failures "the dump lacks: ${pattern}\n")
+      endif()
+    endforeach()
+    string(REPLACE "~" ";" dump_absent_list "${EXPECT_DUMP_ABSENT}")
+    foreach(pattern IN LISTS dump_absent_list)
+      if(dump_lines MATCHES "${pattern}")
+        string(APPEND failures "the dump holds: ${pattern}\n")
       endif()
     endforeach()
     # As the program names it: the root as given and then its own separators.

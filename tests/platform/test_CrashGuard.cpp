@@ -64,6 +64,54 @@ TEST(PlatformCrashGuard, AFaultEndsTheBodyAndTheHandlerRunsOffTheSignalStack)
     EXPECT_EQ(OE::Platform::RunCrashGuarded(ReturnSeven, nullptr, Record, -4), 7);
     EXPECT_EQ(g_Calls, 2);
 }
+
+// Not null, which the sanitizer would take first; unmapped all the same.
+volatile uintptr_t g_Nowhere = 8;
+
+int WriteNowhere(void*)
+{
+    *reinterpret_cast<int*>(g_Nowhere) = 1;
+    return 0;
+}
+
+int RaiseSegmentFault(void*)
+{
+    raise(SIGSEGV);
+    return 0;
+}
+
+// The kernel's faults name their address; a signal that a process sends
+// names none. Either way the record holds the modules loaded
+// at the fault, for a dump written after they may be gone.
+TEST(PlatformCrashGuard, TheRecordHoldsTheFaultsAddressAndTheLoadedModules)
+{
+    const struct
+    {
+        int (*pBody)(void*);
+        int signal;
+        bool bHasAddress;
+        // 1 for the faulting instruction.
+        uintptr_t address;
+    } CASES[] = {{TrapInBody, SIGILL, true, 1}, {WriteNowhere, SIGSEGV, true, 8}, {RaiseSegmentFault, SIGSEGV, false, 0}};
+    for (const auto& c : CASES)
+    {
+        g_Calls = 0;
+        EXPECT_EQ(OE::Platform::RunCrashGuarded(c.pBody, nullptr, Record, -4), -4);
+        ASSERT_EQ(g_Calls, 1);
+        EXPECT_EQ(g_Seen.code, unsigned(c.signal));
+        EXPECT_EQ(g_Seen.bHasAddress, c.bHasAddress) << c.signal;
+        EXPECT_EQ(g_Seen.address, c.address == 1 ? g_Seen.pc : c.address) << c.signal;
+
+        bool bLibC = false;
+        ASSERT_GE(g_Seen.numModules, 2u);
+        for (size_t i = 0; i < g_Seen.numModules; ++i)
+        {
+            ASSERT_LT(g_Seen.modules[i].nameOffset, OE::Platform::FAULT_MODULE_NAMES_SIZE);
+            bLibC = bLibC || std::strstr(g_Seen.moduleNames + g_Seen.modules[i].nameOffset, "libc.so");
+        }
+        EXPECT_TRUE(bLibC);
+    }
+}
 #endif
 
 __attribute__((noinline)) size_t WalkHere(OE::Platform::CSymbolSession& symbols, uintptr_t* pFrames, size_t max)

@@ -8,8 +8,9 @@ namespace OE
 namespace Platform
 {
 // Replaces szPath with a dump of the process at the fault. Windows writes a
-// mini-dump with the data segments; elsewhere a small text of our own: the
-// signal and its code, the fault address, the registers, the frames and the
+// mini-dump with the data segments; elsewhere a small text of our own, all of
+// it from the record, as taken at the fault: the signal and its code, the
+// fault address (for a fault that has one), the registers, the frames and the
 // loaded modules with their load addresses. False when it could not be
 // written; nothing is reported.
 bool WriteCrashDump(const char* szPath, const FAULT_RECORD& fault);

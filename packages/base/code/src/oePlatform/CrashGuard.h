@@ -19,6 +19,16 @@ struct FAULT_REGISTER
 
 constexpr size_t MAX_FAULT_FRAMES = 64;
 constexpr size_t MAX_FAULT_REGISTERS = 24;
+constexpr size_t MAX_FAULT_MODULES = 256;
+// Room for the modules' names, each with its terminator.
+constexpr size_t FAULT_MODULE_NAMES_SIZE = 32 * 1024;
+
+// One module loaded at the fault; its name lies in the record's names.
+struct FAULT_MODULE
+{
+    uintptr_t base;
+    uint32_t nameOffset;
+};
 
 // What is known of a fault, taken where it happened.
 struct FAULT_RECORD
@@ -27,8 +37,11 @@ struct FAULT_RECORD
     unsigned code;
     // The signal's own code (si_code); 0 for an exception.
     int subCode;
-    // The address the fault names (the bad access), else where it happened.
+    // The address the fault names (the bad access), else where it happened;
+    // bHasAddress is false for a signal another process or raise sent, which
+    // names none.
     uintptr_t address;
+    bool bHasAddress;
     // The instruction that faulted.
     uintptr_t pc;
     uint32_t threadId;
@@ -38,6 +51,12 @@ struct FAULT_RECORD
     // frames taken at once, the faulting one first; else none.
     uintptr_t frames[MAX_FAULT_FRAMES];
     size_t numFrames;
+    // Where the dump is written from the record (signals), the modules loaded
+    // at the fault, so that the dump still places frames of a library the
+    // shut-down unloads; else none.
+    FAULT_MODULE modules[MAX_FAULT_MODULES];
+    size_t numModules;
+    char moduleNames[FAULT_MODULE_NAMES_SIZE];
     // The system's own description: EXCEPTION_POINTERS on Windows, a copy of
     // the siginfo_t elsewhere.
     void* pSystemInfo;

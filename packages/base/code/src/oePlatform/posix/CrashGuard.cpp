@@ -1,6 +1,7 @@
 #include "oePlatform/CrashGuard.h"
 
 #include <execinfo.h>
+#include <link.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -86,6 +87,38 @@ void CaptureFrames(FAULT_RECORD& fault)
         fault.frames[fault.numFrames++] = uintptr_t(g_RawFrames[i]);
 }
 
+struct MODULE_TAKING
+{
+    FAULT_RECORD* pFault;
+    size_t namesUsed;
+};
+
+// The loader's list, walked as the unwinder behind backtrace walks it in this
+// same handler: nothing allocated, each name copied within its room (cut
+// where the room ends).
+int TakeModule(dl_phdr_info* pInfo, size_t, void* pContext)
+{
+    MODULE_TAKING& taking = *static_cast<MODULE_TAKING*>(pContext);
+    FAULT_RECORD& fault = *taking.pFault;
+    if (fault.numModules == MAX_FAULT_MODULES || taking.namesUsed == FAULT_MODULE_NAMES_SIZE)
+        return 1;
+    char* const szName = fault.moduleNames + taking.namesUsed;
+    const size_t room = FAULT_MODULE_NAMES_SIZE - taking.namesUsed;
+    size_t length = 0;
+    for (const char* p = pInfo->dlpi_name; p && *p && length + 1 < room; ++p)
+        szName[length++] = *p;
+    szName[length] = 0;
+    fault.modules[fault.numModules++] = {uintptr_t(pInfo->dlpi_addr), uint32_t(taking.namesUsed)};
+    taking.namesUsed += length + 1;
+    return 0;
+}
+
+void CaptureModules(FAULT_RECORD& fault)
+{
+    MODULE_TAKING taking = {&fault, 0};
+    ::dl_iterate_phdr(TakeModule, &taking);
+}
+
 void Capture(int signal, const siginfo_t* pInfo, const ucontext_t* pContext)
 {
     FAULT_RECORD& fault = g_Fault;
@@ -95,15 +128,20 @@ void Capture(int signal, const siginfo_t* pInfo, const ucontext_t* pContext)
     {
         std::memcpy(&g_SignalInfo, pInfo, sizeof g_SignalInfo);
         fault.subCode = pInfo->si_code;
-        fault.address = uintptr_t(pInfo->si_addr);
+        // The kernel's faults name an address (0 included); a signal sent by
+        // kill, raise or abort holds the sender's process id in its place.
+        if (pInfo->si_code > 0)
+        {
+            fault.address = uintptr_t(pInfo->si_addr);
+            fault.bHasAddress = true;
+        }
         fault.pSystemInfo = &g_SignalInfo;
     }
     fault.threadId = uint32_t(ThreadOfCaller());
     if (pContext)
         CaptureRegisters(*pContext, fault);
-    if (!fault.address)
-        fault.address = fault.pc;
     CaptureFrames(fault);
+    CaptureModules(fault);
 }
 
 void OnFault(int signal, siginfo_t* pInfo, void* pContext)

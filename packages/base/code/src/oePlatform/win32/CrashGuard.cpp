@@ -18,6 +18,7 @@ void DescribeFault(EXCEPTION_POINTERS* pPointers, FAULT_RECORD& fault)
     fault.code = static_cast<unsigned>(record.ExceptionCode);
     fault.pc = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
     fault.address = fault.pc;
+    fault.bHasAddress = true;
     // A bad access names the address it tried.
     if ((record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION || record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR) &&
         record.NumberParameters >= 2)
