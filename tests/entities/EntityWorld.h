@@ -186,7 +186,7 @@ private:
 
 inline const OE::PROPERTY_INFO BROKEN_PROPERTIES[] = {{"where", "", "VECTOR3", "0 0 0", "", 0xCF}};
 inline const OE::SCRIPTING_INFO BROKEN_SCRIPTING = {1, BROKEN_PROPERTIES, 0, nullptr};
-inline const OE::PROPERTY_INFO ODD_PROPERTIES[] = {{"where", "", "VECTOR3", "", "", 0xCF}};
+inline const OE::PROPERTY_INFO ODD_PROPERTIES[] = {{"where", "", "VECTOR3", nullptr, "", 0xCF}};
 inline const OE::SCRIPTING_INFO ODD_SCRIPTING = {1, ODD_PROPERTIES, 0, nullptr};
 
 class CWorldModule final : public OE::CModule

@@ -26,14 +26,16 @@ using OETest::g_Failures;
 
 typedef std::vector<std::string> NAMES;
 
-// Sorted by name. Defaults naming the entity itself, and one property without a default.
+// Sorted by name. Defaults naming the entity itself, one property without a
+// default and one whose default is the empty text.
 const OE::PROPERTY_INFO LINKED_PROPERTIES[] = {
     {"count", "", "INT", "4", "", 0xCF},
     {"follows", "", "ENTITYCOMPONENT", "@This.Body", "", 0xCF},
-    {"free", "", "INT", "", "", 0xCF},
+    {"free", "", "INT", nullptr, "", 0xCF},
+    {"icon", "", "STRING", "", "", 0xCF},
     {"target", "", "ENTITY", "@this", "", 0xCF},
 };
-const OE::SCRIPTING_INFO LINKED_SCRIPTING = {4, LINKED_PROPERTIES, 0, nullptr};
+const OE::SCRIPTING_INFO LINKED_SCRIPTING = {5, LINKED_PROPERTIES, 0, nullptr};
 
 // An implementation whose event handler removes the entity's component "Mid" at once.
 class CRemover final : public OE::CEntityComponentImplBase
@@ -386,17 +388,18 @@ TEST_F(EntityLife, DefaultValuesAreComparedByTypeAndTheEntityStandsForThis)
     for (const CASE& c : {CASE{"INT", "4", 0, true}, CASE{"INT", "5", 0, false}, CASE{"FLOAT", "4", 0, false},
                           CASE{"ENTITYCOMPONENT", "ship.BODY", 1, true}, CASE{"ENTITYCOMPONENT", "Rock.Body", 1, false},
                           CASE{"ENTITYCOMPONENT", "Ship.Tail", 1, false}, CASE{"INT", "0", 2, false},
-                          CASE{"ENTITY", "SHIP", 3, true}, CASE{"ENTITY", "Rock", 3, false}})
+                          CASE{"STRING", "", 3, true}, CASE{"STRING", nullptr, 3, true}, CASE{"STRING", "x", 3, false},
+                          CASE{"ENTITY", "SHIP", 4, true}, CASE{"ENTITY", "Rock", 4, false}})
     {
         OE::PROPERTY_VALUE value = parsed(c.szType, c.szText, c.index);
-        EXPECT_EQ(OE::IsDefaultPropertyValue(&value, "linked", pBody), c.expected) << c.szType << " " << c.szText;
+        EXPECT_EQ(OE::IsDefaultPropertyValue(&value, "linked", pBody), c.expected) << c.szType << " " << text(c.szText);
         OE::FreeScriptValue(&value.value);
     }
     EXPECT_FALSE(OE::IsDefaultPropertyValue(&four, "Nothing", pBody));
 
     // Past the type's values: reported, and not the default.
     OETest::CAssertCapture asserts;
-    four.index = 4;
+    four.index = 5;
     EXPECT_FALSE(OE::IsDefaultPropertyValue(&four, "Linked", pBody));
     ASSERT_EQ(asserts.count(), 1u);
     EXPECT_EQ(asserts.reports()[0].expression, "PropVal.index < default_props.values.size()");

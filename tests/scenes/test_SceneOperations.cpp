@@ -400,10 +400,11 @@ TEST_F(SceneOperations, SavesWithFlagOneKeepOnlyChanges)
     EXPECT_EQ(pState->getPriority(), OE::NULL_ENTITY_PRIORITY);
     // The skin has nothing of its own and is left to the template; of the
     // body only what differs from the template and the defaults ("count"
-    // and "hidden" never take theirs, "target" has none).
+    // and "hidden" never take theirs; "target" keeps its empty one).
     ASSERT_EQ(pState->getNumEntityComponentStates(), 1u);
     EXPECT_EQ(componentState(pState, "skin"), nullptr);
-    EXPECT_EQ(componentState(pState, "body")->getNumProperties(), 3u);
+    EXPECT_EQ(componentState(pState, "body")->getNumProperties(), 2u);
+    EXPECT_EQ(componentState(pState, "body")->getProperty("target", nullptr), nullptr);
     EXPECT_EQ(componentState(pState, "body")->getProperty("speed", nullptr), nullptr);
 
     ASSERT_EQ(m_pScene->setEntityProperty("Fast", "body", "label", "changed"), 0);
@@ -414,7 +415,7 @@ TEST_F(SceneOperations, SavesWithFlagOneKeepOnlyChanges)
     ASSERT_EQ(pState->getNumEntityComponentStates(), 1u);
     OE::IEntityComponentState* pBody = componentState(pState, "body");
     ASSERT_NE(pBody, nullptr);
-    EXPECT_EQ(pBody->getNumProperties(), 4u);
+    EXPECT_EQ(pBody->getNumProperties(), 3u);
     EXPECT_STREQ(pBody->getProperty("label", nullptr), "changed");
 
     // Everything, with the flagged component, as typed values.
@@ -436,7 +437,7 @@ TEST_F(SceneOperations, SavesWithFlagOneKeepOnlyChanges)
     ASSERT_EQ(pFast->acquireEntityComponent("body", &pComponent, false), 0);
     ASSERT_EQ(m_pScene->saveEntityComponentState(pComponent, OE::SCENE_SAVE_CHANGES_ONLY, pComponentState), 0);
     EXPECT_STREQ(pComponentState->getType(), "Probe");
-    EXPECT_EQ(pComponentState->getNumProperties(), 4u);
+    EXPECT_EQ(pComponentState->getNumProperties(), 3u);
     EXPECT_EQ(m_pScene->saveEntityComponentState(nullptr, 0, pComponentState), OE_F_INVALID_ARG);
     EXPECT_EQ(m_pScene->saveEntityComponentState(pComponent, 0, nullptr), OE_F_INVALID_ARG);
     ASSERT_EQ(m_pScene->removeEntityComponent("Fast", pComponent, true), 0);

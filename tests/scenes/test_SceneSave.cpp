@@ -469,7 +469,54 @@ TEST_F(SceneSave, SavesWhatLoadsBackTheSame)
     // A load that clears gives the scene its file's reference ID, or none.
     EXPECT_NE(yard.find("    _referenceID=\"Yard\"\n"), std::string::npos);
     roundTrip("base/levels/Shed.scene", flags);
-    EXPECT_NE(roundTrip("base/levels/Field.scene", flags).find("    _referenceID=\"\"\n"), std::string::npos);
+    // Texts left at their empty defaults are the template's too.
+    const std::string field = roundTrip("base/levels/Field.scene", flags);
+    const std::string fieldEntities = "    <Entities>\n"
+                                      "        <FieldCrate\n"
+                                      "            _template=\"Game/Crate\"\n"
+                                      "            _priority=\"3\"\n"
+                                      "            _layer=\"Default\"\n"
+                                      "            _tags=\"breakable,prop,wood\"\n"
+                                      "            >\n"
+                                      "            <body\n"
+                                      "                mass=\"60\"\n"
+                                      "            />\n"
+                                      "        </FieldCrate>\n"
+                                      "        <Beacon\n"
+                                      "            _template=\"Game/Lamp\"\n"
+                                      "            _layer=\"Default\"\n"
+                                      "            _tags=\"prop\"\n"
+                                      "            >\n"
+                                      "            <light\n"
+                                      "                range=\"40\"\n"
+                                      "            />\n"
+                                      "        </Beacon>\n"
+                                      "        <Haystack\n"
+                                      "            _template=\"Game/Prop\"\n"
+                                      "            _layer=\"Default\"\n"
+                                      "            _tags=\"prop\"\n"
+                                      "            >\n"
+                                      "            <straw\n"
+                                      "                _type=\"Mesh\"\n"
+                                      "                file=\"hay.mesh\"\n"
+                                      "            />\n"
+                                      "        </Haystack>\n"
+                                      "        <PriLua\n"
+                                      "            _template=\"game/FieldLua\"\n"
+                                      "            />\n"
+                                      "    </Entities>\n"
+                                      "</Scene>";
+    EXPECT_NE(field.find("    _referenceID=\"\"\n"), std::string::npos);
+    ASSERT_GE(field.size(), fieldEntities.size());
+    EXPECT_EQ(field.substr(field.size() - fieldEntities.size()), fieldEntities);
+    // A file saved with those texts written out loads into the same scene.
+    std::string older = field;
+    const std::string light = "            <light\n";
+    older.insert(older.find(light) + light.size(), "                file=\"\"\n                icon=\"\"\n");
+    const std::string endLamp = "        </Beacon>\n";
+    older.insert(older.find(endLamp), "            <transform\n                file=\"\"\n            />\n");
+    m_Files.add("old/Field.saved.scene", older);
+    EXPECT_EQ(roundTrip("old/Field.saved.scene", flags), field);
 
     std::string part = "<Scene _referenceID=\"Part\"><Layers><Layer _name=\"Inside\"/></Layers><Entities>";
     for (int i = 0; i < 10; ++i)

@@ -24,7 +24,7 @@ class IEntityTemplate;
 typedef CArray<PROPERTY_VALUE> PROPERTY_VALUE_ARRAY;
 
 // The parsed defaults of one component type, one value per property in index
-// order (an empty value for a property without default text), each with its
+// order (an empty value for a property whose default is null), each with its
 // kind (PROPERTY_VALUE_KIND). Built on first use, kept until the pools go.
 struct DEFAULT_COMPONENT_PROPS
 {

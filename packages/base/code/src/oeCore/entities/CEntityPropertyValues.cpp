@@ -98,8 +98,8 @@ oeResult BuildDefaultProps(oeConstStr szType, DEFAULT_COMPONENT_PROPS** ppProps)
             PROPERTY_VALUE value;
             std::memset(&value, 0, sizeof value);
             value.index = i;
-            // An empty default text is no default.
-            if (property.szDefault && *property.szDefault)
+            // "" is the empty default; only a null text means none.
+            if (property.szDefault)
             {
                 const oeResult result = SetScriptValueFromString(&value.value, property.szType, property.szDefault);
                 if (OE_FAILED(result))
