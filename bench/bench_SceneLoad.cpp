@@ -20,6 +20,7 @@
 #include "oeCore/scenes/CSceneLoader.h"
 #include "oeCore/xml/CSimpleXMLParser.h"
 
+#include "BenchHeap.h"
 #include "BenchParts.h"
 #include "BenchSceneFiles.h"
 #include "BenchSummary.h"
@@ -31,10 +32,6 @@
 
 #include <cstring>
 #include <string>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace
 {
@@ -202,17 +199,6 @@ void ByHand(benchmark::State& state, const std::string& text, bool bXML)
     state.SetItemsProcessed(state.iterations() * ENTITIES);
 }
 
-// The heap in use, as the C library counts it.
-double HeapInUse()
-{
-#if defined(__GLIBC__)
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-#else
-    return 0;
-#endif
-}
-
 void Memory(benchmark::State& state, const std::string& text)
 {
     double kept = 0;
@@ -220,10 +206,10 @@ void Memory(benchmark::State& state, const std::string& text)
     {
         CLoadWorld world(text);
         OE::IScene* const pScene = GetActiveScene();
-        const double before = HeapInUse();
+        const double before = OEBench::HeapInUse();
         if (OE_FAILED(pScene->load("generated.scene", 0, nullptr)))
             state.SkipWithError("the scene did not load");
-        kept = HeapInUse() - before;
+        kept = OEBench::HeapInUse() - before;
     }
     state.counters["bytes_per_entity"] = kept / ENTITIES;
 }

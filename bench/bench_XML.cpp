@@ -2,11 +2,13 @@
 // DOCTYPE cut: the parser refuses one), counting elements in its callbacks,
 // beside expat doing the same and pugixml parsing into its document and
 // walking it. Each parses the text from memory. Then the XML document: the
-// same text read into its tree, and a tree of 100,000 nodes built and written,
-// beside pugixml doing the same with its own.
+// same text read into its tree, the memory that tree keeps a node, and a tree
+// of 100,000 nodes built and written, beside pugixml doing the same with its
+// own; and the children of one element taken out one by one from the front.
 #include "oeCore/xml/CSimpleXMLParser.h"
 #include "oeCore/xml/CXMLDocument.h"
 
+#include "BenchHeap.h"
 #include "BenchSummary.h"
 #include "xml/XMLRecorder.h"
 
@@ -175,6 +177,70 @@ void BM_XMLDocument_Parse(benchmark::State& state)
 }
 BENCHMARK(BM_XMLDocument_Parse)->Unit(benchmark::kMillisecond);
 
+// Elements, attributes, texts and comments below and with the node.
+size_t CountNodes(OE::IXMLNode* pNode)
+{
+    size_t count = 1;
+    if (OE::IXMLNodeList* const pAttributes = pNode->getAttributes())
+        count += pAttributes->getCount();
+    for (OE::IXMLNode* pChild = pNode->getFirstChild(); pChild; pChild = pChild->getNextSibling())
+        count += CountNodes(pChild);
+    return count;
+}
+
+// What a parsed document keeps a node, the text it was read from included
+// (both keep it: pugixml reads a copy in place).
+void BM_XMLDocument_Memory(benchmark::State& state)
+{
+    if (!HaveDocument(state))
+        return;
+    size_t nodes = 0;
+    double kept = 0;
+    for (auto _ : state)
+    {
+        OE::CXMLDocument document;
+        OETest::CStringTextStream stream(Document());
+        const double before = OEBench::HeapInUse();
+        if (document.parse(&stream, true, true, nullptr) != 0)
+            state.SkipWithError("the document refused the text");
+        kept = OEBench::HeapInUse() - before;
+        nodes = CountNodes(document.getRoot());
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["bytes_per_node"] = kept / static_cast<double>(nodes);
+}
+BENCHMARK(BM_XMLDocument_Memory)->Iterations(1);
+
+// The children of one element, n of them, each taken out from the front and
+// released: time per child.
+void BM_XMLDocument_RemoveFirstChild(benchmark::State& state)
+{
+    const int children = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        OE::CXMLDocument document;
+        OE::IXMLNode* const pRoot = document.getRoot();
+        for (int i = 0; i < children; ++i)
+        {
+            OE::IXMLNode* const pChild = document.createNode(OE::XML_NODE_ELEMENT);
+            pChild->setName("Entity");
+            pRoot->appendChild(pChild);
+        }
+        state.ResumeTiming();
+        while (OE::IXMLNode* const pChild = pRoot->getFirstChild())
+        {
+            pRoot->removeChild(pChild);
+            pChild->release();
+        }
+        benchmark::DoNotOptimize(pRoot->getChildNodes()->getCount());
+    }
+    state.SetItemsProcessed(state.iterations() * children);
+}
+BENCHMARK(BM_XMLDocument_RemoveFirstChild)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+OE_BENCH_SUMMARY("XML document: children taken out from the front, 64,000 against 16,000 a child",
+                 "BM_XMLDocument_RemoveFirstChild/64000", "BM_XMLDocument_RemoveFirstChild/16000", 1.5);
+
 // The tree of both builders: a root with 25,000 entities, each with two
 // attributes and a text, 100,000 nodes below the root.
 constexpr int TREE_ENTITIES = 25000;
@@ -236,6 +302,39 @@ void BM_XML_PugixmlParseDocument(benchmark::State& state)
 }
 BENCHMARK(BM_XML_PugixmlParseDocument)->Unit(benchmark::kMillisecond);
 OE_BENCH_SUMMARY("XML document: parse 2.4 MB into the tree", "BM_XMLDocument_Parse", "BM_XML_PugixmlParseDocument", 3.0);
+
+size_t CountNodes(const pugi::xml_node& node)
+{
+    size_t count = 1;
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute())
+        ++count;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        count += CountNodes(child);
+    return count;
+}
+
+void BM_XML_PugixmlMemory(benchmark::State& state)
+{
+    if (!HaveDocument(state))
+        return;
+    size_t nodes = 0;
+    double kept = 0;
+    for (auto _ : state)
+    {
+        pugi::xml_document document;
+        const double before = OEBench::HeapInUse();
+        if (!document.load_buffer(Document().data(), Document().size()))
+            state.SkipWithError("pugixml refused the document");
+        kept = OEBench::HeapInUse() - before;
+        // Its document node stands for the root.
+        nodes = CountNodes(document.first_child());
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["bytes_per_node"] = kept / static_cast<double>(nodes);
+}
+BENCHMARK(BM_XML_PugixmlMemory)->Iterations(1);
+OE_BENCH_SUMMARY_COUNTER("XML document: memory a node of the parsed 2.4 MB", "BM_XMLDocument_Memory/iterations:1",
+                         "BM_XML_PugixmlMemory/iterations:1", "bytes_per_node", 1.5);
 
 // Saved as the document writes: a declaration, four blanks a level.
 struct CStringWriter final : pugi::xml_writer

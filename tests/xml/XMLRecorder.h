@@ -31,7 +31,7 @@ public:
     }
     oeResult getSize(oeUInt* pSize) override
     {
-        *pSize = static_cast<oeUInt>(m_Text.size());
+        *pSize = static_cast<oeUInt>(m_ToldSize ? m_ToldSize : m_Text.size());
         return OE_S_SIZE_MAY_BE_SMALLER;
     }
     void close() override { m_bClosed = true; }
@@ -52,6 +52,8 @@ public:
 
     // Reads fail once this many characters are read (0: never).
     size_t m_FailAt = 0;
+    // The size getSize tells, when not 0: a stream may be longer.
+    size_t m_ToldSize = 0;
     bool m_bClosed = false;
     int m_Reads = 0;
 

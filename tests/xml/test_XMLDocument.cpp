@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,68 @@ TEST(XMLDocument, ListsHoldAtMost65535Nodes)
     EXPECT_STREQ(pRoot->getAttribute("a7"), "kept");
 }
 
+// Children taken out anywhere (the first most often), put first or last and
+// moved last, in a long random run: the list, the siblings and each node's
+// place in its parent follow every change.
+TEST(XMLDocument, ListsFollowEveryChange)
+{
+    OE::CXMLDocument document;
+    IXMLNode* const pRoot = document.getRoot();
+    std::vector<IXMLNode*> model;
+    std::vector<IXMLNode*> spare;
+    for (int i = 0; i < 100; ++i)
+        spare.push_back(Leaf(document, OE::XML_NODE_TEXT, std::to_string(i).c_str()));
+    std::mt19937 random(48);
+    for (int step = 0; step < 5000; ++step)
+    {
+        const unsigned what = random() % 8;
+        if (what < 3 && !model.empty())
+        {
+            const size_t at = what == 0 ? random() % model.size() : 0;
+            ASSERT_EQ(pRoot->removeChild(model[at]), 0);
+            EXPECT_EQ(model[at]->getParent(), nullptr);
+            spare.push_back(model[at]);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        else if (what < 6 && !spare.empty())
+        {
+            IXMLNode* const pNode = spare.back();
+            spare.pop_back();
+            if (what == 3 && !model.empty())
+            {
+                ASSERT_EQ(pRoot->insertChild(model[random() % model.size()], pNode), 0);
+                model.insert(model.begin(), pNode);
+            }
+            else
+            {
+                ASSERT_EQ(pRoot->appendChild(pNode), 0);
+                model.push_back(pNode);
+            }
+        }
+        else if (!model.empty())
+        {
+            const size_t at = random() % model.size();
+            IXMLNode* const pNode = model[at];
+            ASSERT_EQ(pRoot->appendChild(pNode), 0);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            model.push_back(pNode);
+        }
+        OE::IXMLNodeList* const pList = pRoot->getChildNodes();
+        ASSERT_NE(pList, nullptr);
+        ASSERT_EQ(pList->getCount(), model.size()) << step;
+        EXPECT_EQ(pRoot->getFirstChild(), model.empty() ? nullptr : model[0]);
+        for (size_t i = 0; i < model.size(); ++i)
+        {
+            ASSERT_EQ(pList->getItem(static_cast<uint16_t>(i)), model[i]) << step << " " << i;
+            IXMLNode* const pNext = i + 1 < model.size() ? model[i + 1] : nullptr;
+            ASSERT_EQ(model[i]->getNextSibling(), pNext) << step << " " << i;
+            ASSERT_EQ(pRoot->getChildAfter(model[i]), pNext) << step << " " << i;
+        }
+    }
+    for (IXMLNode* pNode : spare)
+        pNode->release();
+}
+
 // A tree of any depth is written and destroyed without a call per level.
 TEST(XMLDocument, DeepTreesCostNoStack)
 {
@@ -658,6 +721,14 @@ TEST(XMLDocument, StreamsOfAnyBlockSizeAndFailingStreams)
     ASSERT_EQ(whole.result, 0) << whole.error;
     for (oeUInt chunk : {1u, 7u, 2047u})
         EXPECT_EQ(Read(document, text, false, false, chunk).text, whole.text) << chunk;
+    // A stream longer than it says is read to its end.
+    for (size_t told : {1u, 100u, 65536u})
+    {
+        OETest::CStringTextStream longer(text, 1000);
+        longer.m_ToldSize = told;
+        EXPECT_EQ(document.parse(&longer, false, false, nullptr), 0) << told;
+        EXPECT_EQ(document.write(false), whole.text) << told;
+    }
 
     // A failing read is where the text ends: the nodes before it stay.
     const READ cut = Read(document, text.substr(0, 2000));

@@ -93,8 +93,10 @@ IXMLNode* CXMLDocument::createNode(oeUInt type)
     if (!m_pStore || type > XML_NODE_COMMENT)
         return nullptr;
     if (type == XML_NODE_ELEMENT)
-        return MakeOrNull([this] { return CXMLNodeElement::makeElement(m_pStore); });
-    return MakeOrNull([this, type] { return CXMLNode::make(m_pStore, type); });
+        return MakeOrNull([this]() -> CXMLNode* { return CXMLNodeElement::makeElement(m_pStore); });
+    if (type == XML_NODE_ATTRIBUTE)
+        return MakeOrNull([this]() -> CXMLNode* { return CXMLNodeAttribute::make(m_pStore); });
+    return MakeOrNull([this, type]() -> CXMLNode* { return CXMLNodeText::make(m_pStore, type); });
 }
 
 oeConstStr CXMLDocument::write(bool bPretty)

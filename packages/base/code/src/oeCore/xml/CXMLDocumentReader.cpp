@@ -88,13 +88,14 @@ void CXMLDocument::readStream(ITextStream* pStream)
 {
     // The stream's size is the file's, the text's at most: room is made
     // for it at once (up to a bound: a size is no promise), and grown when a
-    // stream is longer than it says.
+    // stream is longer than it says. The text is kept as long as the
+    // document: it gets no more room than that.
     constexpr oeUInt CHUNK = 65536;
     constexpr oeUInt MAX_FIRST_ROOM = 64u << 20;
     oeUInt size = 0;
     oeUInt hint = 0;
     pStream->getSize(&hint);
-    oeUInt room = hint < CHUNK ? CHUNK : hint > MAX_FIRST_ROOM ? MAX_FIRST_ROOM : hint;
+    oeUInt room = hint == 0 ? CHUNK : hint > MAX_FIRST_ROOM ? MAX_FIRST_ROOM : hint;
     struct OWNED
     {
         char* pText;
@@ -104,13 +105,19 @@ void CXMLDocument::readStream(ITextStream* pStream)
     {
         if (size == room)
         {
-            if (room > (0xFFFFFFFEu - 1) / 2)
+            // Most streams are as long as they say: a character more is
+            // asked for before the text is kept at twice its size.
+            char probe[2];
+            oeUInt count = 0;
+            if (room > (0xFFFFFFFEu - 1) / 2 || OE_FAILED(pStream->read(probe, 1, &count)) || count != 1)
                 break;
-            char* const pGrown = static_cast<char*>(::operator new(2 * room + 1));
+            const oeUInt grown = room < CHUNK ? CHUNK : 2 * room;
+            char* const pGrown = static_cast<char*>(::operator new(grown + 1));
             std::memcpy(pGrown, text.pText, size);
             ::operator delete(text.pText);
             text.pText = pGrown;
-            room *= 2;
+            room = grown;
+            text.pText[size++] = probe[0];
         }
         // The stream puts a NUL behind what it reads: the room has one more.
         const oeUInt ask = room - size < CHUNK ? room - size : CHUNK;
@@ -321,7 +328,7 @@ char CXMLDocument::readAttribute(CXMLNodeElement& element, char first)
     }
     if (c != '=')
         failName(OE_F_FAIL, BAD_ATTRIBUTE_NAME, pText, length);
-    PENDING<CXMLNode> pAttribute(CXMLNode::make(m_pStore, XML_NODE_ATTRIBUTE));
+    PENDING<CXMLNodeAttribute> pAttribute(CXMLNodeAttribute::make(m_pStore));
     if (bChecked && isBehind(pText, length))
     {
         terminateAt(pText + length);
@@ -433,7 +440,7 @@ void CXMLDocument::readCommentNode(CXMLNodeElement& element)
 void CXMLDocument::appendLeaf(CXMLNodeElement& element, oeUInt type, const char* pValue, oeUInt length,
                               bool bInPlace, oeConstStr szValueError, oeConstStr szAppendError)
 {
-    PENDING<CXMLNode> pNode(CXMLNode::make(m_pStore, type));
+    PENDING<CXMLNodeText> pNode(CXMLNodeText::make(m_pStore, type));
     if (bInPlace)
     {
         terminateAt(pValue + length);

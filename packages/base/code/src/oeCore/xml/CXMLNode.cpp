@@ -10,12 +10,6 @@
 
 namespace OE
 {
-namespace
-{
-}
-
-
-
 bool IsValidXMLName(const char* pName, oeUInt length, bool bAttribute)
 {
     const uint16_t bad = bAttribute ? XML_C_BAD_ATTRIBUTE_NAME : XML_C_BAD_NAME;
@@ -30,53 +24,13 @@ bool IsValidXMLName(oeConstStr szName, bool bAttribute)
     return !szName || IsValidXMLName(szName, static_cast<oeUInt>(std::strlen(szName)), bAttribute);
 }
 
-oeConstStr CXMLNode::getName()
-{
-    switch (m_Type)
-    {
-    case XML_NODE_CDATA: return "#cdata-section";
-    case XML_NODE_TEXT: return "#text";
-    case XML_NODE_COMMENT: return "#comment";
-    default: return m_Name.c_str();
-    }
-}
-
-oeResult CXMLNode::setName(oeConstStr szName)
-{
-    if (!isAttribute())
-        return OE_F_XML_OPERATION_NOT_SUPPORTED;
-    return assignName(szName ? szName : "", szName ? static_cast<oeUInt>(std::strlen(szName)) : 0);
-}
-
-oeResult CXMLNode::setValue(oeConstStr szValue)
-{
-    return assignValue(szValue ? szValue : "", szValue ? static_cast<oeUInt>(std::strlen(szValue)) : 0);
-}
-
-oeResult CXMLNode::assignName(const char* pName, oeUInt length)
+oeResult CXMLNode::assignCheckedName(CXMLText& name, const char* pName, oeUInt length)
 {
     if (!IsValidXMLName(pName, length, isAttribute()))
         return OE_F_FAIL;
     try
     {
-        m_Name.assign(m_pStore, pName, length);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return OE_F_OUT_OF_MEMORY;
-    }
-    return 0;
-}
-
-oeResult CXMLNode::assignValue(const char* pValue, oeUInt length)
-{
-    // The writer puts these values between their delimiters as they stand.
-    const char* const szEnd = m_Type == XML_NODE_CDATA ? "]]>" : m_Type == XML_NODE_COMMENT ? "-->" : nullptr;
-    if (szEnd && std::search(pValue, pValue + length, szEnd, szEnd + 3) != pValue + length)
-        return OE_F_FAIL;
-    try
-    {
-        m_Value.assign(m_pStore, pValue, length);
+        name.assign(m_pStore, pName, length);
     }
     catch (const std::bad_alloc&)
     {
@@ -97,11 +51,6 @@ IXMLNode* CXMLNode::getNextSibling()
     return m_pParent->getChildAfter(this);
 }
 
-oeConstStr CXMLNode::toString(bool)
-{
-    return buildText([this](CString& out) { appendTextTo(out); });
-}
-
 void CXMLNode::release()
 {
     detach();
@@ -110,7 +59,12 @@ void CXMLNode::release()
 
 bool CXMLNode::hasName(const char* pName, oeUInt length) const
 {
-    return m_Name.equals(pName, length);
+    switch (m_Type)
+    {
+    case XML_NODE_ELEMENT: return static_cast<const CXMLNodeElement*>(this)->m_Name.equals(pName, length);
+    case XML_NODE_ATTRIBUTE: return static_cast<const CXMLNodeAttribute*>(this)->m_Name.equals(pName, length);
+    default: return length == 0;
+    }
 }
 
 void CXMLNode::detach()
@@ -119,12 +73,49 @@ void CXMLNode::detach()
         m_pParent->takeOut(this);
 }
 
-void CXMLNode::appendTextTo(CString& out) const
+oeConstStr CXMLNodeText::getName()
+{
+    switch (m_Type)
+    {
+    case XML_NODE_CDATA: return "#cdata-section";
+    case XML_NODE_TEXT: return "#text";
+    default: return "#comment";
+    }
+}
+
+oeResult CXMLNodeText::setValue(oeConstStr szValue)
+{
+    return assignValue(szValue ? szValue : "", szValue ? static_cast<oeUInt>(std::strlen(szValue)) : 0);
+}
+
+oeResult CXMLNodeText::assignValue(const char* pValue, oeUInt length)
+{
+    // The writer puts these values between their delimiters as they stand.
+    const char* const szEnd = m_Type == XML_NODE_CDATA ? "]]>" : m_Type == XML_NODE_COMMENT ? "-->" : nullptr;
+    if (szEnd && std::search(pValue, pValue + length, szEnd, szEnd + 3) != pValue + length)
+        return OE_F_FAIL;
+    try
+    {
+        m_Value.assign(m_pStore, pValue, length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OE_F_OUT_OF_MEMORY;
+    }
+    return 0;
+}
+
+oeConstStr CXMLNodeText::toString(bool)
+{
+    return buildText([this](CString& out) { appendTextTo(out); });
+}
+
+void CXMLNodeText::appendTextTo(CString& out) const
 {
     switch (m_Type)
     {
     case XML_NODE_ATTRIBUTE:
-        m_Name.appendTo(out);
+        static_cast<const CXMLNodeAttribute*>(this)->m_Name.appendTo(out);
         out.append("=\"", 2);
         AppendEscapedXML(out, m_Value.begin(), m_Value.end());
         out.append("\"", 1);
@@ -143,5 +134,10 @@ void CXMLNode::appendTextTo(CString& out) const
         AppendEscapedXML(out, m_Value.begin(), m_Value.end());
         break;
     }
+}
+
+oeResult CXMLNodeAttribute::setName(oeConstStr szName)
+{
+    return assignName(szName ? szName : "", szName ? static_cast<oeUInt>(std::strlen(szName)) : 0);
 }
 }

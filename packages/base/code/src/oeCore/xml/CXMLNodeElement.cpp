@@ -99,7 +99,7 @@ void AllMatches(const CXMLNodeArray& list, const PATH_STEP& step, CXMLNodeArray&
 
 CXMLNodeElement* CXMLNodeElement::makeElement(CXMLNodeStore* pStore, bool bRoot)
 {
-    return ::new (pStore->allocateNode(true)) CXMLNodeElement(pStore, bRoot);
+    return ::new (pStore->allocateNode(XML_NODE_ELEMENT)) CXMLNodeElement(pStore, bRoot);
 }
 
 CXMLNodeElement::~CXMLNodeElement()
@@ -143,7 +143,7 @@ oeConstStr CXMLNodeElement::getValue()
     return buildText([this](CString& out) {
         for (CXMLNode* pChild : m_Children.m_Nodes)
             if (pChild->m_Type == XML_NODE_TEXT || pChild->m_Type == XML_NODE_CDATA)
-                pChild->m_Value.appendTo(out);
+                static_cast<const CXMLNodeText*>(pChild)->m_Value.appendTo(out);
     });
 }
 
@@ -161,11 +161,17 @@ oeResult CXMLNodeElement::appendNew(oeUInt type, const char* pName, oeUInt nameL
     const bool bAttribute = type == XML_NODE_ATTRIBUTE;
     if ((bAttribute ? m_Attributes : m_Children).full())
         return OE_F_FAIL;
-    CXMLNode* pNode = nullptr;
+    CXMLNodeText* pNode = nullptr;
     try
     {
-        pNode = CXMLNode::make(m_pStore, type);
-        pNode->m_Name.assign(m_pStore, pName, nameLength);
+        if (bAttribute)
+        {
+            CXMLNodeAttribute* const pAttribute = CXMLNodeAttribute::make(m_pStore);
+            pNode = pAttribute;
+            pAttribute->m_Name.assign(m_pStore, pName, nameLength);
+        }
+        else
+            pNode = CXMLNodeText::make(m_pStore, type);
         pNode->m_Value.assign(m_pStore, szValue);
         if (bAttribute)
             adoptAttribute(pNode);
@@ -188,12 +194,12 @@ IXMLNode* CXMLNodeElement::getFirstChild()
 
 IXMLNodeList* CXMLNodeElement::getChildNodes()
 {
-    return m_bChildren ? &m_Children : nullptr;
+    return (m_Flags & FLAG_CHILD_LIST) ? &m_Children : nullptr;
 }
 
 IXMLNodeList* CXMLNodeElement::getAttributes()
 {
-    return m_bAttributes ? &m_Attributes : nullptr;
+    return (m_Flags & FLAG_ATTRIBUTE_LIST) ? &m_Attributes : nullptr;
 }
 
 oeResult CXMLNodeElement::prepareToPlace(CXMLNode* pNode, bool bAttribute)
@@ -206,7 +212,7 @@ oeResult CXMLNodeElement::prepareToPlace(CXMLNode* pNode, bool bAttribute)
     {
         CXMLNodeElement* const pElement = static_cast<CXMLNodeElement*>(pNode);
         // Never below itself or its own subtree; a document's root is its document's.
-        if (pElement->m_bRoot || pElement == this)
+        if (pElement->isRoot() || pElement == this)
             return OE_F_FAIL;
         if (!pElement->m_Children.m_Nodes.empty())
             for (const CXMLNodeElement* pUp = m_pParent; pUp; pUp = pUp->m_pParent)
@@ -218,7 +224,7 @@ oeResult CXMLNodeElement::prepareToPlace(CXMLNode* pNode, bool bAttribute)
         return OE_F_FAIL;
     try
     {
-        list.m_Nodes.reserveOne(m_pStore);
+        reserveOne(list);
     }
     catch (const std::bad_alloc&)
     {
@@ -228,35 +234,47 @@ oeResult CXMLNodeElement::prepareToPlace(CXMLNode* pNode, bool bAttribute)
     return 0;
 }
 
+void CXMLNodeElement::reserveOne(CXMLNodeList& list)
+{
+    CXMLNodeArray& nodes = list.m_Nodes;
+    if (nodes.reserveOne(m_pStore))
+        renumber(nodes, 0, nodes.size());
+}
+
+void CXMLNodeElement::renumber(const CXMLNodeArray& nodes, oeUInt first, oeUInt end)
+{
+    for (oeUInt i = first; i < end; ++i)
+        nodes[i]->m_Slot = nodes.slotOf(i);
+}
+
 void CXMLNodeElement::place(CXMLNodeList& list, CXMLNode* pNode, bool bFirst)
 {
     CXMLNodeArray& nodes = list.m_Nodes;
     pNode->m_pParent = this;
     if (!bFirst)
     {
-        pNode->m_Index = nodes.size();
+        pNode->m_Slot = nodes.slotOf(nodes.size());
         nodes.pushBack(pNode);
     }
+    else if (nodes.pushFront(pNode))
+        renumber(nodes, 0, nodes.size());
     else
-    {
-        nodes.pushFront(pNode);
-        for (oeUInt i = 0; i < nodes.size(); ++i)
-            nodes[i]->m_Index = i;
-    }
-    (&list == &m_Children ? m_bChildren : m_bAttributes) = true;
+        pNode->m_Slot = nodes.slotOf(0);
+    m_Flags |= &list == &m_Children ? FLAG_CHILD_LIST : FLAG_ATTRIBUTE_LIST;
 }
 
 void CXMLNodeElement::takeOut(CXMLNode* pNode)
 {
     CXMLNodeArray& nodes = (pNode->isAttribute() ? m_Attributes : m_Children).m_Nodes;
-    const oeUInt index = pNode->m_Index;
+    const oeUInt index = nodes.indexOf(pNode->m_Slot);
     if (!OE_VERIFY_TEXT(index < nodes.size() && nodes[index] == pNode, "pNode in its list"))
         return;
-    nodes.eraseAt(index);
-    for (oeUInt i = index; i < nodes.size(); ++i)
-        nodes[i]->m_Index = i;
+    if (nodes.eraseAt(index))
+        renumber(nodes, 0, index);
+    else
+        renumber(nodes, index, nodes.size());
     pNode->m_pParent = nullptr;
-    pNode->m_Index = 0;
+    pNode->m_Slot = 0;
 }
 
 oeResult CXMLNodeElement::appendChild(IXMLNode* pNode)
@@ -298,16 +316,19 @@ oeResult CXMLNodeElement::appendAttribute(IXMLNode* pNode)
     return result;
 }
 
-CXMLNode* CXMLNodeElement::findAttribute(oeConstStr szName) const
+CXMLNodeAttribute* CXMLNodeElement::findAttribute(oeConstStr szName) const
 {
     return findAttribute(szName ? szName : "", szName ? static_cast<oeUInt>(std::strlen(szName)) : 0);
 }
 
-CXMLNode* CXMLNodeElement::findAttribute(const char* pName, oeUInt length) const
+CXMLNodeAttribute* CXMLNodeElement::findAttribute(const char* pName, oeUInt length) const
 {
-    for (CXMLNode* pAttribute : m_Attributes.m_Nodes)
+    for (CXMLNode* pNode : m_Attributes.m_Nodes)
+    {
+        CXMLNodeAttribute* const pAttribute = static_cast<CXMLNodeAttribute*>(pNode);
         if (pAttribute->m_Name.equals(pName, length))
             return pAttribute;
+    }
     return nullptr;
 }
 
@@ -317,14 +338,14 @@ oeResult CXMLNodeElement::setAttribute(oeConstStr szName, oeConstStr szValue)
     const oeUInt length = static_cast<oeUInt>(std::strlen(pName));
     if (!IsValidXMLName(pName, length, true))
         return OE_F_FAIL;
-    if (CXMLNode* const pAttribute = findAttribute(pName, length))
+    if (CXMLNodeAttribute* const pAttribute = findAttribute(pName, length))
         return pAttribute->setValue(szValue);
     return appendNew(XML_NODE_ATTRIBUTE, pName, length, szValue);
 }
 
 oeConstStr CXMLNodeElement::getAttribute(oeConstStr szName)
 {
-    const CXMLNode* const pAttribute = findAttribute(szName);
+    const CXMLNodeAttribute* const pAttribute = findAttribute(szName);
     return pAttribute ? pAttribute->m_Value.c_str() : nullptr;
 }
 
@@ -339,7 +360,7 @@ oeResult CXMLNodeElement::removeAttribute(IXMLNode* pNode)
 
 oeResult CXMLNodeElement::deleteAttribute(oeConstStr szName)
 {
-    if (CXMLNode* const pAttribute = findAttribute(szName))
+    if (CXMLNodeAttribute* const pAttribute = findAttribute(szName))
         pAttribute->release();
     return 0;
 }
@@ -351,7 +372,7 @@ oeConstStr CXMLNodeElement::toString(bool bPretty)
 
 void CXMLNodeElement::release()
 {
-    if (m_bRoot)
+    if (isRoot())
         return;
     detach();
     destroy(this);
@@ -362,8 +383,9 @@ IXMLNode* CXMLNodeElement::getChildAfter(IXMLNode* pChild)
     const CXMLNode* const pNode = static_cast<const CXMLNode*>(pChild);
     if (!pNode || pNode->m_pParent != this || pNode->isAttribute())
         return nullptr;
-    const oeUInt next = pNode->m_Index + 1;
-    return next < m_Children.m_Nodes.size() ? m_Children.m_Nodes[next] : nullptr;
+    const CXMLNodeArray& nodes = m_Children.m_Nodes;
+    const oeUInt next = nodes.indexOf(pNode->m_Slot) + 1;
+    return next < nodes.size() ? nodes[next] : nullptr;
 }
 
 // The writer
@@ -389,7 +411,7 @@ bool WriteStartTag(CString& out, const CXMLNodeElement& element, bool bPretty, c
     for (const CXMLNode* pAttribute : element.attributes())
     {
         out.append(" ", 1);
-        pAttribute->appendTextTo(out);
+        static_cast<const CXMLNodeText*>(pAttribute)->appendTextTo(out);
     }
     if (element.childCount() == 0)
     {
@@ -442,7 +464,7 @@ void CXMLNodeElement::write(CString& out, bool bPretty) const
                     out.append(indent.m_Text.c_str(), indent.m_Text.length());
                     out.append("    ", 4);
                 }
-                pChild->appendTextTo(out);
+                static_cast<const CXMLNodeText*>(pChild)->appendTextTo(out);
             }
             continue;
         }

@@ -13,10 +13,6 @@ public:
     // bRoot: a document's root, which the document owns. Throws std::bad_alloc.
     static CXMLNodeElement* makeElement(CXMLNodeStore* pStore, bool bRoot = false);
 
-    CXMLNodeElement(CXMLNodeStore* pStore, bool bRoot)
-        : CXMLNode(pStore, XML_NODE_ELEMENT), m_bRoot(bRoot)
-    {
-    }
     // Destroys the subtree without recursing through its depth.
     ~CXMLNodeElement() override;
 
@@ -41,15 +37,18 @@ public:
     void release() override;
     IXMLNode* getChildAfter(IXMLNode* pChild) override;
 
-    bool isRoot() const { return m_bRoot; }
+    bool isRoot() const { return (m_Flags & FLAG_ROOT) != 0; }
     oeUInt childCount() const { return m_Children.m_Nodes.size(); }
-    CXMLNode* childAt(oeUInt index) const { return m_Children.m_Nodes[static_cast<oeInt>(index)]; }
+    CXMLNode* childAt(oeUInt index) const { return m_Children.m_Nodes[index]; }
     const CXMLNodeArray& attributes() const { return m_Attributes.m_Nodes; }
+
+    // setName of a text of length characters: the check, then the assignment.
+    oeResult assignName(const char* pName, oeUInt length) { return assignCheckedName(m_Name, pName, length); }
 
     // Places a node of the reader's, new and of the right type, at the end;
     // false when the list is full. May throw std::bad_alloc.
-    bool adoptChild(CXMLNode* pNode) { return adopt(m_Children, m_bChildren, pNode); }
-    bool adoptAttribute(CXMLNode* pNode) { return adopt(m_Attributes, m_bAttributes, pNode); }
+    bool adoptChild(CXMLNode* pNode) { return adopt(m_Children, FLAG_CHILD_LIST, pNode); }
+    bool adoptAttribute(CXMLNode* pNode) { return adopt(m_Attributes, FLAG_ATTRIBUTE_LIST, pNode); }
     // Out of the children or attributes; the node keeps no parent.
     void takeOut(CXMLNode* pNode);
 
@@ -65,49 +64,51 @@ public:
     // What internalFindNodes found in a list of the caller's; null for nothing.
     IXMLNodeList* listNodes(oeConstStr szPath, bool bFromRoot);
 
+    CXMLText m_Name;
+
 private:
+    CXMLNodeElement(CXMLNodeStore* pStore, bool bRoot) : CXMLNode(pStore, XML_NODE_ELEMENT)
+    {
+        if (bRoot)
+            m_Flags |= FLAG_ROOT;
+    }
+
     // What appendChild, insertChild and appendAttribute check and undo
     // before placing the node: type, ancestry, the document's root, room.
     oeResult prepareToPlace(CXMLNode* pNode, bool bAttribute);
     void place(CXMLNodeList& list, CXMLNode* pNode, bool bFirst);
-    bool adopt(CXMLNodeList& list, bool& bMade, CXMLNode* pNode)
+    bool adopt(CXMLNodeList& list, uint8_t madeFlag, CXMLNode* pNode)
     {
         if (list.full())
             return false;
-        list.m_Nodes.reserveOne(m_pStore);
+        reserveOne(list);
         pNode->m_pParent = this;
-        pNode->m_Index = list.m_Nodes.size();
+        pNode->m_Slot = list.m_Nodes.slotOf(list.m_Nodes.size());
         list.m_Nodes.pushBack(pNode);
-        bMade = true;
+        m_Flags |= madeFlag;
         return true;
     }
+    // Room for one more in the list; the slots of its nodes follow when they
+    // move. Throws std::bad_alloc.
+    void reserveOne(CXMLNodeList& list);
+    // The slots of the list's nodes from first up to end.
+    static void renumber(const CXMLNodeArray& nodes, oeUInt first, oeUInt end);
     // A new node of the type (text or attribute) placed last; OE_F_FAIL when
     // its list is full.
     oeResult appendNew(oeUInt type, const char* pName, oeUInt nameLength, oeConstStr szValue);
-    CXMLNode* findAttribute(oeConstStr szName) const;
-    CXMLNode* findAttribute(const char* pName, oeUInt length) const;
+    CXMLNodeAttribute* findAttribute(oeConstStr szName) const;
+    CXMLNodeAttribute* findAttribute(const char* pName, oeUInt length) const;
 
     CXMLNodeList m_Children;
     CXMLNodeList m_Attributes;
-    // Whether each list was made: both are null before their first node.
-    bool m_bChildren = false;
-    bool m_bAttributes = false;
-    const bool m_bRoot;
 };
 
 inline void CXMLNode::destroy(CXMLNode* pNode)
 {
     CXMLNodeStore* const pStore = pNode->m_pStore;
-    if (pNode->isElement())
-    {
-        static_cast<CXMLNodeElement*>(pNode)->~CXMLNodeElement();
-        pStore->freeNode(pNode, true);
-    }
-    else
-    {
-        pNode->CXMLNode::~CXMLNode();
-        pStore->freeNode(pNode, false);
-    }
+    const oeUInt type = pNode->m_Type;
+    pNode->~CXMLNode();
+    pStore->freeNode(pNode, type);
     pStore->release();
 }
 }

@@ -7,9 +7,12 @@
 
 namespace OE
 {
-static_assert(sizeof(CXMLNode) <= CXMLNodeStore::LEAF_SLOT && sizeof(CXMLNodeElement) <= CXMLNodeStore::ELEMENT_SLOT,
+static_assert(sizeof(CXMLNodeText) <= CXMLNodeStore::TEXT_SLOT &&
+                  sizeof(CXMLNodeAttribute) <= CXMLNodeStore::ATTRIBUTE_SLOT &&
+                  sizeof(CXMLNodeElement) <= CXMLNodeStore::ELEMENT_SLOT,
               "the node slots hold their nodes");
-static_assert(alignof(CXMLNodeElement) <= alignof(void*), "node slots are aligned as pointers");
+static_assert(alignof(CXMLNodeElement) <= alignof(void*) && alignof(CXMLNodeAttribute) <= alignof(void*),
+              "node slots are aligned as pointers");
 
 void* CXMLNodeStore::allocatePiece(CXMLNodeStore* pStore, oeUInt size, oeUInt& granted)
 {
@@ -89,36 +92,61 @@ void CXMLText::assign(CXMLNodeStore* pStore, const char* pText, oeUInt length)
     m_Room = granted;
 }
 
-void CXMLNodeArray::grow(CXMLNodeStore* pStore)
+void CXMLNodeArray::makeRoom(CXMLNodeStore* pStore)
 {
-    const oeUInt room = m_Room ? m_Room * 2 : 4;
+    if (m_Start && (m_Start >= m_Size || m_Room >= MAX_ROOM))
+    {
+        std::memmove(m_pNodes, m_pNodes + m_Start, m_Size * sizeof(CXMLNode*));
+        m_Start = 0;
+        return;
+    }
+    const oeUInt room = m_Room ? m_Room * 2 : 2;
     oeUInt granted = 0;
     CXMLNode** const pNew = static_cast<CXMLNode**>(
         CXMLNodeStore::allocatePiece(pStore, room * static_cast<oeUInt>(sizeof(CXMLNode*)), granted));
     if (m_Size)
-        std::memcpy(pNew, m_pNodes, m_Size * sizeof(CXMLNode*));
+        std::memcpy(pNew, m_pNodes + m_Start, m_Size * sizeof(CXMLNode*));
     CXMLNodeStore::freePiece(pStore, m_pNodes, m_Room * static_cast<oeUInt>(sizeof(CXMLNode*)));
     m_pNodes = pNew;
     m_Room = granted / static_cast<oeUInt>(sizeof(CXMLNode*));
+    m_Start = 0;
 }
 
-void CXMLNodeArray::pushFront(CXMLNode* pNode)
+bool CXMLNodeArray::pushFront(CXMLNode* pNode)
 {
-    std::memmove(m_pNodes + 1, m_pNodes, m_Size * sizeof(CXMLNode*));
-    m_pNodes[0] = pNode;
     ++m_Size;
+    if (m_Start)
+    {
+        m_pNodes[--m_Start] = pNode;
+        return false;
+    }
+    std::memmove(m_pNodes + 1, m_pNodes, (m_Size - 1) * sizeof(CXMLNode*));
+    m_pNodes[0] = pNode;
+    return true;
 }
 
-void CXMLNodeArray::eraseAt(oeUInt index)
+bool CXMLNodeArray::eraseAt(oeUInt index)
 {
-    std::memmove(m_pNodes + index, m_pNodes + index + 1, (m_Size - index - 1) * sizeof(CXMLNode*));
+    CXMLNode** const pNodes = m_pNodes + m_Start;
     --m_Size;
+    const bool bFront = index < m_Size - index;
+    if (bFront)
+    {
+        std::memmove(pNodes + 1, pNodes, index * sizeof(CXMLNode*));
+        ++m_Start;
+    }
+    else
+        std::memmove(pNodes + index, pNodes + index + 1, (m_Size - index) * sizeof(CXMLNode*));
+    if (m_Size == 0)
+        m_Start = 0;
+    return bFront;
 }
 
 void CXMLNodeArray::swap(CXMLNodeArray& other)
 {
     std::swap(m_pNodes, other.m_pNodes);
-    std::swap(m_Size, other.m_Size);
     std::swap(m_Room, other.m_Room);
+    std::swap(m_Start, other.m_Start);
+    std::swap(m_Size, other.m_Size);
 }
 }

@@ -9,9 +9,11 @@
 #include "oeCore/Utils/CFixedAllocator.h"
 #include "oeCore/Utils/CString.h"
 #include "oeCore/oeTypes.h"
+#include "oeCore/oeXMLDocument.h"
 
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 namespace OE
 {
@@ -37,26 +39,40 @@ public:
     // The text a read stands in, allocated with operator new; the store frees it.
     void adoptSource(char* pText) { m_pSource = pText; }
 
-    // Raw slots of sizeof(CXMLNode) or sizeof(CXMLNodeElement), which the
-    // slot sizes are checked against.
-    static constexpr oeUInt LEAF_SLOT = 72;
-    static constexpr oeUInt ELEMENT_SLOT = 128;
-    void* allocateNode(bool bElement)
+    // Raw slots of the node classes of each type (CXMLNode.h, CXMLNodeElement.h),
+    // which the slot sizes are checked against.
+    static constexpr oeUInt TEXT_SLOT = sizeof(void*) == 8 ? 48 : 32;
+    static constexpr oeUInt ATTRIBUTE_SLOT = sizeof(void*) == 8 ? 64 : 44;
+    static constexpr oeUInt ELEMENT_SLOT = sizeof(void*) == 8 ? 96 : 64;
+    void* allocateNode(oeUInt type)
     {
-        return bElement ? static_cast<void*>(m_Elements.allocate()) : static_cast<void*>(m_Leaves.allocate());
+        switch (type)
+        {
+        case XML_NODE_ELEMENT: return m_Elements.allocate();
+        case XML_NODE_ATTRIBUTE: return m_Attributes.allocate();
+        default: return m_Texts.allocate();
+        }
     }
-    void freeNode(void* pSlot, bool bElement)
+    void freeNode(void* pSlot, oeUInt type)
     {
-        if (bElement)
-            m_Elements.freeObject(static_cast<PIECE<ELEMENT_SLOT>*>(pSlot));
-        else
-            m_Leaves.freeObject(static_cast<PIECE<LEAF_SLOT>*>(pSlot));
+        switch (type)
+        {
+        case XML_NODE_ELEMENT: m_Elements.freeObject(static_cast<PIECE<ELEMENT_SLOT>*>(pSlot)); break;
+        case XML_NODE_ATTRIBUTE: m_Attributes.freeObject(static_cast<PIECE<ATTRIBUTE_SLOT>*>(pSlot)); break;
+        default: m_Texts.freeObject(static_cast<PIECE<TEXT_SLOT>*>(pSlot)); break;
+        }
     }
 
     // At least size bytes; the size granted goes to granted. A null store
     // gives heap memory of the size asked. Failures throw std::bad_alloc.
     static void* allocatePiece(CXMLNodeStore* pStore, oeUInt size, oeUInt& granted);
     static void freePiece(CXMLNodeStore* pStore, void* pPiece, oeUInt granted);
+
+    // The text a node builds for getValue or toString. Few nodes ever build
+    // one, so it is kept here rather than in every node; it stays where it is
+    // until the node forgets it. Throws std::bad_alloc.
+    CString& builtText(const CXMLNode* pNode) { return m_Built[pNode]; }
+    void forgetBuiltText(const CXMLNode* pNode) { m_Built.erase(pNode); }
 
 private:
     ~CXMLNodeStore() { ::operator delete(m_pSource); }
@@ -74,8 +90,10 @@ private:
     CFixedAllocator<PIECE<64>, 64> m_Pieces64;
     CFixedAllocator<PIECE<128>, 64> m_Pieces128;
     CFixedAllocator<PIECE<256>, 32> m_Pieces256;
-    CFixedAllocator<PIECE<LEAF_SLOT>, 128> m_Leaves;
+    CFixedAllocator<PIECE<TEXT_SLOT>, 128> m_Texts;
+    CFixedAllocator<PIECE<ATTRIBUTE_SLOT>, 128> m_Attributes;
     CFixedAllocator<PIECE<ELEMENT_SLOT>, 64> m_Elements;
+    std::unordered_map<const CXMLNode*, CString> m_Built;
 };
 
 // A node's text: length and room, its storage from the node's store. Empty
@@ -127,6 +145,9 @@ private:
 };
 
 // The nodes of a list, their storage from a store (a null store: the heap).
+// The list may begin past the start of its storage, so that taking out the
+// first node moves nothing: a node's slot (its place in the storage) is its
+// index plus the start, and changes only where the calls below say.
 class CXMLNodeArray
 {
 public:
@@ -134,40 +155,56 @@ public:
     CXMLNodeArray(const CXMLNodeArray&) = delete;
     CXMLNodeArray& operator=(const CXMLNodeArray&) = delete;
 
-    CXMLNode** begin() const { return m_pNodes; }
-    CXMLNode** end() const { return m_pNodes + m_Size; }
+    CXMLNode** begin() const { return m_pNodes + m_Start; }
+    CXMLNode** end() const { return m_pNodes + m_Start + m_Size; }
     oeUInt size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
-    CXMLNode* operator[](oeUInt index) const { return m_pNodes[index]; }
-    CXMLNode* back() const { return m_pNodes[m_Size - 1]; }
+    CXMLNode* operator[](oeUInt index) const { return m_pNodes[m_Start + index]; }
+    CXMLNode* back() const { return m_pNodes[m_Start + m_Size - 1]; }
+    oeUInt slotOf(oeUInt index) const { return m_Start + index; }
+    // The index of a slot, or an index past the end.
+    oeUInt indexOf(oeUInt slot) const { return slot - m_Start; }
 
-    // Room for one more, doubled when full. Throws std::bad_alloc.
-    void reserveOne(CXMLNodeStore* pStore)
+    // Room for one more behind the last: the storage doubled when full (up to
+    // 65,536 slots), or the nodes moved to its front when at least half of
+    // what they take lies before them (or it has grown as far as it goes).
+    // True when the nodes moved: every slot changed. Throws std::bad_alloc.
+    bool reserveOne(CXMLNodeStore* pStore)
     {
-        if (m_Size == m_Room)
-            grow(pStore);
+        if (m_Start + m_Size < m_Room)
+            return false;
+        makeRoom(pStore);
+        return true;
     }
-    // After reserveOne; neither throws.
-    void pushBack(CXMLNode* pNode) { m_pNodes[m_Size++] = pNode; }
-    void pushFront(CXMLNode* pNode);
+    // After reserveOne; neither throws. A list holds at most 65,535 nodes.
+    void pushBack(CXMLNode* pNode) { m_pNodes[m_Start + m_Size++] = pNode; }
+    // True when every node moved one slot later.
+    bool pushFront(CXMLNode* pNode);
     void popBack() { --m_Size; }
-    void eraseAt(oeUInt index);
-    void clear() { m_Size = 0; }
+    // Takes the node out; the nodes on its shorter side move by one slot:
+    // true when those before it moved (one later), false those after it (one
+    // earlier).
+    bool eraseAt(oeUInt index);
+    void clear() { m_Start = m_Size = 0; }
     void free(CXMLNodeStore* pStore)
     {
         if (m_Room)
             CXMLNodeStore::freePiece(pStore, m_pNodes, m_Room * static_cast<oeUInt>(sizeof(CXMLNode*)));
         m_pNodes = nullptr;
-        m_Size = m_Room = 0;
+        m_Room = 0;
+        m_Start = m_Size = 0;
     }
     // Takes the other's nodes; both are of the heap.
     void swap(CXMLNodeArray& other);
 
 private:
-    void grow(CXMLNodeStore* pStore);
+    static constexpr oeUInt MAX_ROOM = 65536;
+
+    void makeRoom(CXMLNodeStore* pStore);
 
     CXMLNode** m_pNodes = nullptr;
-    oeUInt m_Size = 0;
     oeUInt m_Room = 0;
+    uint16_t m_Start = 0;
+    uint16_t m_Size = 0;
 };
 }
