@@ -493,3 +493,30 @@ TEST_F(LuaLibrary, PushesUnderAnEagerCollectorNeverGiveNil)
                      "end\n"
                      "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)"));
 }
+
+// The library's table of per-scene caches holds a scene's cache while the
+// scene lives: scenes made and destroyed one after the other leave no entry
+// behind, and what a script kept of one still answers.
+TEST_F(LuaLibrary, ASceneCacheGoesWithItsScene)
+{
+    const auto caches = [this] {
+        EXPECT_TRUE(runs("caches = 0 for key in pairs(debug.getfenv(oe.acquire)) do\n"
+                         "  if type(key) == 'userdata' then caches = caches + 1 end end"));
+        return global(m_pState, "caches");
+    };
+    EXPECT_TRUE(runs("assert(oe.acquire('Ship'))"));
+    const std::string before = caches();
+    for (int i = 0; i < 3; ++i)
+    {
+        OE::IScene* pOther = nullptr;
+        ASSERT_EQ(CreateScene("Other", &pOther), 0);
+        ASSERT_EQ(pOther->load("levels\\Other.scene", OE::SCENE_LOAD_CLEAR, nullptr), 0);
+        ASSERT_EQ(SetActiveScene(pOther), 0);
+        EXPECT_TRUE(runs("kept = oe.acquire('Ship') assert(kept.engine)"));
+        ASSERT_EQ(SetActiveScene(m_pScene), 0);
+        DestroyScene(pOther);
+        EXPECT_EQ(caches(), before) << i;
+        EXPECT_TRUE(runs("assert(kept:getName() == 'Ship')"));
+    }
+    EXPECT_TRUE(runs("kept = nil collectgarbage('collect') assert(oe.acquire('Ship'))"));
+}

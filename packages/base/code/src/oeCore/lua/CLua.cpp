@@ -1,6 +1,7 @@
 #include "oeCore/lua/CLua.h"
 
 #include "oeCore/foundation/LogTexts.h"
+#include "oeCore/lua/LuaObjects.h"
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeProfile.h"
 #include "oeCore/system/Components.h"
@@ -50,6 +51,8 @@ CLua::~CLua()
     // Only our own registration: a failed one must not take another "Lua" away.
     if (m_bRegistered)
         RemoveComponentInstance("Lua");
+    if (m_bWatchingScenes)
+        UnregisterForEvent(EVENT_TYPE_SCENE_DESTROYED, &m_SceneWatch);
     m_pDefaultState = nullptr;
     // Closing a state may run its scripts' finalisers, which still find the component.
     m_States.clear();
@@ -67,9 +70,22 @@ oeResult CLua::setUp()
     if (OE_FAILED(result))
         return result;
     m_pDefaultState = static_cast<CLuaState*>(pDefault);
+    // First of all, so that no handler consumes the event before. Without an
+    // event manager the caches stay as they were.
+    m_bWatchingScenes = OE_SUCCEEDED(RegisterForEvent(EVENT_TYPE_SCENE_DESTROYED, &m_SceneWatch, INT16_MAX));
     result = AddComponentInstance("Lua", static_cast<ILua*>(this));
     m_bRegistered = OE_SUCCEEDED(result);
     return result;
+}
+
+oeResult CLua::CSceneWatch::handleEvent(oeUInt, const void* pData, const IEvent*)
+{
+    const SCENE_EVENT_DATA* const pScene = static_cast<const SCENE_EVENT_DATA*>(pData);
+    if (!pScene || !pScene->pScene)
+        return 0;
+    for (CLuaState* pState : m_Owner.m_States)
+        ForgetSceneCache(pState->getLuaState(), pScene->pScene);
+    return 0;
 }
 
 oeResult CLua::getInterface(oeUInt id, void** ppInterface)

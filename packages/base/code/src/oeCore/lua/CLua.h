@@ -12,6 +12,7 @@
 #include "oeCore/Utils/ComponentFactories.h"
 #include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/lua/CLuaState.h"
+#include "oeCore/oeEvents.h"
 #include "oeCore/oeLua.h"
 #include "oeCore/oeScriptValue.h"
 
@@ -103,6 +104,17 @@ private:
     oeResult cmdExecuteScript(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
     oeResult cmdExecuteScriptInState(oeUInt numArgs, const SCRIPT_VALUE* args, SCRIPT_VALUE* pResult);
 
+    // Hears of every destroyed scene: each state drops that scene's cache.
+    class CSceneWatch final : public IEventHandler
+    {
+    public:
+        explicit CSceneWatch(CLua& owner) : m_Owner(owner) {}
+        oeResult handleEvent(oeUInt eventTypeId, const void* pData, const IEvent* pEvent) override;
+
+    private:
+        CLua& m_Owner;
+    };
+
     CObjectSet<CLuaState, ORDER_STATES, 256> m_States;
     CFreeList<LUA_CHUNK_READER> m_ChunkReaders;
     CSortedArray<IScriptValueLua*, ORDER_CONVERTERS> m_Converters;
@@ -115,6 +127,8 @@ private:
     // Releases that came while a script ran.
     oeUInt m_PendingReleases = 0;
     bool m_bRegistered = false;
+    CSceneWatch m_SceneWatch{*this};
+    bool m_bWatchingScenes = false;
 
     static CLua* s_pInstance;
 };

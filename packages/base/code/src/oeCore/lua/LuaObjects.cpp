@@ -67,6 +67,9 @@ struct LUA_INSTANCE
 };
 
 constexpr oeConstStr ENTITY_METATABLE = "oe_Entity";
+// The registry's key of the library's environment table, for the calls
+// that come from outside the library's functions.
+const char ENVIRONMENT_KEY = 0;
 constexpr oeConstStr COMPONENT_SUFFIX = "_ECMT";
 constexpr oeConstStr INSTANCE_SUFFIX = "_SCMT";
 
@@ -687,8 +690,36 @@ void PushComponentInstance(lua_State* L, oeConstStr szName, IObject* pInstance)
     StoreCached(L, cache, pInstance);
 }
 
+void ForgetSceneCache(lua_State* L, void* pScene)
+{
+    if (!L)
+        return;
+    // Nothing here allocates, so nothing raises and the collector takes no
+    // step: the scene's destruction may be on the C stack of a script.
+    const int top = lua_gettop(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&ENVIRONMENT_KEY));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+    {
+        lua_pushlightuserdata(L, pScene);
+        lua_rawget(L, -2);
+        // Only a key that is there is set, which adds none.
+        if (!lua_isnil(L, -1))
+        {
+            lua_pop(L, 1);
+            lua_pushlightuserdata(L, pScene);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_settop(L, top);
+}
+
 void OpenEntityMetatable(lua_State* L)
 {
+    lua_pushlightuserdata(L, const_cast<char*>(&ENVIRONMENT_KEY));
+    lua_pushvalue(L, LUA_ENVIRONINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     luaL_newmetatable(L, ENTITY_METATABLE);
     luaL_register(L, nullptr, ENTITY_FUNCTIONS);
     lua_pop(L, 1);

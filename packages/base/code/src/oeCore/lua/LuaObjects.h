@@ -32,6 +32,10 @@ void PushComponentInstance(lua_State* pState, oeConstStr szName, IObject* pInsta
 // one whose entity was let go, and once the entity pools it came from ended.
 IEntity* ToEntity(lua_State* pState, int index);
 
+// Drops the cache of a scene that is gone, from outside the library's
+// functions; allocates nothing.
+void ForgetSceneCache(lua_State* pState, void* pScene);
+
 // Into the open state, with the library's environment current: the
 // metatable "oe_Entity", the functions its __index hands out and the
 // protected steps of the pushes.
