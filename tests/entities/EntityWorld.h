@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ namespace OETest
 {
 inline std::vector<std::string> g_Calls;
 inline std::map<std::string, oeResult> g_Failures;
+// Run inside every noted call with its owner and the call: what an
+// implementation may do from its own call.
+inline std::function<void(OE::IEntityComponent*, const std::string&)> g_OnCall;
 
 inline std::string OwnerName(OE::IEntityComponent* pOwner)
 {
@@ -54,6 +58,8 @@ inline oeResult Note(OE::IEntityComponent* pOwner, const char* szCall)
 {
     const std::string key = OwnerName(pOwner) + "." + szCall;
     g_Calls.push_back(key);
+    if (g_OnCall)
+        g_OnCall(pOwner, szCall);
     const auto it = g_Failures.find(key);
     return it == g_Failures.end() ? 0 : it->second;
 }
@@ -117,8 +123,9 @@ public:
     void preDestroyEntityComponent() override { Note(getOwner(), "preDestroy"); }
     oeResult loadProperties(uint16_t count, OE::PROPERTY_VALUE* values) override
     {
-        const oeResult failure = Note(getOwner(), "load");
         const oeResult result = CScriptableEntityComponentImpl::loadProperties(count, values);
+        // Last: what the call runs may end the implementation.
+        const oeResult failure = Note(getOwner(), "load");
         return failure ? failure : result;
     }
     oeResult loadProperty_NoSet(OE::PROPERTY_VALUE* pValue) override
@@ -145,10 +152,11 @@ public:
 private:
     oeResult rewind(oeUInt numArgs, const OE::SCRIPT_VALUE*, OE::SCRIPT_VALUE* pResult)
     {
-        Note(getOwner(), ("rewind " + std::to_string(numArgs)).c_str());
         pResult->pType = ::GetScriptValueType("INT");
         pResult->data.intValue = m_Count;
         m_Count = 0;
+        // Last: what the call runs may end the implementation.
+        Note(getOwner(), ("rewind " + std::to_string(numArgs)).c_str());
         return 0;
     }
     oeInt getLevel() const { return m_Level; }

@@ -277,7 +277,8 @@ oeResult CEntity::init(IScene* pScene, oeConstStr szName, CCompiledEntityTemplat
 
     if (pTemplate)
     {
-        for (oeUInt i = 0; i < pTemplate->getNumComponents(); ++i)
+        // A component's calls may destroy the entity: no more are made then.
+        for (oeUInt i = 0; i < pTemplate->getNumComponents() && !isDestroyed(); ++i)
         {
             CCompiledEntityTemplateComponent* const pComponent = pTemplate->componentAt(i);
             if (!pComponent || !pComponent->getType())
@@ -288,7 +289,7 @@ oeResult CEntity::init(IScene* pScene, oeConstStr szName, CCompiledEntityTemplat
         }
     }
     const oeUInt numStates = pState ? pState->getNumEntityComponentStates() : 0;
-    for (oeUInt i = 0; i < numStates; ++i)
+    for (oeUInt i = 0; i < numStates && !isDestroyed(); ++i)
     {
         const IEntityComponentState* const pComponentState =
             pState->getEntityComponentStateFromIndex(static_cast<uint16_t>(i));
@@ -331,6 +332,9 @@ oeResult CEntity::loadNewComponent(CEntityComponent* pComponent, oeConstStr szTy
     PROPERTY_VALUE_ARRAY* pValues = nullptr;
     PROPERTY_VALUE_ARRAY* pInstance = nullptr;
     oeConstStr szHeading = nullptr;
+    // Its load calls the implementation, which may destroy the component or
+    // the entity: the record is held until the end.
+    pComponent->acquire();
     oeResult result = createDefaultComponentPropVals(szType, &pValues);
     if (OE_FAILED(result))
         szHeading = "Error creating default properties for entity component: ";
@@ -354,13 +358,19 @@ oeResult CEntity::loadNewComponent(CEntityComponent* pComponent, oeConstStr szTy
     }
     freePropertyValueArray(pValues, false);
     freePropertyValueArray(pInstance, true);
-    if (OE_FAILED(result))
+    // Destroyed during its load: the destruction did the rest.
+    const bool bGone = !pComponent->isExisting();
+    if (bGone)
+        result = OE_F_INVALID_ENTITY_COMPONENT;
+    else if (OE_FAILED(result))
     {
         if (szHeading)
             LogComponentError(result, szHeading, pComponent->getNameHandle(), m_szName, szSourceFile, sourceLine);
         removeEntityComponentInternal(pComponent);
-        pComponent->destroy();
     }
+    pComponent->release();
+    if (!bGone && OE_FAILED(result))
+        pComponent->destroy();
     return result;
 }
 
@@ -503,6 +513,7 @@ oeResult CEntity::removeEntityComponentInternal(CEntityComponent* pComponent)
 oeResult CEntity::addEntityComponent(const IEntityComponentState* pState, CEntityComponent** ppComponent)
 {
     CTraceScope trace("OE::CEntity::addEntityComponent");
+    CHold hold(*this);
     if (ppComponent)
         *ppComponent = nullptr;
     if (!pState)
@@ -535,6 +546,7 @@ oeResult CEntity::addEntityComponent(const IEntityComponentState* pState, CEntit
 oeResult CEntity::removeEntityComponent(oeConstStr szName, bool bDeferred)
 {
     CTraceScope trace("OE::CEntity::removeEntityComponent");
+    CHold hold(*this);
     CEntityComponent* const pComponent = findEntityComponent(szName);
     if (!pComponent)
         return OE_F_UNKNOWN_ENTITY_COMPONENT_NAME;

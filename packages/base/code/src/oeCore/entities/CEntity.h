@@ -134,6 +134,24 @@ public:
         ++m_RefCount;
     }
     void release();
+    // The record held for the length of a call that hands control out, so
+    // that a destruction meanwhile keeps it until the call returns; the
+    // call's code checks whether it still exists.
+    class CHold
+    {
+    public:
+        explicit CHold(CEntity& entity) : m_Entity(entity) { ++m_Entity.m_RefCount; }
+        ~CHold()
+        {
+            if (--m_Entity.m_RefCount == 0)
+                m_Entity.deleteIfReady();
+        }
+        CHold(const CHold&) = delete;
+        CHold& operator=(const CHold&) = delete;
+
+    private:
+        CEntity& m_Entity;
+    };
     // Back to the pool once destroyed (or kept as pre-cached), unreferenced
     // and without pending components.
     void deleteIfReady();
@@ -204,6 +222,7 @@ public:
     oeUInt getNetworkIDValue() const { return m_NetworkID; }
     void setNetworkIDValue(oeUInt id) { m_NetworkID = id; }
     bool isExisting() const { return (m_State & STATE_NOT_EXISTING) == 0; }
+    bool isDestroyed() const { return (m_State & STATE_DESTROYED) != 0; }
     const COMPONENTS& getComponents() const { return m_Components; }
     const COMPONENTS& getPendingComponents() const { return m_PendingComponents; }
     // The live components in the order of the walks by priority, made again

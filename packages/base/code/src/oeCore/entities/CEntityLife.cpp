@@ -73,6 +73,7 @@ bool SameEntityName(oeConstStr szDefault, oeConstStr szValue, oeConstStr szOwnEn
 oeResult CEntity::warmUp()
 {
     CTraceScope trace("OE::CEntity::warmUp");
+    CHold hold(*this);
     {
         CComponentWalk walk(this);
         for (CEntityComponent* pComponent : walk)
@@ -90,6 +91,7 @@ oeResult CEntity::warmUp()
 oeResult CEntity::activateScene()
 {
     CTraceScope trace("OE::CEntity::activateScene");
+    CHold hold(*this);
     {
         CComponentWalk walk(this);
         for (CEntityComponent* pComponent : walk)
@@ -103,6 +105,7 @@ oeResult CEntity::activateScene()
 oeResult CEntity::deactivateScene()
 {
     CTraceScope trace("OE::CEntity::deactivateScene");
+    CHold hold(*this);
     {
         CComponentWalk walk(this);
         for (CEntityComponent* pComponent : walk)
@@ -115,6 +118,7 @@ oeResult CEntity::deactivateScene()
 
 oeResult CEntity::cache(uint8_t mode, float value)
 {
+    CHold hold(*this);
     const bool bTrace = GetSystemConfigBool("DebugTrace.Caching", false);
     if (!isExisting())
         return 0;
@@ -145,6 +149,7 @@ oeResult CEntity::sendEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_E
 {
     CTraceScope trace("OE::CEntity::sendEvent");
     CProfileScope profile("EntitySendEvent");
+    CHold hold(*this);
     if (!OE_VERIFY_TEXT(pEvent, "pEvent"))
         return OE_F_INVALID_ARG;
     if ((flags & EVENT_RAISE_LOCAL) && isExisting())
@@ -194,6 +199,7 @@ void CEntity::setToBeDestroyedFlag()
 // meanwhile, which is then passed over.
 void CEntity::preDestroyComponents()
 {
+    CHold hold(*this);
     CComponentWalk walk(this, true);
     for (CEntityComponent* pComponent : walk)
     {

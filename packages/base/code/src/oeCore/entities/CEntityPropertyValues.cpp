@@ -294,6 +294,9 @@ oeResult CEntity::loadComponentProperties(PROPERTY_VALUE_ARRAY* pValues, CEntity
     const CEntity* const pEntity = pComponent->getEntityRecord();
     const oeConstStr szEntity = pEntity ? pEntity->getNameText() : nullptr;
     oeResult result = pImpl->preLoadEntityComponent();
+    // Each call may end the implementation (the component or its entity destroyed).
+    if (pComponent->getImpl() != pImpl)
+        return OE_F_INVALID_ENTITY_COMPONENT;
     if (OE_FAILED(result))
     {
         LogTwoNames("preLoadEntityComponent() failed for: ", szEntity, pComponent->getNameHandle());
@@ -304,6 +307,8 @@ oeResult CEntity::loadComponentProperties(PROPERTY_VALUE_ARRAY* pValues, CEntity
         result = static_cast<IScriptable*>(pScriptable)->loadProperties(count, count ? pValues->begin() : nullptr);
     else
         result = count ? OE_F_NO_INTERFACE : 0;
+    if (pComponent->getImpl() != pImpl)
+        return OE_F_INVALID_ENTITY_COMPONENT;
     if (OE_FAILED(result))
         return result;
     result = pImpl->postLoadEntityComponent();

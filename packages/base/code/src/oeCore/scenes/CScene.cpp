@@ -126,10 +126,33 @@ CScene::CScene(oeConstStr szName) : m_LoadID(g_SceneLoadCounter)
     m_bClearMemory = StringToBool(GetSystemConfigVal("Core.ClearMemoryOnSceneChange"));
 }
 
+namespace
+{
+// The scene calls that run, innermost first; they belong to the frame's thread.
+CScene::CRunningCall* g_pInnermostCall = nullptr;
+}
+
+CScene::CRunningCall::CRunningCall(CScene& scene, oeConstStr szName)
+    : m_Scene(scene), m_szName(szName), m_pOuter(g_pInnermostCall)
+{
+    ++m_Scene.m_RunningCalls;
+    g_pInnermostCall = this;
+}
+
 CScene::CRunningCall::~CRunningCall()
 {
+    g_pInnermostCall = m_pOuter;
     if (--m_Scene.m_RunningCalls == 0 && m_Scene.m_bDeleteWhenDone)
+    {
+        // A handler of the deletion's own events may call the scene again.
+        m_Scene.m_bDeleteWhenDone = false;
         DeleteDeferredScene(&m_Scene);
+    }
+}
+
+oeConstStr CScene::getRunningCallName()
+{
+    return g_pInnermostCall ? g_pInnermostCall->m_szName : nullptr;
 }
 
 CScene::~CScene()
@@ -325,7 +348,7 @@ void CScene::clearInternal(bool bDestroying)
 oeResult CScene::clear()
 {
     CTraceScope trace("OE::CScene::clear");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::clear");
     if (m_State != SCENE_STATE_IDLE)
         return OE_F_FAIL;
     const oeResult result = GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
@@ -355,7 +378,7 @@ oeResult CScene::update()
 {
     CTraceScope trace("OE::CScene::update");
     CProfileScope profile("SceneUpdate");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::update");
     if (m_State == SCENE_STATE_UPDATING)
         return OE_F_SCENE_UPDATING;
     if (m_State == SCENE_STATE_CLEARING)
@@ -445,6 +468,7 @@ SCENE_UPDATER_ENTRY* CScene::findUpdaterEntry(ISceneUpdater* pUpdater) const
 
 oeResult CScene::addUpdater(ISceneUpdater* pUpdater, oeInt priority)
 {
+    CRunningCall running(*this, "OE::CScene::addUpdater");
     if (!OE_VERIFY_TEXT(pUpdater, "pUpdater"))
         return OE_F_INVALID_ARG;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
@@ -462,6 +486,7 @@ oeResult CScene::addUpdater(ISceneUpdater* pUpdater, oeInt priority)
 
 oeResult CScene::removeUpdater(ISceneUpdater* pUpdater)
 {
+    CRunningCall running(*this, "OE::CScene::removeUpdater");
     if (!pUpdater)
         return 0;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
@@ -550,7 +575,7 @@ oeResult CScene::activate()
 {
     if (m_bActive)
         return 0;
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::activate");
     m_bActive = true;
     if (m_pTimer)
         m_pTimer->resume();
@@ -562,7 +587,7 @@ oeResult CScene::deactivate()
 {
     if (!m_bActive)
         return 0;
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::deactivate");
     m_bActive = false;
     if (m_pTimer)
         m_pTimer->pause();
@@ -721,7 +746,7 @@ oeUInt CScene::getNumQueuedCreations()
 oeResult CScene::threadSynchCreateEntities()
 {
     CProfileScope profile("ThreadSynchCreateEntities");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::threadSynchCreateEntities");
     CGraphicsThreadAssertOff assertOff;
     raiseOwnEvent(CEvent_SceneThreadSynch(this));
     // Created after the lock is left: a thread that queues meanwhile neither
@@ -763,7 +788,7 @@ void CScene::forEachEntityByPriority(F&& call)
 
 oeResult CScene::activateScene()
 {
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::activateScene");
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
         forEachEntityByPriority([](CEntity* pEntity) { pEntity->activateScene(); });
         return 0;
@@ -772,7 +797,7 @@ oeResult CScene::activateScene()
 
 oeResult CScene::deactivateScene()
 {
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::deactivateScene");
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
         forEachEntityByPriority([](CEntity* pEntity) { pEntity->deactivateScene(); });
         return 0;
@@ -832,6 +857,7 @@ oeResult CScene::createLayerInternal(oeConstStr szName, uint8_t flags, ISceneLay
 oeResult CScene::createLayer(oeConstStr szName, uint8_t flags, ISceneLayer** ppLayer)
 {
     CTraceScope trace("OE::CScene::createLayer");
+    CRunningCall running(*this, "OE::CScene::createLayer");
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return createLayerInternal(szName, flags, ppLayer); });
 }
 
@@ -926,6 +952,7 @@ oeResult CScene::renameLayer(oeConstStr szName, oeConstStr szNewName)
 oeResult CScene::destroyLayer(oeConstStr szName)
 {
     CTraceScope trace("OE::CScene::destroyLayer");
+    CRunningCall running(*this, "OE::CScene::destroyLayer");
     if (!szName)
         return OE_F_INVALID_LAYER_NAME;
     if (StrICmp(szName, DEFAULT_LAYER_NAME) == 0)
@@ -946,7 +973,7 @@ oeResult CScene::destroyLayer(oeConstStr szName)
 oeResult CScene::save(oeConstStr szFileName, uint8_t flags)
 {
     CTraceScope trace("OE::CScene::save");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::save");
     char szName[SCENE_FILE_NAME_SIZE];
     if (!MakeSceneFileName(szName, szFileName))
         return OE_F_FAIL;

@@ -275,22 +275,28 @@ public:
     bool isInDestroyList(CEntity* pEntity) const;
     INetwork* getNetwork() const { return m_pNetwork; }
 
-    // A call of the scene that a handler, an updater or an entity may run
-    // into a deletion of the scene (a load, a drain of the queue, an update,
-    // an activation, a clear): one of these opens each, first of its locals.
+    // A call of the scene that hands control to a handler, a component or an
+    // updater, any of which may delete the scene or destroy the entity the
+    // call works on: one of these opens each, first of its locals, named as
+    // its trace label.
     class CRunningCall
     {
     public:
-        explicit CRunningCall(CScene& scene) : m_Scene(scene) { ++m_Scene.m_RunningCalls; }
+        CRunningCall(CScene& scene, oeConstStr szName);
         // The outermost one deletes a scene whose deletion waited for it.
         ~CRunningCall();
         CRunningCall(const CRunningCall&) = delete;
         CRunningCall& operator=(const CRunningCall&) = delete;
 
     private:
+        friend class CScene;
         CScene& m_Scene;
+        oeConstStr m_szName;
+        CRunningCall* m_pOuter;
     };
     bool isRunning() const { return m_RunningCalls > 0; }
+    // The innermost call of any scene that runs, or null.
+    static oeConstStr getRunningCallName();
     // The scene list's: the outermost running call hands the scene back to
     // the list to be deleted (DeleteDeferredScene).
     void deleteWhenDone() { m_bDeleteWhenDone = true; }

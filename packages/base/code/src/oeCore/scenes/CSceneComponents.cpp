@@ -51,6 +51,7 @@ oeResult CScene::addEntityComponent(oeConstStr szEntity, const IEntityComponentS
                                     IEntityComponent** ppComponent)
 {
     CTraceScope trace("OE::CScene::addEntityComponent");
+    CRunningCall running(*this, "OE::CScene::addEntityComponent");
     if (ppComponent)
         *ppComponent = nullptr;
     CEntity* const pEntity = findLiveEntity(szEntity);
@@ -81,6 +82,7 @@ oeResult CScene::addEntityComponent(oeConstStr szEntity, oeConstStr szName, oeCo
 oeResult CScene::removeEntityComponent(oeConstStr szEntity, oeConstStr szComponent, bool bDeferred)
 {
     CTraceScope trace("OE::CScene::removeEntityComponent");
+    CRunningCall running(*this, "OE::CScene::removeEntityComponent");
     CEntity* const pEntity = findLiveEntity(szEntity);
     if (!pEntity)
         return OE_F_UNKNOWN_ENTITY_NAME;
@@ -90,6 +92,7 @@ oeResult CScene::removeEntityComponent(oeConstStr szEntity, oeConstStr szCompone
 oeResult CScene::removeEntityComponent(oeConstStr szEntity, IEntityComponent* pComponent, bool bDeferred)
 {
     CTraceScope trace("OE::CScene::removeEntityComponent");
+    CRunningCall running(*this, "OE::CScene::removeEntityComponent");
     CEntity* const pEntity = findLiveEntity(szEntity);
     if (!pEntity)
         return OE_F_UNKNOWN_ENTITY_NAME;
@@ -120,6 +123,7 @@ oeResult CScene::setEntityProperty(oeConstStr szEntity, oeConstStr szComponent, 
                                    const SCRIPT_VALUE* pValue)
 {
     CTraceScope trace("OE::CScene::setEntityProperty");
+    CRunningCall running(*this, "OE::CScene::setEntityProperty");
     CEntityComponent* pComponent = nullptr;
     const oeResult found = findLiveComponent(szEntity, szComponent, nullptr, &pComponent);
     if (OE_FAILED(found))
@@ -141,6 +145,7 @@ oeResult CScene::setEntityProperty(oeConstStr szEntity, oeConstStr szComponent, 
                                    oeConstStr szValue)
 {
     CTraceScope trace("OE::CScene::setEntityProperty");
+    CRunningCall running(*this, "OE::CScene::setEntityProperty");
     CEntityComponent* pComponent = nullptr;
     const oeResult found = findLiveComponent(szEntity, szComponent, nullptr, &pComponent);
     if (OE_FAILED(found))
@@ -162,6 +167,7 @@ oeResult CScene::getEntityProperty(oeConstStr szEntity, oeConstStr szComponent, 
                                    SCRIPT_VALUE* pValue)
 {
     CTraceScope trace("OE::CScene::getEntityProperty");
+    CRunningCall running(*this, "OE::CScene::getEntityProperty");
     CEntityComponent* pComponent = nullptr;
     const oeResult found = findLiveComponent(szEntity, szComponent, nullptr, &pComponent);
     if (OE_FAILED(found))
@@ -183,6 +189,7 @@ oeResult CScene::getEntityProperty(oeConstStr szEntity, oeConstStr szComponent, 
 oeResult CScene::resetEntityProperty(oeConstStr szEntity, oeConstStr szComponent, oeConstStr szProperty)
 {
     CTraceScope trace("OE::CScene::resetEntityProperty");
+    CRunningCall running(*this, "OE::CScene::resetEntityProperty");
     CEntity* const pEntity = findLiveEntity(szEntity);
     if (!pEntity)
         return OE_F_UNKNOWN_ENTITY_NAME;
@@ -218,6 +225,7 @@ oeResult CScene::executeEntityCommand(oeConstStr szEntity, oeConstStr szComponen
                                       oeUInt numArgs, const SCRIPT_VALUE* pArgs, SCRIPT_VALUE* pResult)
 {
     CTraceScope trace("OE::CScene::executeEntityCommand");
+    CRunningCall running(*this, "OE::CScene::executeEntityCommand");
     CEntityComponent* pComponent = nullptr;
     const oeResult found = findLiveComponent(szEntity, szComponent, nullptr, &pComponent);
     if (OE_FAILED(found))

@@ -49,6 +49,7 @@ CEntity* CScene::findLiveEntity(oeConstStr szName) const
 oeResult CScene::createEntity(const IEntityState* pState, bool bWarmUp, IEntity** ppEntity)
 {
     CTraceScope trace("OE::CScene::createEntity");
+    CRunningCall running(*this, "OE::CScene::createEntity");
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] { return createEntityInternal(pState, bWarmUp, ppEntity); });
 }
 
@@ -104,9 +105,14 @@ oeResult CScene::createEntityInternal(const IEntityState* pState, bool bWarmUp, 
     CEntity* const pEntity = takeOverOrCreateEntity(szName);
     if (!pEntity)
         return OE_F_FAIL;
+    // The components' calls may destroy it: it stays a record until here.
+    CEntity::CHold hold(*pEntity);
     oeResult result = pEntity->init(this, szName, pTemplate, pState);
-    if (OE_SUCCEEDED(result) && bWarmUp)
+    if (OE_SUCCEEDED(result) && bWarmUp && !pEntity->isDestroyed())
         result = pEntity->warmUp();
+    // Destroyed by one of its components while it was made: nothing is announced.
+    if (pEntity->isDestroyed())
+        return OE_F_INVALID_ENTITY;
     if (OE_FAILED(result))
     {
         pEntity->preDestroyComponents();
@@ -137,6 +143,7 @@ oeResult CScene::createEntity(oeConstStr szName, oeConstStr szTemplate, int16_t 
                               bool bWarmUp, uintptr_t reserved, bool bDeferred, IEntity** ppEntity)
 {
     CTraceScope trace("OE::CScene::createEntity");
+    // Any thread may queue; only the scene's own runs calls.
     if (bDeferred)
     {
         return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
@@ -144,6 +151,7 @@ oeResult CScene::createEntity(oeConstStr szName, oeConstStr szTemplate, int16_t 
             return 0;
         });
     }
+    CRunningCall running(*this, "OE::CScene::createEntity");
     IEntityState* const pState = createEntityState();
     if (!pState)
         return OE_F_FAIL;
@@ -298,6 +306,7 @@ oeResult CScene::destroyEntityInternal(CEntity* pEntity, bool bDeferred)
 oeResult CScene::destroyEntity(oeConstStr szName, bool bDeferred)
 {
     CTraceScope trace("OE::CScene::destroyEntity");
+    CRunningCall running(*this, "OE::CScene::destroyEntity");
     if (!szName)
         return OE_F_INVALID_ENTITY;
     if (m_State == SCENE_STATE_SAVING)
@@ -509,6 +518,7 @@ oeConstStr CScene::getEntityTagNameFromIndex(oeUInt index) const
 oeResult CScene::cloneEntity(IEntity* pEntity, oeConstStr szNewName, bool bWarmUp, IEntity** ppEntity)
 {
     CTraceScope trace("OE::CScene::cloneEntity");
+    CRunningCall running(*this, "OE::CScene::cloneEntity");
     if (ppEntity)
         *ppEntity = nullptr;
     return GuardedCall(OE_F_OUT_OF_MEMORY,
@@ -532,6 +542,8 @@ oeResult CScene::cloneEntityInternal(IEntity* pInterface, oeConstStr szNewName, 
     CScene* const pSource = CScene::fromInterface(static_cast<IScene*>(pImpl));
     if (pSource->findLiveEntity(pEntity->getNameText()) != pEntity)
         return OE_F_INVALID_ENTITY;
+    // The copy's creation calls out, which may destroy the source.
+    CEntity::CHold hold(*pEntity);
     IEntityState* const pState = createEntityState();
     if (!pState)
         return OE_F_FAIL;
@@ -562,14 +574,19 @@ oeResult CScene::cloneEntityInternal(IEntity* pInterface, oeConstStr szNewName, 
 oeResult CScene::renameEntity(IEntity* pEntity, oeConstStr szNewName, IEntity** ppEntity)
 {
     CTraceScope trace("OE::CScene::renameEntity");
+    CRunningCall running(*this, "OE::CScene::renameEntity");
     if (ppEntity)
         *ppEntity = nullptr;
+    if (!pEntity)
+        return OE_F_INVALID_ENTITY;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        CEntity* const pOld = CEntity::fromInterface(pEntity);
+        // Held over the copy's creation, whose handlers may destroy it or its scene.
+        CEntity::CHold hold(*pOld);
         IEntity* pCopy = nullptr;
         const oeResult result = cloneEntityInternal(pEntity, szNewName, true, true, &pCopy);
         if (OE_FAILED(result))
             return result;
-        CEntity* const pOld = CEntity::fromInterface(pEntity);
         CEntity* const pNew = CEntity::fromInterface(pCopy);
         const bool bNetworked = (pOld->getFlagsByte() & ENTITY_FLAG_NETWORKED) != 0;
         IScene* const pOldScene = pOld->getSceneLink();
@@ -581,7 +598,8 @@ oeResult CScene::renameEntity(IEntity* pEntity, oeConstStr szNewName, IEntity** 
             m_ReferenceScenes.reinsertAt(referenceScene);
         }
         // The old entity goes from its own scene, which may be another one.
-        pOldScene->destroyEntity(pEntity, false);
+        if (pOldScene && !pOld->isDestroyed())
+            pOldScene->destroyEntity(pEntity, false);
         // The id was the old entity's in the map until now.
         if (bNetworked && pNew->isExisting() && pNew->getNetworkIDValue() != 0xFFFFFFFFu)
             addEntityToNetworkInternal(pNew);
@@ -598,6 +616,7 @@ oeResult CScene::renameEntity(IEntity* pEntity, oeConstStr szNewName, IEntity** 
 oeResult CScene::preCacheEntity(const IEntityState* pState, uint8_t flags, float value)
 {
     CTraceScope trace("OE::CScene::preCacheEntity");
+    CRunningCall running(*this, "OE::CScene::preCacheEntity");
     if (!pState)
         return OE_F_INVALID_ARG;
     if (m_State == SCENE_STATE_CLEARING)
@@ -616,10 +635,14 @@ oeResult CScene::preCacheEntity(const IEntityState* pState, uint8_t flags, float
         CEntity* const pEntity = takeOverOrCreateEntity(szName);
         if (!pEntity)
             return OE_F_FAIL;
+        CEntity::CHold hold(*pEntity);
         pEntity->setStateByte(static_cast<uint8_t>(pEntity->getStateByte() | CEntity::STATE_PRE_CACHING));
         const oeResult result = pEntity->init(this, szName, pTemplate, pState);
-        if (OE_SUCCEEDED(result))
+        if (OE_SUCCEEDED(result) && !pEntity->isDestroyed())
             pEntity->cache(static_cast<uint8_t>(flags | CACHE_MODE_PRE_CACHING), value);
+        // A component's call destroyed it already.
+        if (pEntity->isDestroyed())
+            return result;
         pEntity->preDestroyComponents();
         // Out of the name order before it goes, as every destruction.
         const oeInt byName = m_EntitiesByName.indexOf(pEntity);
@@ -666,6 +689,7 @@ oeResult CScene::removeEntityTag(oeConstStr szEntity, oeConstStr szTag)
 oeResult CScene::destroyEntityTag(oeConstStr szTag)
 {
     CTraceScope trace("OE::CScene::destroyEntityTag");
+    CRunningCall running(*this, "OE::CScene::destroyEntityTag");
     const oeInt index = szTag ? m_EntityTags.search(szTag) : -1;
     if (index < 0)
         return OE_F_UNKNOWN_ENTITY_TAG;
@@ -677,6 +701,7 @@ oeResult CScene::destroyEntityTag(oeConstStr szTag)
 oeResult CScene::destroyEntitiesWithTag(oeConstStr szTag, bool bDeferred)
 {
     CTraceScope trace("OE::CScene::destroyEntitiesWithTag");
+    CRunningCall running(*this, "OE::CScene::destroyEntitiesWithTag");
     SCENE_TAG* const pTag = findEntityTag(szTag);
     if (!pTag || pTag->entities.empty())
         return 0;
@@ -820,6 +845,7 @@ oeResult CScene::matchEntitiesFromTag(oeConstStr szTag, ENTITY_LIST* pList, oeUI
 oeResult CScene::warmUpEntities()
 {
     CTraceScope trace("OE::CScene::warmUpEntities");
+    CRunningCall running(*this, "OE::CScene::warmUpEntities");
     // A warm-up of this scene is running already.
     if (!m_WarmUpList.empty())
         return 0;

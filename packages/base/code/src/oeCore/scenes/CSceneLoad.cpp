@@ -85,7 +85,7 @@ private:
 oeResult CScene::load(ISceneState* pState, oeUInt flags, oeConstStr szTag)
 {
     CTraceScope trace("OE::CScene::load");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::load");
     if (!pState)
         return OE_F_INVALID_ARG;
     if (flags & SCENE_LOAD_CLEAR)
@@ -98,7 +98,7 @@ oeResult CScene::load(ISceneState* pState, oeUInt flags, oeConstStr szTag)
 oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
 {
     CTraceScope trace("OE::CScene::load");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CScene::load");
     char szName[SCENE_FILE_NAME_SIZE];
     if (!MakeSceneFileName(szName, szFileName))
         return OE_F_FAIL;

@@ -34,6 +34,7 @@ oeResult CScene::createReferenceScene(oeConstStr szID, oeConstStr szLocation, ui
                                       const IEntityState* pState, bool bWarmUp, IReferenceScene** ppReferenceScene)
 {
     CTraceScope trace("OE::CScene::createReferenceScene");
+    CRunningCall running(*this, "OE::CScene::createReferenceScene");
     if (ppReferenceScene)
         *ppReferenceScene = nullptr;
     if (!pState)
@@ -74,6 +75,7 @@ oeResult CScene::createReferenceScene(oeConstStr szID, oeConstStr szLocation, ui
 oeResult CScene::bindReferenceScene(oeConstStr szName)
 {
     CTraceScope trace("OE::CScene::bindReferenceScene");
+    CRunningCall running(*this, "OE::CScene::bindReferenceScene");
     CReferenceScene* const pReferenceScene = findReferenceScene(szName);
     if (!pReferenceScene)
         return OE_F_UNKNOWN_REFERENCE_SCENE_NAME;
@@ -92,6 +94,7 @@ oeResult CScene::destroyReferenceScene(oeConstStr szName, bool bDeferred)
 oeResult CScene::removeReferenceScene(oeConstStr szName)
 {
     CTraceScope trace("OE::CScene::removeReferenceScene");
+    CRunningCall running(*this, "OE::CScene::removeReferenceScene");
     const oeInt index = szName ? m_ReferenceScenes.search(szName) : -1;
     if (index < 0)
         return 0;

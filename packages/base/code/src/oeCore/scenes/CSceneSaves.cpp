@@ -168,6 +168,7 @@ oeResult CScene::saveEntityComponentState(const IEntityComponent* pInterface, ui
                                           IEntityComponentState* pState)
 {
     CTraceScope trace("OE::CScene::saveEntityComponentState");
+    CRunningCall running(*this, "OE::CScene::saveEntityComponentState");
     if (!pInterface || !pState)
         return OE_F_INVALID_ARG;
     const CEntityComponent* const pComponent = CEntityComponent::fromInterface(pInterface);
@@ -253,6 +254,7 @@ oeResult CScene::saveEntityToState(IEntityState* pState, CScene* pScene, const C
 oeResult CScene::saveEntityState(const IEntity* pInterface, uint8_t flags, IEntityState* pState)
 {
     CTraceScope trace("OE::CScene::saveEntityState");
+    CRunningCall running(*this, "OE::CScene::saveEntityState");
     if (!pInterface || !pState)
         return OE_F_INVALID_ARG;
     const CEntity* const pEntity = CEntity::fromInterface(pInterface);
@@ -264,6 +266,7 @@ oeResult CScene::saveEntityState(const IEntity* pInterface, uint8_t flags, IEnti
 oeResult CScene::saveState(uint8_t flags, ISceneState* pState)
 {
     CTraceScope trace("OE::CScene::saveState");
+    CRunningCall running(*this, "OE::CScene::saveState");
     if (!pState)
         return OE_F_INVALID_ARG;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
@@ -293,9 +296,18 @@ oeResult CScene::saveState(uint8_t flags, ISceneState* pState)
             if (OE_FAILED(result))
                 return result;
         }
+        // Over a snapshot, held: the components' saves are outside code.
+        ENTITY_ARRAY* const pHeld = takeEntityArray();
         for (CEntity* pEntity : m_EntitiesByName)
         {
-            if (pEntity->getFlagsByte() & (ENTITY_FLAG_NOT_SAVED | ENTITY_FLAG_REFERENCE))
+            pEntity->acquire();
+            pHeld->pushBack(pEntity);
+        }
+        for (CEntity* pEntity : *pHeld)
+        {
+            // One destroyed meanwhile is passed over; one marked is saved, as before.
+            if ((pEntity->getStateByte() & CEntity::STATE_DESTROYED) ||
+                (pEntity->getFlagsByte() & (ENTITY_FLAG_NOT_SAVED | ENTITY_FLAG_REFERENCE)))
                 continue;
             IEntityState* pEntityState = nullptr;
             result = pState->createEntityState(pEntity->getNameText(), pEntity->getTemplateName(),
@@ -303,15 +315,17 @@ oeResult CScene::saveState(uint8_t flags, ISceneState* pState)
             if (OE_SUCCEEDED(result) && pEntityState)
                 result = saveEntityToState(pEntityState, this, pEntity, flags);
             if (OE_FAILED(result))
-                return result;
+                break;
         }
-        return 0;
+        giveEntityArray(pHeld);
+        return result;
     });
 }
 
 oeResult CScene::syncEntity(CEntity* pEntity)
 {
     CTraceScope trace("OE::CScene::syncEntity");
+    CRunningCall running(*this, "OE::CScene::syncEntity");
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         CEvent_EntitySync event;
         IEntityState* const pState = event.getEntityState();
