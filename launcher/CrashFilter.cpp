@@ -87,6 +87,8 @@ void StartCrashReporter(const CRASH_PLACES& places, const std::string& dumpPath)
     const char* const arguments[] = {places.root.c_str(), dumpPath.c_str(), places.logFile.c_str()};
     Platform::PROCESS_START start;
     start.bMinimized = true;
+    // The core's backslash form opens nothing on Linux.
+    start.bPathArguments = true;
     Platform::StartProcess(program.c_str(), arguments, sizeof arguments / sizeof arguments[0], start, nullptr);
 }
 

@@ -11,13 +11,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: oecrash <root> <dump> <log file>\n");
         return 2;
     }
-    std::string record = std::string(argv[2]) + ".args";
-#if !defined(_WIN32)
-    // The launcher names paths in the core's form, with backslashes.
-    for (char& c : record)
-        if (c == '\\')
-            c = '/';
-#endif
+    // The dump's path as the system names it, as a real report program needs it.
+    const std::string record = std::string(argv[2]) + ".args";
     std::FILE* pFile = std::fopen(record.c_str(), "w");
     if (!pFile)
     {

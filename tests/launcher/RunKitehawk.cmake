@@ -30,7 +30,7 @@
 #   REPORT        regular expressions the crash-report stand-in's record of its
 #                 arguments must hold, separated by "~"; <ROOT>, <DUMP> and
 #                 <LOG> stand for the root, the dump and the log file as the
-#                 program names them
+#                 stand-in must receive them (paths the system opens)
 #   NO_REPORT     set when the crash-report stand-in must not have run
 #   STDERR_ABSENT regular expressions standard error must not hold, separated by "~"
 #   PACKAGES      a packages folder in place of the build's (-Core.PackageDir),
@@ -181,8 +181,13 @@ if(DUMP_NAME OR EXPECT_DUMP)
         string(APPEND failures "the dump holds: ${pattern}\n")
       endif()
     endforeach()
-    # As the program names it: the root as given and then its own separators.
-    set(dump_arg "${root_arg}\\env/dump/${dump_name}")
+    # As the crash-report program receives it: on Windows the root as given
+    # and then the launcher's own separators, elsewhere the system's path.
+    if(EMULATOR)
+      set(dump_arg "${root_arg}\\env/dump/${dump_name}")
+    else()
+      set(dump_arg "${root_arg}/env/dump/${dump_name}")
+    endif()
   endif()
 endif()
 
@@ -207,7 +212,11 @@ if(EXPECT_REPORT)
       endif()
       execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
     endforeach()
-    escape_regex(root_pattern "${root_arg}\\")
+    if(EMULATOR)
+      escape_regex(root_pattern "${root_arg}\\")
+    else()
+      escape_regex(root_pattern "${root_arg}/")
+    endif()
     escape_regex(dump_pattern "${dump_arg}")
     escape_regex(log_pattern "${log_arg}")
     string(REPLACE "~" ";" report_list "${EXPECT_REPORT}")

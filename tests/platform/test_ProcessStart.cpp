@@ -56,6 +56,29 @@ TEST_F(PlatformProcessStart, ArgumentsArriveWhole)
     EXPECT_EQ(readFile("args.txt"), expected);
 }
 
+// Paths in the core's form reach the program as files it can open: the output
+// file is named with backslashes, and a name in another case finds the file.
+TEST_F(PlatformProcessStart, PathArgumentsArriveAsTheSystemNamesThem)
+{
+    writeFile("Data.txt", "x");
+    const std::string output = path("args.txt");
+    const std::string data = path("DATA.TXT");
+    const std::vector<const char*> arguments = {output.c_str(), data.c_str(), "plain"};
+    PROCESS_START start;
+    start.bWait = true;
+    start.bPathArguments = true;
+    int exitCode = -1;
+    ASSERT_TRUE(StartProcess(helper().c_str(), arguments.data(), arguments.size(), start, &exitCode))
+        << GetLastFileError();
+    EXPECT_EQ(exitCode, 2);
+#if defined(_WIN32)
+    const std::string received = data;
+#else
+    const std::string received = native("Data.txt").string();
+#endif
+    EXPECT_EQ(readFile("args.txt"), std::to_string(received.size()) + ":" + received + "\n5:plain\n");
+}
+
 TEST_F(PlatformProcessStart, ExitCodeAndNoWait)
 {
     PROCESS_START start;

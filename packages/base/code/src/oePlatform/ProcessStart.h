@@ -15,6 +15,10 @@ struct PROCESS_START
     bool bWait = false;
     // Asks for its window to show minimised, where programs have windows.
     bool bMinimized = false;
+    // The arguments are paths in the core's form: each reaches the program as
+    // the system names the file, as the program's own path does (on Windows
+    // the core's form is the system's).
+    bool bPathArguments = false;
 };
 
 // Starts szProgram (a path, not searched for) with ppArguments[0..count), which

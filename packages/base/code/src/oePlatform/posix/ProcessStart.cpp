@@ -25,11 +25,21 @@ bool StartProcess(const char* szProgram, const char* const* ppArguments, size_t 
         return FailWithSystemError();
     }
     const std::string program = TranslatePath(szProgram);
+    std::vector<std::string> paths;
+    if (start.bPathArguments)
+    {
+        paths.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            paths.push_back(TranslatePath(ppArguments[i]));
+    }
     std::vector<char*> argv;
     argv.reserve(count + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
     for (size_t i = 0; i < count; ++i)
-        argv.push_back(const_cast<char*>(ppArguments[i] ? ppArguments[i] : ""));
+    {
+        const char* szArgument = start.bPathArguments ? paths[i].c_str() : ppArguments[i];
+        argv.push_back(const_cast<char*>(szArgument ? szArgument : ""));
+    }
     argv.push_back(nullptr);
 
     // posix_spawn, not fork: safe from a crashed process's handler, and it
