@@ -1,5 +1,6 @@
 // A "GraphicsDebug" that draws nothing: it formats each call and keeps its
-// kind, colour, width (or seconds) and text, in order. Written against the
+// kind, colour, width (or seconds) and text, in order, and hands each to
+// m_OnCall, as a plug-in may run commands from its calls. Written against the
 // public tree alone, as a graphics plug-in would be.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -71,6 +73,7 @@ public:
     }
 
     std::vector<GRAPHICS_CALL> m_Calls;
+    std::function<void(const GRAPHICS_CALL&)> m_OnCall;
 
 private:
     void record(const char* szKind, oeUInt colour, float width, oeConstStr szFormat, va_list args)
@@ -83,6 +86,8 @@ private:
         if (length > 0)
             std::vsnprintf(&text[0], text.size() + 1, szFormat, args);
         m_Calls.push_back(GRAPHICS_CALL{szKind, colour, width, text});
+        if (m_OnCall)
+            m_OnCall(m_Calls.back());
     }
 };
 

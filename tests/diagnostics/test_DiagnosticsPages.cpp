@@ -309,6 +309,92 @@ TEST_F(DiagnosticsPages, ProfilePageShowsTheListedProfiles)
     SetMainThreadID(0);
 }
 
+// A plug-in that changes a list from its calls, from the first row on: the
+// page shows the list as it began, and the change holds from the next.
+TEST_F(DiagnosticsPages, PagesShowTheirListsAsTheyBegan)
+{
+    ASSERT_TRUE(CreateMemoryManager(false));
+    ASSERT_EQ(SetSystemConfigVal("Diagnostics.showProfiles", "true"), 0);
+    startWithGraphics();
+    SetMainThreadID(GetCurrentThreadID());
+    for (const char* szName : {"Alpha", "Beta"})
+        run(std::string("Diagnostics.addProfile ") + szName);
+    UpdateSystem();
+    NewFrame(false);
+    for (const char* szName : {"Alpha", "Beta"})
+    {
+        const oeInt id = CreateProfile(GetProfileStringHandle(szName));
+        BeginProfile(id);
+        EndProfile(id);
+    }
+    run("Diagnostics.showProfiles false");
+    const oeUInt hTextures = GetStringHandle("Textures");
+    const oeUInt hSounds = GetStringHandle("Sounds");
+    TrackMemory(hTextures, 1 << 20);
+    TrackMemory(hSounds, 1 << 10);
+
+    // Enough to move the list.
+    std::vector<std::string> adding;
+    for (int i = 0; i < 40; ++i)
+        adding.push_back("Diagnostics.addProfile Extra" + std::to_string(i));
+    const struct
+    {
+        const char* szSwitch;
+        std::vector<std::string> listing;
+        std::vector<std::string> commands;
+        std::vector<std::string> shown;
+        std::string nextPage;
+    } cases[] = {
+        {"showProfiles",
+         {"Diagnostics.addProfile Alpha", "Diagnostics.addProfile Beta"},
+         {"Diagnostics.removeProfiles"},
+         {"G7[Alpha]", "Y7[Beta]"},
+         "T[No Profiles have been added!"},
+        {"showProfiles",
+         {"Diagnostics.addProfile Alpha", "Diagnostics.addProfile Beta"},
+         adding,
+         {"G7[Alpha]", "Y7[Beta]"},
+         "Y7[Beta]"},
+        {"showMemoryTrackers",
+         {"Diagnostics.addMemoryTracker Textures", "Diagnostics.addMemoryTracker Sounds"},
+         {"Diagnostics.removeMemoryTrackers"},
+         {"W[===== Textures =====", "W[===== Sounds ====="},
+         "T[No Memory Trackers have been added!"},
+        {"showMemoryTrackers",
+         {"Diagnostics.addMemoryTracker Textures", "Diagnostics.addMemoryTracker Sounds"},
+         std::vector<std::string>(40, "Diagnostics.addMemoryTracker Textures"),
+         {"W[===== Textures =====", "W[===== Sounds ====="},
+         "W[===== Sounds ====="},
+    };
+    for (const auto& c : cases)
+    {
+        run("Diagnostics.removeProfiles");
+        run("Diagnostics.removeMemoryTrackers");
+        for (const std::string& command : c.listing)
+            run(command);
+        // From the first row's first call on, which is green or white.
+        bool bRan = false;
+        m_pGraphics->m_Graphics.m_OnCall = [&](const OETest::GRAPHICS_CALL& call) {
+            if (bRan || (call.colour != 0xFF00FF00 && call.colour != 0xFFFFFFFF))
+                return;
+            bRan = true;
+            for (const std::string& command : c.commands)
+                run(command);
+        };
+        const std::string page = draw({c.szSwitch});
+        m_pGraphics->m_Graphics.m_OnCall = nullptr;
+        EXPECT_TRUE(bRan) << c.commands.front();
+        for (const std::string& shown : c.shown)
+            EXPECT_NE(page.find(shown), std::string::npos) << c.commands.front() << " " << page;
+        EXPECT_EQ(page.find("have been added!"), std::string::npos) << c.commands.front() << " " << page;
+        const std::string next = draw({c.szSwitch});
+        EXPECT_NE(next.find(c.nextPage), std::string::npos) << c.commands.front() << " " << next;
+    }
+    UnTrackMemory(hTextures, 1 << 20);
+    UnTrackMemory(hSounds, 1 << 10);
+    SetMainThreadID(0);
+}
+
 // The pages in their order, then the frame-time line; without
 // "GraphicsDebug" nothing is drawn and the frame times are still kept.
 TEST_F(DiagnosticsPages, UpdateDrawsThePagesInOrder)

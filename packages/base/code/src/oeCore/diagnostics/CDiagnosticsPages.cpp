@@ -133,6 +133,12 @@ void CDiagnostics::drawPages(IGraphicsDebug& graphics)
 
 void CDiagnostics::drawProfilePage(IGraphicsDebug& graphics)
 {
+    // The list is read before the first call to the plug-in, which may change it.
+    CArray<PROFILE_NAME> profiles;
+    {
+        CScopedLock lock(m_ProfileLock);
+        profiles = m_Profiles;
+    }
     graphics.printColumn(TEAL, WIDE, "Profile Table (update interval %g sec):",
                          static_cast<double>(OE::GetProfileInterval()));
     for (oeConstStr szHeader : {"Num", "Total", "Call", "Min", "Max"})
@@ -161,7 +167,7 @@ void CDiagnostics::drawProfilePage(IGraphicsDebug& graphics)
     for (oeUInt threadId : threads)
     {
         bool bPrinted = false;
-        for (const PROFILE_NAME& listed : m_Profiles)
+        for (const PROFILE_NAME& listed : profiles)
         {
             const oeInt id = GetProfileIDFromName(threadId, listed.szName);
             PROFILE_INFO info;
@@ -190,7 +196,7 @@ void CDiagnostics::drawProfilePage(IGraphicsDebug& graphics)
             graphics.printLine(TEAL, "%s\n", szThread ? szThread : "");
         }
     }
-    if (m_Profiles.empty())
+    if (profiles.empty())
         graphics.printLine(TEAL, "No Profiles have been added!\nAdd Profiles using Diagnostics.addProfile\n");
 }
 
@@ -234,23 +240,37 @@ void CDiagnostics::drawMemoryTrackerPage(IGraphicsDebug& graphics)
             TEAL, "No Memory Trackers have been added!\nAdd Memory Trackers using Diagnostics.addMemoryTracker\n");
         return;
     }
-    char szName[TRACKER_NAME_BUFFER];
+    // Every figure is read, and the totals kept for the next display, before
+    // the first call to the plug-in, which may change the list.
+    struct TRACKER_ROW
+    {
+        MEMORY_TRACKER_INFO info;
+        DIAG_TRACKER last;
+    };
+    CArray<TRACKER_ROW> rows;
+    rows.reserve(m_Trackers.size());
     for (DIAG_TRACKER& entry : m_Trackers)
     {
         const MEMORY_TRACKER_INFO* const pTracker = GetMemoryTrackerInfo(entry.hName);
         if (!pTracker)
             continue;
-        HandleText(entry.hName, szName);
+        rows.pushBack(TRACKER_ROW{*pTracker, entry});
+        entry.totalAllocs = pTracker->totalAllocs;
+        entry.totalFrees = pTracker->totalFrees;
+    }
+    char szName[TRACKER_NAME_BUFFER];
+    for (const TRACKER_ROW& row : rows)
+    {
+        const MEMORY_TRACKER_INFO& tracker = row.info;
+        HandleText(row.last.hName, szName);
         graphics.printLine(WHITE,
                            "===== %s =====\nCurMem:%4.4f\tMaxMem:%4.4f\tCurAlloc:%d\tMaxAlloc:%d\nTotalAlloc:%d\t"
                            "TotalAllocDiff:%d\tTotalDealloc:%d\tTotalDeallocDiff:%d\n",
-                           szName, static_cast<double>(static_cast<float>(pTracker->curMemory) * BYTES_TO_MIB),
-                           static_cast<double>(static_cast<float>(pTracker->maxMemory) * BYTES_TO_MIB),
-                           pTracker->curAllocs, pTracker->maxAllocs, pTracker->totalAllocs,
-                           pTracker->totalAllocs - entry.totalAllocs, pTracker->totalFrees,
-                           pTracker->totalFrees - entry.totalFrees);
-        entry.totalAllocs = pTracker->totalAllocs;
-        entry.totalFrees = pTracker->totalFrees;
+                           szName, static_cast<double>(static_cast<float>(tracker.curMemory) * BYTES_TO_MIB),
+                           static_cast<double>(static_cast<float>(tracker.maxMemory) * BYTES_TO_MIB),
+                           tracker.curAllocs, tracker.maxAllocs, tracker.totalAllocs,
+                           tracker.totalAllocs - row.last.totalAllocs, tracker.totalFrees,
+                           tracker.totalFrees - row.last.totalFrees);
     }
 }
 
