@@ -4,6 +4,9 @@
 // on the same line). The first byte picks the row at which the handler stops
 // the parse, if any, and how many characters a read hands out at most (the
 // fields of a row are copied out of the parser's buffer when it is refilled).
+// With its bit 3 set the handler does not stop at that row: it parses again
+// with the parser, which must refuse, and releases it, after which the parse
+// must go on to the same rows and end as without it.
 #include "oeCore/csv/CSimpleCSVParser.h"
 #include "oeCore/files/CTextStream.h"
 
@@ -141,10 +144,16 @@ private:
     unsigned m_Line = 1;
 };
 
+const char ALREADY_PARSING[] = "A parse is already running on this parser.";
+
 class CRecorder final : public OE::ICSVHandler
 {
 public:
-    explicit CRecorder(size_t stopAtRow) : m_StopAtRow(stopAtRow) {}
+    // With pReenter, the row re-enters it instead of stopping.
+    CRecorder(size_t stopAtRow, OE::CSimpleCSVParser* pReenter, OE::ITextStream* pStream)
+        : m_StopAtRow(stopAtRow), m_pReenter(pReenter), m_pStream(pStream)
+    {
+    }
     oeResult row(oeUInt numFields, const oeConstStr* fields) override
     {
         if (!numFields || !fields)
@@ -156,13 +165,33 @@ public:
                 __builtin_trap();
             m_Rows.back().push_back(fields[i]);
         }
-        return m_Rows.size() == m_StopAtRow ? 1 : 0;
+        if (m_Rows.size() != m_StopAtRow)
+            return 0;
+        if (!m_pReenter)
+            return 1;
+        // Both refused, the running parse's stream and row left alone.
+        oeConstStr szError = nullptr;
+        if (m_pReenter->parse(m_pStream, &szError) != OE_F_FAIL || !szError || std::strcmp(szError, ALREADY_PARSING))
+            __builtin_trap();
+        szError = nullptr;
+        if (m_pReenter->parseFile("nested.csv", &szError) != OE_F_FAIL || !szError ||
+            std::strcmp(szError, ALREADY_PARSING))
+            __builtin_trap();
+        for (oeUInt i = 0; i < numFields; ++i)
+            if (m_Rows.back()[i] != fields[i])
+                __builtin_trap();
+        m_pReenter->release();
+        m_bReleased = true;
+        return 0;
     }
 
     ROWS m_Rows;
+    bool m_bReleased = false;
 
 private:
     size_t m_StopAtRow;
+    OE::CSimpleCSVParser* m_pReenter;
+    OE::ITextStream* m_pStream;
 };
 }
 
@@ -170,8 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    // 0: never stop.
-    const size_t stopAtRow = data[0] & 0x0F;
+    // 0: never stop (or re-enter).
+    const size_t stopAtRow = data[0] & 0x07;
+    const bool bReenter = (data[0] & 0x08) != 0;
     // 0: a file's text stream, whole blocks.
     static const oeUInt CHUNKS[16] = {0, 1, 2, 3, 5, 7, 11, 64, 100, 511, 1000, 2047, 2049, 3000, 4095, 4097};
     const oeUInt chunk = CHUNKS[data[0] >> 4];
@@ -181,16 +211,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         chunk ? static_cast<OE::ITextStream*>(&chunked) : OEFuzz::OpenTextAfterFirstByte(data, size);
     if (!pStream)
         return 0;
-    const OUTCOME expected = CReference(text).run(stopAtRow);
+    const OUTCOME expected = CReference(text).run(bReenter ? 0 : stopAtRow);
 
     OE::CSimpleCSVParser* const pParser = new OE::CSimpleCSVParser();
-    CRecorder recorder(stopAtRow);
+    CRecorder recorder(stopAtRow, bReenter ? pParser : nullptr, pStream);
     pParser->setHandler(&recorder);
     oeConstStr szError = nullptr;
     const oeResult result = pParser->parse(pStream, &szError);
     if (!szError || recorder.m_Rows != expected.rows)
         __builtin_trap();
-    const bool bStopped = stopAtRow && expected.rows.size() == stopAtRow;
+    const bool bStopped = !bReenter && stopAtRow && expected.rows.size() == stopAtRow;
+    // Released, the parser leaves no text of its own.
+    if (recorder.m_bReleased)
+    {
+        if (result != (expected.bFailed ? OE_F_FAIL : 0) || *szError)
+            __builtin_trap();
+        pStream->close();
+        return 0;
+    }
     if (expected.bFailed)
     {
         const std::string error =
