@@ -728,7 +728,7 @@ void BM_RemoteControl_FileInstalled1MB_Receiver(benchmark::State& state)
         std::atomic<int> done{0};
         bool bSent = false;
         std::thread studio([&] {
-            bSent = SendFileFrames(link.hStudio, bytes, "levels\\big.bin");
+            bSent = SendFileFrames(link.hStudio, bytes, "levels\\big.csv");
             done = 1;
         });
         // Each update reads blocking from the header to the last fragment.
@@ -742,7 +742,7 @@ void BM_RemoteControl_FileInstalled1MB_Receiver(benchmark::State& state)
         }
     }
     std::error_code error;
-    if (std::filesystem::file_size(link.root / "packages" / "levels" / "big.bin", error) != FILE_SIZE)
+    if (std::filesystem::file_size(link.root / "packages" / "levels" / "big.csv", error) != FILE_SIZE)
         state.SkipWithError("the file was not installed");
     state.SetBytesProcessed(state.iterations() * int64_t(FILE_SIZE));
 }
@@ -763,7 +763,7 @@ void BM_RemoteControl_FileInstalled1MB_PlainSocketLoop(benchmark::State& state)
     for (auto _ : state)
     {
         bool bSent = false;
-        std::thread studio([&] { bSent = SendFileFrames(pair.m_hClient, bytes, "levels\\big.bin"); });
+        std::thread studio([&] { bSent = SendFileFrames(pair.m_hClient, bytes, "levels\\big.csv"); });
         std::FILE* const pFile = std::fopen(path.c_str(), "wb");
         bool bOk = pFile != nullptr;
         for (bool bLast = false; bOk && !bLast;)

@@ -3,8 +3,10 @@
 // The input is a script of records, each a byte and what it reads: a message
 // of a type (its texts, numbers and file data from the input, its size the
 // type's or one the input gives), raw bytes for the stream, or an update.
-// However it goes: no file is written or moved outside the package folder,
-// no file the system runs by itself is put in place, every command text the
+// However it goes: no file is written, moved or made a folder outside the
+// package folder, only files of the content types taken by default are put
+// in place (never a command file, script or library, whatever its name),
+// one whose target is missing is moved without replacing, every command text the
 // receiver builds reads as names and one quoted value (each such command
 // fails here, so the log shows it), "Core.exit" never runs, and every wait
 // ends.
@@ -28,6 +30,7 @@
 #include "oeCore/oeModule.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/oeSystem.h"
+#include "oePlatform/FileSystem.h"
 #include "oePlatform/Socket.h"
 
 #include "EnvironmentFile.h"
@@ -95,6 +98,15 @@ public:
     std::vector<std::string> commands;
 };
 
+// The types the receiver takes by default, as the studio sends them.
+bool IsContentType(oeConstStr szExtension)
+{
+    for (oeConstStr szType : {"scene", "template", "xml", "csv", "png", "tga", "dds", "bmp", "jpg", "wav", "ogg"})
+        if (StrICmp(szExtension, szType) == 0)
+            return true;
+    return false;
+}
+
 bool InPackage(oeConstStr szName)
 {
     char szPath[PATH_BUFFER_SIZE];
@@ -121,10 +133,17 @@ public:
     {
         FUZZ_CHECK(ComparePaths(szExisting, CRemoteControlReceiver::TEMP_FILE_NAME) == 0);
         FUZZ_CHECK(InPackage(szNew));
-        const oeConstStr szExtension = GetExtension(GetPathFileName(szNew));
-        FUZZ_CHECK(StrICmp(szExtension, "commands") != 0 && StrICmp(szExtension, "lua") != 0);
+        FUZZ_CHECK(IsContentType(GetExtension(GetPathFileName(szNew))));
+        char szPath[PATH_BUFFER_SIZE];
+        FUZZ_CHECK(ResolveFilePath(szNew, szPath) && (bReplace != 0) == Platform::PathExists(szPath));
         return pFiles->moveFile(szExisting, szNew, bReplace);
     }
+    oeResult createDirectory(oeConstStr szPath) override
+    {
+        FUZZ_CHECK(InPackage(szPath));
+        return pFiles->createDirectory(szPath);
+    }
+    bool isDirectory(oeConstStr szName) override { return pFiles->isDirectory(szName); }
     oeResult deleteFile(oeConstStr szName) override
     {
         FUZZ_CHECK(InPackage(szName));
@@ -242,7 +261,8 @@ void WORLD::end()
 const char* const NAMES[] = {"levels\\a.scene", "textures\\a.png", "levels\\x.commands", "scripts\\x.lua", "..\\x.txt",
                              "/tmp/oeFuzzOutside.txt", "C:\\x.txt", "\\\\host\\x.txt", "./_RemoteControl_Temp_File_.tmp",
                              "PriCamera", "Transform", "LocalPosition", "GodCameraController", "Crate", "a;Core", "Core",
-                             "exit", "x.scene.", ""};
+                             "exit", "x.scene.", "", "scripts\\x.txt", "commands\\Game.cmd", "levels\\",
+                             "made\\new\\b.xml", "/tmp/oeFuzzOutside.xml"};
 
 class CScript
 {
@@ -447,7 +467,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(IsWellFormedCommand(command));
     }
     FUZZ_CHECK(UpdateSystem() != OE_S_EXIT_SYSTEM);
-    FUZZ_CHECK(!fs::exists("/tmp/oeFuzzOutside.txt"));
+    FUZZ_CHECK(!fs::exists("/tmp/oeFuzzOutside.txt") && !fs::exists("/tmp/oeFuzzOutside.xml"));
     // What was received goes with the run.
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(world.root / "packages", error))

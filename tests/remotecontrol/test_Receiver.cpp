@@ -511,14 +511,19 @@ TEST_F(Receiver, InstallsReceivedFilesAndLoadsScenes)
     const std::string scene = "Entities\n{\n    Runtime\n    {\n        Entities\n        {\n"
                               "            Shipped { _template = Crate }\n        }\n    }\n}\n";
     const std::string picture = std::string(2500, 'p') + "end";
+    const std::string data = "<shelf/>";
     fs::create_directories(packageFile("textures"));
     std::ofstream(packageFile("textures/a.png")) << "old";
+    // A first install logs no error: the target is new, and so is the
+    // folder of the last one.
     struct
     {
         oeConstStr szName;
         const std::string& bytes;
         const char* szDiskName;
-    } files[] = {{"levels\\a.scene", scene, "levels/a.scene"}, {"textures\\a.png", picture, "textures/a.png"}};
+    } files[] = {{"levels\\a.scene", scene, "levels/a.scene"},
+                 {"textures\\a.png", picture, "textures/a.png"},
+                 {"levels\\new/deeper\\c.xml", data, "levels/new/deeper/c.xml"}};
     for (const auto& file : files)
     {
         SCOPED_TRACE(file.szName);
@@ -536,34 +541,38 @@ TEST_F(Receiver, InstallsReceivedFilesAndLoadsScenes)
         EXPECT_FALSE(m_pReceiver->getConnection()->isBlocking());
         EXPECT_TRUE(log.on("_debug").empty()) << log.on("_debug").front();
         EXPECT_TRUE(log.on("_warning").empty()) << log.on("_warning").front();
+        EXPECT_TRUE(log.on("_error").empty()) << log.on("_error").front();
     }
     EXPECT_TRUE(live("Shipped")) << "the scene was loaded";
     EXPECT_FALSE(live("Box")) << "into the active scene, cleared first";
     EXPECT_FALSE(fs::exists(packageFile("RemoteControl_Temp_File_.tmp")));
-    EXPECT_EQ(m_Graphics.refreshes, 2);
+    EXPECT_EQ(m_Graphics.refreshes, 3);
 
     // An empty file: one fragment of no data.
-    exchange({FileHeader("levels\\empty.txt", 0), Fragment("levels\\empty.txt", "", true)}, 2);
-    EXPECT_TRUE(fs::exists(packageFile("levels/empty.txt")));
-    EXPECT_EQ(fs::file_size(packageFile("levels/empty.txt")), 0u);
+    exchange({FileHeader("levels\\empty.csv", 0), Fragment("levels\\empty.csv", "", true)}, 2);
+    EXPECT_TRUE(fs::exists(packageFile("levels/empty.csv")));
+    EXPECT_EQ(fs::file_size(packageFile("levels/empty.csv")), 0u);
 
     // A name under the package folder is taken relative to it.
-    const std::string absolute = std::string(GetPackageDir()) + "levels\\b.txt";
+    const std::string absolute = std::string(GetPackageDir()) + "levels\\b.csv";
     exchange({FileHeader(absolute.c_str(), 2), Fragment(absolute.c_str(), "bb", true)}, 2);
-    EXPECT_EQ(ReadDiskFile(packageFile("levels/b.txt")), "bb");
+    EXPECT_EQ(ReadDiskFile(packageFile("levels/b.csv")), "bb");
 }
 
 TEST_F(Receiver, RefusesFileNamesOutsideThePackageAndFilesThatRun)
 {
-    const std::string outside = (m_Root / "outside.txt").string();
-    std::vector<oeConstStr> refused{outside.c_str(), "C:\\x.txt", "\\\\server\\share\\x.txt", "//server/share/x.txt",
-                                    "..\\x.txt", "levels\\..\\..\\x.txt", "levels\\a.commands", "b.LUA",
+    const std::string outside = (m_Root / "outside.xml").string();
+    std::vector<oeConstStr> refused{outside.c_str(), "C:\\x.xml", "\\\\server\\share\\x.xml", "//server/share/x.xml",
+                                    "..\\x.xml", "levels\\..\\..\\x.xml", "levels\\a.commands", "b.LUA",
                                     "levels\\c.lua.", "x.scene ", "./_RemoteControl_Temp_File_.tmp",
-                                    "RemoteControl_Temp_File_.tmp", ""};
+                                    "RemoteControl_Temp_File_.tmp", "",
+                                    // Command files and scripts under other names, and libraries.
+                                    "scripts\\x.txt", "commands\\Game.cmd", "x.dll", "bin\\x.so", "x.exe",
+                                    "noextension", "levels\\", "levels/"};
 #if !defined(_WIN32)
     // Where a leading '/' roots a path; on Windows it is dropped, as any
     // leading separator, and the name goes under the package folder.
-    refused.push_back("/tmp/x.txt");
+    refused.push_back("/tmp/x.xml");
 #endif
     for (oeConstStr szName : refused)
     {
@@ -577,11 +586,32 @@ TEST_F(Receiver, RefusesFileNamesOutsideThePackageAndFilesThatRun)
         EXPECT_EQ(log.on("_warning"), std::vector<std::string>{std::string("Received file refused: ") + szName});
         EXPECT_EQ(ReceiptIDs(exchange({}, 1)).size(), 1u) << "its fragment is acknowledged and dropped";
     }
-    EXPECT_FALSE(fs::exists(m_Root / "outside.txt"));
-    EXPECT_FALSE(fs::exists(m_Root / "x.txt"));
+    EXPECT_FALSE(fs::exists(m_Root / "outside.xml"));
+    EXPECT_FALSE(fs::exists(m_Root / "x.xml"));
+    EXPECT_FALSE(fs::exists(packageFile("scripts")));
+    EXPECT_FALSE(fs::exists(packageFile("commands")));
     char szTarget[PATH_BUFFER_SIZE];
     EXPECT_TRUE(CRemoteControlReceiver::ConfineReceivedFileName("levels/sub\\a.scene", szTarget));
     EXPECT_STREQ(szTarget, "levels\\sub\\a.scene");
+}
+
+// The setting names the types taken, in any of its item forms; the files the
+// system runs by itself stay refused whatever it names.
+TEST_F(Receiver, TakesTheFileTypesItsSettingNames)
+{
+    char szTarget[PATH_BUFFER_SIZE];
+    for (oeConstStr szName : {"levels\\a.scene", "a.template", "b.XML", "c.csv", "textures\\d.png"})
+        EXPECT_TRUE(CRemoteControlReceiver::ConfineReceivedFileName(szName, szTarget)) << szName;
+    SetSystemConfigVal(CRemoteControlReceiver::ALLOWED_FILE_TYPES_SETTING, "*.TXT, .png;cmd commands\tlua");
+    const std::pair<oeConstStr, bool> cases[] = {{"a.txt", true},          {"b.Png", true},       {"c.cmd", true},
+                                                 {"levels\\a.scene", false}, {"d.commands", false}, {"e.lua", false},
+                                                 {"f.tx", false},          {"g.txtx", false},     {"h", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CRemoteControlReceiver::ConfineReceivedFileName(c.first, szTarget), c.second) << c.first;
+    exchange({FileHeader("notes\\a.txt", 2), Fragment("notes\\a.txt", "hi", true)}, 2);
+    EXPECT_EQ(ReadDiskFile(packageFile("notes/a.txt")), "hi");
+    SetSystemConfigVal(CRemoteControlReceiver::ALLOWED_FILE_TYPES_SETTING, "");
+    EXPECT_FALSE(CRemoteControlReceiver::ConfineReceivedFileName("a.txt", szTarget));
 }
 
 // Whatever goes wrong, nothing is put in place and the temporary file goes.
@@ -593,16 +623,16 @@ TEST_F(Receiver, InstallsOnlyAFileThatArrivedWhole)
         std::vector<RC_MESSAGE> messages;
         const char* szLogged;
     } cases[] = {
-        {"no header", {Fragment("levels\\f.txt", "abc", true)}, "File fragment without its header refused: levels\\f.txt"},
+        {"no header", {Fragment("levels\\f.csv", "abc", true)}, "File fragment without its header refused: levels\\f.csv"},
         {"another name",
-         {FileHeader("levels\\f.txt", 3), Fragment("levels\\g.txt", "abc", true)},
-         "File fragment without its header refused: levels\\g.txt"},
-        {"short", {FileHeader("levels\\f.txt", 4), Fragment("levels\\f.txt", "abc", true)},
-         "File fragment does not fit its file, transfer dropped: levels\\f.txt"},
-        {"long", {FileHeader("levels\\f.txt", 2), Fragment("levels\\f.txt", "abc", true)},
-         "File fragment does not fit its file, transfer dropped: levels\\f.txt"},
+         {FileHeader("levels\\f.csv", 3), Fragment("levels\\g.csv", "abc", true)},
+         "File fragment without its header refused: levels\\g.csv"},
+        {"short", {FileHeader("levels\\f.csv", 4), Fragment("levels\\f.csv", "abc", true)},
+         "File fragment does not fit its file, transfer dropped: levels\\f.csv"},
+        {"long", {FileHeader("levels\\f.csv", 2), Fragment("levels\\f.csv", "abc", true)},
+         "File fragment does not fit its file, transfer dropped: levels\\f.csv"},
     };
-    RC_MESSAGE tooLong = Fragment("levels\\f.txt", "abc", true);
+    RC_MESSAGE tooLong = Fragment("levels\\f.csv", "abc", true);
     tooLong.fileFragment.dataLength = 994;
     for (auto& failure : cases)
     {
@@ -611,38 +641,38 @@ TEST_F(Receiver, InstallsOnlyAFileThatArrivedWhole)
         const std::vector<RC_MESSAGE> receipts = exchange(failure.messages, failure.messages.size(), OE_F_FAIL);
         EXPECT_EQ(receipts.size(), failure.messages.size());
         EXPECT_EQ(log.on("_warning"), std::vector<std::string>{failure.szLogged});
-        EXPECT_FALSE(fs::exists(packageFile("levels/f.txt")));
-        EXPECT_FALSE(fs::exists(packageFile("levels/g.txt")));
+        EXPECT_FALSE(fs::exists(packageFile("levels/f.csv")));
+        EXPECT_FALSE(fs::exists(packageFile("levels/g.csv")));
         EXPECT_FALSE(fs::exists(packageFile("RemoteControl_Temp_File_.tmp")));
         EXPECT_FALSE(m_pReceiver->getConnection()->isBlocking());
     }
     // A length past the data a fragment holds, mid-file: the rest is dropped.
     CLogCapture log;
     tooLong.fileFragment.lastFragment = 0;
-    const RC_MESSAGE rest = Fragment("levels\\f.txt", "abc", true);
-    EXPECT_EQ(exchange({FileHeader("levels\\f.txt", 5000), tooLong}, 2, OE_F_FAIL).size(), 2u);
+    const RC_MESSAGE rest = Fragment("levels\\f.csv", "abc", true);
+    EXPECT_EQ(exchange({FileHeader("levels\\f.csv", 5000), tooLong}, 2, OE_F_FAIL).size(), 2u);
     EXPECT_EQ(ReceiptIDs(exchange({rest}, 1)).size(), 1u);
     EXPECT_EQ(log.on("_warning").size(), 1u);
-    EXPECT_FALSE(fs::exists(packageFile("levels/f.txt")));
+    EXPECT_FALSE(fs::exists(packageFile("levels/f.csv")));
 
     // The temporary file cannot be made where a folder has its name.
     fs::create_directories(packageFile("RemoteControl_Temp_File_.tmp"));
     CLogCapture debug;
-    EXPECT_EQ(exchange({FileHeader("levels\\f.txt", 3), Fragment("levels\\f.txt", "abc", true)}, 1, OE_F_FAIL).size(), 1u);
+    EXPECT_EQ(exchange({FileHeader("levels\\f.csv", 3), Fragment("levels\\f.csv", "abc", true)}, 1, OE_F_FAIL).size(), 1u);
     EXPECT_TRUE(debug.has("_debug", "Unable to create temporary transfer file"));
     exchange({}, 1);
-    EXPECT_FALSE(fs::exists(packageFile("levels/f.txt")));
+    EXPECT_FALSE(fs::exists(packageFile("levels/f.csv")));
 }
 
 // A transfer whose studio stops sending: the receiver says it leaves and
 // joins again.
 TEST_F(Receiver, AStalledTransferRejoins)
 {
-    const RC_MESSAGE header = FileHeader("levels\\big.txt", 3000);
+    const RC_MESSAGE header = FileHeader("levels\\big.csv", 3000);
     CLogCapture log;
     const auto start = std::chrono::steady_clock::now();
     const std::vector<RC_MESSAGE> sent =
-        exchange({header, Fragment("levels\\big.txt", std::string(993, 'b'), false)}, 3, OE_F_FAIL);
+        exchange({header, Fragment("levels\\big.csv", std::string(993, 'b'), false)}, 3, OE_F_FAIL);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)) << "it waited";
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2].header.type, RC_MESSAGE_RECEIVER_LEAVING);

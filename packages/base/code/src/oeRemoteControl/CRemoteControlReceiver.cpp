@@ -329,8 +329,10 @@ bool CRemoteControlReceiver::ConfineReceivedFileName(oeConstStr szName, char (&s
     // Windows drops a trailing dot or blank, which would hide the extension.
     if (!length || std::strstr(szTarget, "..") || szTarget[length - 1] == '.' || szTarget[length - 1] == ' ')
         return false;
-    const oeConstStr szExtension = GetExtension(GetPathFileName(szTarget));
-    if (StrICmp(szExtension, "commands") == 0 || StrICmp(szExtension, "lua") == 0)
+    const oeConstStr szFileName = GetPathFileName(szTarget);
+    const oeConstStr szExtension = GetExtension(szFileName);
+    if (!*szFileName || !IsAllowedFileType(szExtension) || StrICmp(szExtension, "commands") == 0 ||
+        StrICmp(szExtension, "lua") == 0)
         return false;
     // What the file layer makes of it: a file inside the package folder, and
     // not the one a transfer is received into.
@@ -341,6 +343,23 @@ bool CRemoteControlReceiver::ConfineReceivedFileName(oeConstStr szName, char (&s
     return ResolveFilePath(szTarget, szResolved) && ResolveFilePath(TEMP_FILE_NAME, szTemporary) &&
            std::strlen(szResolved) > packageLength && StrNICmp(szResolved, szPackage, packageLength) == 0 &&
            StrICmp(szResolved, szTemporary) != 0;
+}
+
+bool CRemoteControlReceiver::IsAllowedFileType(oeConstStr szExtension)
+{
+    const size_t length = szExtension ? std::strlen(szExtension) : 0;
+    if (!length)
+        return false;
+    const oeConstStr szTypes = GetSystemConfigString(ALLOWED_FILE_TYPES_SETTING, DEFAULT_ALLOWED_FILE_TYPES);
+    // The walk stops at the item that names the extension.
+    return !ForEachSettingItem(szTypes, [szExtension, length](oeConstStr pItem, size_t itemLength) {
+        while (itemLength && (*pItem == '*' || *pItem == '.'))
+        {
+            ++pItem;
+            --itemLength;
+        }
+        return itemLength != length || StrNICmp(pItem, szExtension, length) != 0;
+    });
 }
 
 oeResult CRemoteControlReceiver::receiveFileHeader()
@@ -425,10 +444,35 @@ oeResult CRemoteControlReceiver::receiveFileFragment()
     return bLast ? installFile() : 0;
 }
 
+void CRemoteControlReceiver::makeFoldersOf(char* szPath)
+{
+    // The package folder is there; the folders inside it, from the top down.
+    const size_t packageLength = std::strlen(GetPackageDirForPaths());
+    for (char* p = szPath + packageLength; *p; ++p)
+    {
+        if (!IsSeparator(*p))
+            continue;
+        const char separator = *p;
+        *p = 0;
+        if (!m_pFileManager->isDirectory(szPath))
+            m_pFileManager->createDirectory(szPath);
+        *p = separator;
+    }
+}
+
 oeResult CRemoteControlReceiver::installFile()
 {
     endTransfer();
-    if (OE_FAILED(m_pFileManager->moveFile(TEMP_FILE_NAME, m_Transfer.szTarget, 1)))
+    // A first install replaces nothing, and its folder may be new. The
+    // resolved name asks the disk, not the open archives.
+    char szPath[PATH_BUFFER_SIZE];
+    oeUInt bReplace = 1;
+    if (ResolveFilePath(m_Transfer.szTarget, szPath))
+    {
+        makeFoldersOf(szPath);
+        bReplace = m_pFileManager->fileExists(szPath) ? 1 : 0;
+    }
+    if (OE_FAILED(m_pFileManager->moveFile(TEMP_FILE_NAME, m_Transfer.szTarget, bReplace)))
     {
         // The file manager has put the old file back and logged why.
         m_pFileManager->deleteFile(TEMP_FILE_NAME);

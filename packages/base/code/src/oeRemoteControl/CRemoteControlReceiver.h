@@ -29,6 +29,11 @@ public:
     static constexpr oeConstStr TEMP_FILE_NAME = "./_RemoteControl_Temp_File_.tmp";
     // Command texts are cut to this many characters.
     static constexpr oeUInt MAX_COMMAND_LENGTH = 1022;
+    // The extensions of the files taken from the studio: the content it
+    // sends. Command files, scripts and libraries run whatever their
+    // extension, so none of their kinds is named.
+    static constexpr oeConstStr ALLOWED_FILE_TYPES_SETTING = "RemoteControl.AllowedFileTypes";
+    static constexpr oeConstStr DEFAULT_ALLOWED_FILE_TYPES = "scene;template;xml;csv;png;tga;dds;bmp;jpg;wav;ogg";
 
     explicit CRemoteControlReceiver(FACTORY& factory);
     CRemoteControlReceiver(const CRemoteControlReceiver&) = delete;
@@ -51,10 +56,14 @@ public:
 
     // The name a received file is put under: a relative name, or a name
     // under the package folder made relative to it. False for any other
-    // absolute name, a name holding "..", a name ending in '.' or ' ', the
-    // temporary file's own name and the files the system runs by itself
-    // ("*.commands", "*.lua").
+    // absolute name, a name holding "..", a name ending in '.', ' ' or a
+    // separator, the temporary file's own name, an extension that is not
+    // on ALLOWED_FILE_TYPES_SETTING and the files the system runs by itself
+    // ("*.commands", "*.lua") whatever the setting says.
     static bool ConfineReceivedFileName(oeConstStr szName, char (&szTarget)[PATH_BUFFER_SIZE]);
+    // Whether the extension is an item of ALLOWED_FILE_TYPES_SETTING
+    // (ignoring case; an item may be written "xml", ".xml" or "*.xml").
+    static bool IsAllowedFileType(oeConstStr szExtension);
     // What the command language takes as a name: a letter, '_' or '\', then
     // letters, digits and '_'.
     static bool IsCommandName(oeConstStr szName);
@@ -89,6 +98,8 @@ private:
     oeResult receiveFileHeader();
     oeResult receiveFileFragment();
     oeResult installFile();
+    // The folders of the resolved name that are missing, made.
+    void makeFoldersOf(char* szPath);
     // Drops the temporary file, goes back to non-blocking reads; the rest of
     // the file's fragments are dropped when bDiscardRest.
     void failTransfer(bool bDiscardRest);

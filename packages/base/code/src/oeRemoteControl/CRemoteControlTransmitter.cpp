@@ -41,8 +41,6 @@ uint32_t HostOrder(const RC_SOCKET_ADDRESS& address)
            uint32_t(address.address[2]) << 8 | uint32_t(address.address[3]);
 }
 
-bool IsPeerSeparator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t'; }
-
 // Closes the file once, on every path out of a transfer.
 class CFileCloser
 {
@@ -112,25 +110,17 @@ oeResult CRemoteControlTransmitter::readSettings()
     m_ReceiptTimeout = GetRCWaitMilliseconds();
 
     const oeConstStr szPeers = GetSystemConfigString("RemoteControl.AllowedPeers", DEFAULT_ALLOWED_PEERS);
-    for (oeConstStr p = szPeers ? szPeers : ""; *p;)
-    {
-        while (*p && IsPeerSeparator(*p))
-            ++p;
-        oeConstStr const pStart = p;
-        while (*p && !IsPeerSeparator(*p))
-            ++p;
-        if (p == pStart)
-            continue;
+    const bool bRead = ForEachSettingItem(szPeers, [this](oeConstStr pPeer, size_t length) {
         char szPeer[64];
-        const size_t length = static_cast<size_t>(p - pStart) < sizeof szPeer - 1 ? static_cast<size_t>(p - pStart)
-                                                                                  : sizeof szPeer - 1;
-        std::memcpy(szPeer, pStart, length);
+        if (length > sizeof szPeer - 1)
+            length = sizeof szPeer - 1;
+        std::memcpy(szPeer, pPeer, length);
         szPeer[length] = 0;
         uint32_t address = 0;
         if (!Platform::ParseAddress(szPeer, &address))
         {
             LogLine(LOG_CHANNEL_WARNING, {"Can't resolve network address: ", szPeer});
-            continue;
+            return true;
         }
         try
         {
@@ -138,10 +128,11 @@ oeResult CRemoteControlTransmitter::readSettings()
         }
         catch (const std::bad_alloc&)
         {
-            return OE_F_OUT_OF_MEMORY;
+            return false;
         }
-    }
-    return 0;
+        return true;
+    });
+    return bRead ? 0 : OE_F_OUT_OF_MEMORY;
 }
 
 CRemoteControlTransmitter::~CRemoteControlTransmitter()
