@@ -5,8 +5,8 @@
 // (a gadget with properties and commands of every kind, a scene updater, a
 // network property set), and "Lua" is an instance. The state is kept from
 // turning on the process that runs it: no os, io, package or debug library,
-// no precompiled chunk loaded from inside, and memory and instructions
-// within a budget.
+// no precompiled chunk loaded from inside, and memory, instructions and
+// runs (nested ones too) within a budget.
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeLua.h"
@@ -26,6 +26,24 @@
 
 namespace
 {
+constexpr int64_t MEMORY_BUDGET = 16 << 20;
+constexpr int INSTRUCTION_BUDGET = 2000000;
+constexpr int HOOK_STEP = 1000;
+// Each run of a script, nested ones too, spends this much of the
+// instructions: loading and logging cost what the hook does not count, and a
+// script that runs itself twice at each level would nest 2^32 runs.
+constexpr int RUN_COST = 20000;
+
+struct BUDGET
+{
+    lua_Alloc allocate;
+    void* pData;
+    // Blocks made before the budget was set lower it when they are freed.
+    int64_t used;
+    int instructions;
+};
+BUDGET g_Budget;
+
 // Every name opens the input.
 class CInputFile final : public OETest::CResourceManagerStub
 {
@@ -33,6 +51,9 @@ public:
     CInputFile(const uint8_t* data, size_t size) : m_pData(data), m_Size(size) {}
     oeResult openFile(oeConstStr, oeUInt, OE::IFile** ppFile) override
     {
+        if (g_Budget.instructions > INSTRUCTION_BUDGET - RUN_COST)
+            return OE_F_FAIL;
+        g_Budget.instructions += RUN_COST;
         OE::CMemoryStream_Win32* const pFile = OE::CMemoryStream_Win32::create();
         if (!pFile)
             return OE_F_OUT_OF_MEMORY;
@@ -64,20 +85,6 @@ void MakeEntities()
     pScene->createEntity("Keeper", "Thing", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
     pScene->createEntity("Link", "Other", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
 }
-
-constexpr int64_t MEMORY_BUDGET = 16 << 20;
-constexpr int INSTRUCTION_BUDGET = 2000000;
-constexpr int HOOK_STEP = 1000;
-
-struct BUDGET
-{
-    lua_Alloc allocate;
-    void* pData;
-    // Blocks made before the budget was set lower it when they are freed.
-    int64_t used;
-    int instructions;
-};
-BUDGET g_Budget;
 
 // The core's allocator, refusing growth past the budget as a full heap would.
 void* AllocateWithinBudget(void* pData, void* pBlock, size_t oldSize, size_t newSize)
