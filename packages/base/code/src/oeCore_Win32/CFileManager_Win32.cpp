@@ -52,6 +52,23 @@ bool JoinPath(char (&szOut)[PATH_BUFFER_SIZE], oeConstStr szFolder, size_t folde
     return true;
 }
 
+OPEN_ARCHIVE_FUNCTION g_pArchiveOpenerForTests = nullptr;
+
+// The archive library's opener: only a library something has loaded is used.
+OPEN_ARCHIVE_FUNCTION FindArchiveOpener()
+{
+    if (g_pArchiveOpenerForTests)
+        return g_pArchiveOpenerForTests;
+    void* const hLibrary = Platform::FindLoadedLibrary("oeZLib.dll");
+    if (!hLibrary)
+        return nullptr;
+    return reinterpret_cast<OPEN_ARCHIVE_FUNCTION>(Platform::FindLibrarySymbol(hLibrary, "OpenArchive"));
+}
+}
+
+void SetArchiveOpenerForTests(OPEN_ARCHIVE_FUNCTION pOpenArchive)
+{
+    g_pArchiveOpenerForTests = pOpenArchive;
 }
 
 const COMPONENT_FACTORY_INFO CFileManager_Win32::FACTORY_INFO = {"FileManager_Win32", "File Manager (Win32)", __FILE__,
@@ -701,11 +718,7 @@ IArchive* CFileManager_Win32::openArchive(oeConstStr szName, oeUInt bLoadIntoMem
     // Refused rather than cut into the name of another file.
     if (file.length() > MAX_PATH_LENGTH || !fileExists(file.c_str()))
         return nullptr;
-    void* const hLibrary = Platform::FindLoadedLibrary("oeZLib.dll");
-    if (!hLibrary)
-        return nullptr;
-    const OPEN_ARCHIVE_FUNCTION pOpenArchive =
-        reinterpret_cast<OPEN_ARCHIVE_FUNCTION>(Platform::FindLibrarySymbol(hLibrary, "OpenArchive"));
+    const OPEN_ARCHIVE_FUNCTION pOpenArchive = FindArchiveOpener();
     if (!pOpenArchive)
         return nullptr;
     IArchive* pArchive = nullptr;

@@ -16,6 +16,11 @@ namespace OE
 class CFile_Win32;
 class CMemoryFile_Win32;
 
+// The "OpenArchive" that openArchive calls in place of the loaded
+// "oeZLib.dll"'s, for harnesses that read archives in process; null gives the
+// library's back.
+void SetArchiveOpenerForTests(OPEN_ARCHIVE_FUNCTION pOpenArchive);
+
 class CFileManager_Win32 final : public IFileManager
 {
 public:
