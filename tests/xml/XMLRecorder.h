@@ -38,6 +38,8 @@ public:
     oeResult read(char* szDestination, oeUInt maxCount, oeUInt* pCount) override
     {
         ++m_Reads;
+        if (m_OnRead)
+            m_OnRead(m_Reads);
         if (m_FailAt && m_Pos >= m_FailAt)
             return OE_F_FAIL;
         const size_t count = std::min<size_t>({maxCount, m_Chunk, m_Text.size() - m_Pos});
@@ -56,6 +58,8 @@ public:
     size_t m_ToldSize = 0;
     bool m_bClosed = false;
     int m_Reads = 0;
+    // Runs at the start of each read, given its number from 1.
+    std::function<void(int)> m_OnRead;
 
 private:
     std::string m_Text;

@@ -6,6 +6,7 @@
 #include "AssertCapture.h"
 #include "CoreRegistries.h"
 #include "LogCapture.h"
+#include "ResourceManagerStub.h"
 #include "SystemRoot.h"
 #include "VirtualSlot.h"
 #include "XMLRecorder.h"
@@ -840,5 +841,74 @@ TEST(XMLDocument, ComesFromItsFactory)
     EXPECT_EQ(pDocument->getRoot()->appendChild(pDocument->createNode(OE::XML_NODE_ELEMENT)), 0);
     pDocument->release();
     EXPECT_EQ(pFactory->getLiveCount(), 0u);
+    OETest::StopCoreRegistries();
+}
+
+// A stream may call the document back from its reads: a parse or load there
+// is refused with its own text and the running read ends as it would have; a
+// release waits until the running read returns, whose text is then "".
+TEST(XMLDocument, AReadSurvivesAStreamThatCallsTheDocumentBack)
+{
+    const std::string text = "<r a='1'><b/>t<!--c--><d><e/></d></r>";
+    const std::string plain = Read(text).text;
+    ASSERT_EQ(OETest::StartCoreRegistries(), 0);
+    OETest::COneTextResourceManager manager;
+    ASSERT_EQ(AddComponentInstance("ResourceManager", &manager), 0);
+    OE::CXMLDocument::FACTORY* const pFactory = OE::CXMLDocument::getFactory();
+    enum ACTION
+    {
+        PARSE,
+        LOAD,
+        RELEASE
+    };
+    for (bool bFile : {false, true})
+    {
+        for (ACTION action : {PARSE, LOAD, RELEASE})
+        {
+            void* pInterface = nullptr;
+            ASSERT_EQ(CreateComponent("XMLDocument", OE_IID_XML_DOCUMENT, &pInterface), 0);
+            OE::IXMLDocument* const pDocument = static_cast<OE::IXMLDocument*>(pInterface);
+            OETest::CStringTextStream outer(text, 5);
+            OETest::CStringTextStream inner("<other/>");
+            manager.m_pStream = &outer;
+            oeResult nested = 0;
+            std::string nestedError = "(none)";
+            oeUInt liveInRead = 0;
+            outer.m_OnRead = [&](int read) {
+                if (read != 2)
+                    return;
+                oeConstStr szError = nullptr;
+                if (action == RELEASE)
+                {
+                    pDocument->release();
+                    liveInRead = pFactory->getLiveCount();
+                    return;
+                }
+                nested = action == LOAD ? pDocument->load("inner", false, false, &szError)
+                                        : pDocument->parse(&inner, false, false, &szError);
+                nestedError = szError ? szError : "(null)";
+            };
+            oeConstStr szError = nullptr;
+            const oeResult result = bFile ? pDocument->load("outer", false, false, &szError)
+                                          : pDocument->parse(&outer, false, false, &szError);
+            EXPECT_EQ(result, 0) << bFile << action;
+            EXPECT_STREQ(szError, "") << bFile << action;
+            EXPECT_EQ(outer.m_bClosed, bFile) << action;
+            if (action == RELEASE)
+            {
+                EXPECT_EQ(liveInRead, 1u) << bFile;
+                EXPECT_EQ(pFactory->getLiveCount(), 0u) << bFile;
+                continue;
+            }
+            EXPECT_EQ(nested, OE_F_FAIL) << bFile << action;
+            EXPECT_EQ(nestedError, "A parse is already running on this parser.") << bFile << action;
+            EXPECT_EQ(pDocument->write(false), plain) << bFile << action;
+            // Refused without a trace: the document reads as before.
+            outer.m_OnRead = nullptr;
+            EXPECT_EQ(Read(*static_cast<OE::CXMLDocument*>(pDocument), "<other/>").text, "<other/>");
+            pDocument->release();
+        }
+    }
+    RemoveComponentInstance("ResourceManager");
     OETest::StopCoreRegistries();
 }

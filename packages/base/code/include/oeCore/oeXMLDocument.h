@@ -135,6 +135,9 @@ public:
     // line: N. ..."); the nodes read before an error stay. The text (never
     // null, "" without an error) is the document's until its next read;
     // pszError may be null.
+    // From the stream's reads, a parse or load of the same document answers
+    // OE_F_FAIL with a text of its own and a release waits until the running
+    // read returns (whose text is then "").
     virtual oeResult parse(ITextStream* pStream, bool bTrim, bool bDropComments, oeConstStr* pszError) = 0;
     // Opens the file through the "ResourceManager" (open archives first),
     // parses it and closes it.

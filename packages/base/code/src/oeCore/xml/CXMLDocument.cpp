@@ -77,6 +77,8 @@ oeResult CXMLDocument::getInterface(oeUInt id, void** ppInterface)
 
 void CXMLDocument::release()
 {
+    if (releaseLater())
+        return;
     if (m_pFactory)
         m_pFactory->releaseObject(this);
     else

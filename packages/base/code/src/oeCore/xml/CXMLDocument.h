@@ -51,7 +51,8 @@ public:
     static void deleteFactory(void* pFactory);
 
 private:
-    // The reader.
+    // The reader: parse and load once entered.
+    oeResult parseStream(ITextStream* pSource, bool bTrim, bool bDropComments, oeConstStr* pszError);
     void readDocument();
     void readStartTag(CXMLNodeElement& element, char first, bool* pbEmpty);
     void readAttributes(CXMLNodeElement& element, char c, bool* pbEmpty);

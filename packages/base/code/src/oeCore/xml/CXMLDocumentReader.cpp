@@ -35,6 +35,18 @@ using PENDING = std::unique_ptr<T, DESTROY_NODE>;
 
 oeResult CXMLDocument::parse(ITextStream* pSource, bool bTrim, bool bDropComments, oeConstStr* pszError)
 {
+    return enter(*this, pszError, [&] { return parseStream(pSource, bTrim, bDropComments, pszError); });
+}
+
+oeResult CXMLDocument::load(oeConstStr szFileName, bool bTrim, bool bDropComments, oeConstStr* pszError)
+{
+    return enterFile(*this, szFileName, "Error opening XML file.", pszError, [&](ITextStream* pStream) {
+        return parseStream(pStream, bTrim, bDropComments, nullptr);
+    });
+}
+
+oeResult CXMLDocument::parseStream(ITextStream* pSource, bool bTrim, bool bDropComments, oeConstStr* pszError)
+{
     m_pError->resize(0);
     oeResult result = OE_F_FAIL;
     if (OE_VERIFY_TEXT(pSource, "pSource"))
@@ -75,13 +87,6 @@ oeResult CXMLDocument::parse(ITextStream* pSource, bool bTrim, bool bDropComment
     if (pszError)
         *pszError = m_pError->c_str();
     return result;
-}
-
-oeResult CXMLDocument::load(oeConstStr szFileName, bool bTrim, bool bDropComments, oeConstStr* pszError)
-{
-    return parseResourceFile(szFileName, "Error opening XML file.", pszError, [&](ITextStream* pStream) {
-        return parse(pStream, bTrim, bDropComments, nullptr);
-    });
 }
 
 void CXMLDocument::readStream(ITextStream* pStream)
