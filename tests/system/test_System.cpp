@@ -5,13 +5,16 @@
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeDirectories.h"
+#include "oeCore/oeEntityStates.h"
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeEvents.h"
 #include "oeCore/oeFileManager.h"
 #include "oeCore/oeLog.h"
 #include "oeCore/oeModule.h"
 #include "oeCore/oeResult.h"
+#include "oeCore/oeScene.h"
 #include "oeCore/oeStringHandles.h"
+#include "oeCore/oeStudio.h"
 #include "oeCore/foundation/MemoryManager.h"
 #include "oeCore/foundation/Profiles.h"
 #include "oeCore/foundation/StringBufferPool.h"
@@ -658,4 +661,81 @@ TEST_F(System, TheBootstrapLeavesAHostsMemoryManager)
     FreeMemory(pHostMemory);
     EXPECT_EQ(DestroySystem(), 0);
     EXPECT_NE(LogFileText().find("[_debug] Memory counter (should be zero): 0"), std::string::npos);
+}
+
+// The shut-down asked for by a handler while a scene's or a studio scene's
+// call runs is refused, with one error naming the innermost call; the system
+// stays whole and goes down as usual afterwards.
+TEST_F(System, RefusesToBeDestroyedFromInsideASceneCall)
+{
+    class CDestroyingHandler final : public OE::IEventHandler
+    {
+    public:
+        virtual ~CDestroyingHandler() = default;
+        oeResult handleEvent(oeUInt eventTypeId, const void*, const OE::IEvent*) override
+        {
+            if (eventTypeId == trigger && !bDone)
+            {
+                bDone = true;
+                result = DestroySystem();
+            }
+            return 0;
+        }
+        oeUInt trigger = 0;
+        bool bDone = false;
+        oeResult result = 0;
+    };
+    struct CASE
+    {
+        oeUInt event;
+        const char* szCall;
+        std::function<void()> run;
+    };
+    ASSERT_EQ(CreateSystem(false), 0);
+    OE::IScene* const pScene = GetActiveScene();
+    ASSERT_NE(pScene, nullptr);
+    OE::IStudioScene* pStudio = nullptr;
+    // Without a "Studio" instance it is refused as a failure, yet handed out.
+    CreateStudioScene("Studio", &pStudio);
+    ASSERT_NE(pStudio, nullptr);
+    const CASE cases[] = {
+        {OE::EVENT_TYPE_ENTITY_LAYER_CREATED, "OE::CScene::createLayer",
+         [pScene] { pScene->createLayer("Props", 0, nullptr); }},
+        // A layer made while a state loads: the innermost call is named.
+        {OE::EVENT_TYPE_ENTITY_LAYER_CREATED, "OE::CScene::createLayer",
+         [pScene] {
+             OE::ISceneState* const pState = CreateSceneState();
+             pState->createLayer("Loaded", 0);
+             pScene->load(pState, 0, nullptr);
+             pState->release();
+         }},
+        {OE::EVENT_TYPE_SCENE_LOADING, "OE::CScene::load",
+         [pScene] {
+             OE::ISceneState* const pState = CreateSceneState();
+             pScene->load(pState, 0, nullptr);
+             pState->release();
+         }},
+        {OE::EVENT_TYPE_SCENE_STUDIO_EDIT_ACTIVATION, "OE::CStudioScene::setStudioEditActive",
+         [pStudio] { pStudio->setStudioEditActive(!pStudio->isStudioEditActive()); }},
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.szCall);
+        CDestroyingHandler handler;
+        handler.trigger = c.event;
+        ASSERT_EQ(RegisterForEvent(c.event, &handler, 0), 0);
+        OETest::CLogCapture capture;
+        c.run();
+        EXPECT_TRUE(handler.bDone);
+        EXPECT_EQ(handler.result, OE_F_FAIL);
+        EXPECT_EQ(capture.on("_error"),
+                  std::vector<std::string>{std::string("DestroySystem refused: it was called inside ") + c.szCall});
+        EXPECT_EQ(UnregisterForAllEvents(&handler), 0);
+        EXPECT_NE(GetModule("oeCore"), nullptr);
+        EXPECT_EQ(GetActiveScene(), pScene);
+    }
+    EXPECT_EQ(pScene->update(), 0);
+    EXPECT_EQ(PreDestroySystem(), 0);
+    EXPECT_EQ(DestroySystem(), 0);
+    EXPECT_EQ(GetModule("oeCore"), nullptr);
 }

@@ -24,7 +24,9 @@ OE_C_API oeResult UpdateSystem();
 // Marks the system as being destroyed, destroys the scenes and raises the
 // DestroySystem event; that event's result.
 OE_C_API oeResult PreDestroySystem();
-// Takes down whatever exists, in order. Always 0.
+// Takes down whatever exists, in order; 0. Called from inside a scene's or a
+// studio scene's call (from a handler, a component or an updater) it does
+// nothing, logs an "_error" line naming that call and answers OE_F_FAIL.
 OE_C_API oeResult DestroySystem();
 
 constexpr oeResult OE_S_EXIT_SYSTEM = 70;

@@ -126,33 +126,19 @@ CScene::CScene(oeConstStr szName) : m_LoadID(g_SceneLoadCounter)
     m_bClearMemory = StringToBool(GetSystemConfigVal("Core.ClearMemoryOnSceneChange"));
 }
 
-namespace
-{
-// The scene calls that run, innermost first; they belong to the frame's thread.
-CScene::CRunningCall* g_pInnermostCall = nullptr;
-}
-
-CScene::CRunningCall::CRunningCall(CScene& scene, oeConstStr szName)
-    : m_Scene(scene), m_szName(szName), m_pOuter(g_pInnermostCall)
+CScene::CRunningCall::CRunningCall(CScene& scene, oeConstStr szName) : m_Scene(scene), m_Mark(szName)
 {
     ++m_Scene.m_RunningCalls;
-    g_pInnermostCall = this;
 }
 
 CScene::CRunningCall::~CRunningCall()
 {
-    g_pInnermostCall = m_pOuter;
     if (--m_Scene.m_RunningCalls == 0 && m_Scene.m_bDeleteWhenDone)
     {
         // A handler of the deletion's own events may call the scene again.
         m_Scene.m_bDeleteWhenDone = false;
         DeleteDeferredScene(&m_Scene);
     }
-}
-
-oeConstStr CScene::getRunningCallName()
-{
-    return g_pInnermostCall ? g_pInnermostCall->m_szName : nullptr;
 }
 
 CScene::~CScene()

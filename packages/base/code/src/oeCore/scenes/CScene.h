@@ -17,6 +17,7 @@
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/scenes/CReferenceScene.h"
+#include "oeCore/scenes/CSceneCallMark.h"
 #include "oeCore/scenes/CSceneLayer.h"
 #include "oePlatform/CCriticalSection.h"
 
@@ -289,14 +290,10 @@ public:
         CRunningCall& operator=(const CRunningCall&) = delete;
 
     private:
-        friend class CScene;
         CScene& m_Scene;
-        oeConstStr m_szName;
-        CRunningCall* m_pOuter;
+        CSceneCallMark m_Mark;
     };
     bool isRunning() const { return m_RunningCalls > 0; }
-    // The innermost call of any scene that runs, or null.
-    static oeConstStr getRunningCallName();
     // The scene list's: the outermost running call hands the scene back to
     // the list to be deleted (DeleteDeferredScene).
     void deleteWhenDone() { m_bDeleteWhenDone = true; }

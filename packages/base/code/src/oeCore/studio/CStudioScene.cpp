@@ -89,7 +89,7 @@ oeResult CStudioScene::getUndoInterface(oeUInt id, void** ppInterface)
 template <class COMMAND, class INIT> oeResult CStudioScene::runEdit(oeConstStr szLabel, INIT&& init)
 {
     CTraceScope trace(szLabel);
-    CRunningCall running(*this);
+    CRunningCall running(*this, szLabel);
     COMMAND* const pCommand = new (std::nothrow) COMMAND(*this);
     if (!pCommand)
         return OE_F_OUT_OF_MEMORY;
@@ -168,7 +168,7 @@ oeResult CStudioScene::createEntity(const IEntityState* pState, bool bWarmUp, IE
 oeResult CStudioScene::createEntity(oeConstStr szName, oeConstStr szTemplate, int16_t priority, uint8_t flags,
                                     bool bWarmUp, uintptr_t reserved, bool, IEntity** ppEntity)
 {
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::createEntity");
     IEntityState* const pState = CreateEntityState();
     if (!pState)
         return OE_F_OUT_OF_MEMORY;
@@ -207,7 +207,7 @@ oeResult CStudioScene::addEntityComponent(oeConstStr szEntity, const IEntityComp
 oeResult CStudioScene::addEntityComponent(oeConstStr szEntity, oeConstStr szName, oeConstStr szType,
                                           int8_t priority, uint8_t flags, IEntityComponent** ppComponent)
 {
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::addEntityComponent");
     IEntityComponentState* const pState = CreateEntityComponentState();
     if (!pState)
         return OE_F_OUT_OF_MEMORY;
@@ -238,7 +238,7 @@ oeResult CStudioScene::setEntityProperty(oeConstStr szEntity, oeConstStr szCompo
 {
     if (!pValue || !pValue->pType)
         return OE_F_INVALID_ARG;
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::setEntityProperty");
     // toString lends its text to the value it is given: a copy of ours.
     CHeldValue copy;
     oeResult result = pValue->pType->copy(&pValue->data, &copy.value);
@@ -309,7 +309,7 @@ oeResult CStudioScene::destroyEntityTag(oeConstStr szTag)
 oeResult CStudioScene::load(ISceneState* pState, oeUInt flags, oeConstStr)
 {
     CTraceScope trace("OE::CStudioScene::load");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::load");
     const oeResult result = m_pScene->load(pState, flags, nullptr);
     if (OE_SUCCEEDED(result))
         m_bModified = false;
@@ -319,7 +319,7 @@ oeResult CStudioScene::load(ISceneState* pState, oeUInt flags, oeConstStr)
 oeResult CStudioScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
 {
     CTraceScope trace("OE::CStudioScene::load");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::load");
     const oeResult result = m_pScene->load(szFileName, flags, szTag);
     if (OE_FAILED(result))
         return result;
@@ -340,7 +340,7 @@ oeResult CStudioScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTa
 oeResult CStudioScene::save(oeConstStr szFileName, uint8_t flags)
 {
     CTraceScope trace("OE::CStudioScene::save");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::save");
     const oeResult result = m_pScene->save(szFileName, flags);
     if (OE_SUCCEEDED(result))
     {
@@ -408,7 +408,7 @@ oeResult CStudioScene::setStudioEditActive(bool bActive)
     if (bActive == m_bStudioEditActive)
         return 0;
     CTraceScope trace("OE::CStudioScene::setStudioEditActive");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::setStudioEditActive");
     // Kept first: a handler reads the new state.
     m_bStudioEditActive = bActive;
     CEvent_SceneStudioEditActivation event(m_pScene, bActive);
@@ -423,7 +423,7 @@ oeResult CStudioScene::doCommand(IUndoCommand* pCommand)
     CTraceScope trace("OE::CStudioScene::doCommand");
     if (!pCommand)
         return m_Undo.doCommand(pCommand);
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::doCommand");
     // Copied now: the manager may drop the command before it answers.
     char szDescription[UNDO_DESCRIPTION_SIZE];
     const oeConstStr szGiven = pCommand->getDescription();
@@ -453,7 +453,7 @@ oeUInt CStudioScene::beginUndoGroup(oeConstStr szDescription)
 oeResult CStudioScene::cancelUndoGroup()
 {
     CTraceScope trace("OE::CStudioScene::cancelUndoGroup");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::cancelUndoGroup");
     const oeResult result = m_Undo.cancelUndoGroup();
     updateModifiedFromHistory();
     return result;
@@ -468,7 +468,7 @@ oeUInt CStudioScene::endUndoGroup()
 oeResult CStudioScene::undo()
 {
     CTraceScope trace("OE::CStudioScene::undo");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::undo");
     const oeResult result = m_Undo.undo();
     notifyStudio(m_Undo.getUndoDesc(0));
     updateModifiedFromHistory();
@@ -478,7 +478,7 @@ oeResult CStudioScene::undo()
 oeResult CStudioScene::redo()
 {
     CTraceScope trace("OE::CStudioScene::redo");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::redo");
     notifyStudio(m_Undo.getRedoDesc(0));
     bool bRedone = false;
     const oeResult result = m_Undo.redo(&bRedone);
@@ -490,7 +490,7 @@ oeResult CStudioScene::redo()
 void CStudioScene::clearHistory()
 {
     CTraceScope trace("OE::CStudioScene::clearHistory");
-    CRunningCall running(*this);
+    CRunningCall running(*this, "OE::CStudioScene::clearHistory");
     m_Undo.clearHistory();
 }
 }

@@ -9,6 +9,7 @@
 #include "oeCore/oeScene.h"
 #include "oeCore/oeStudio.h"
 #include "oeCore/oeUndo.h"
+#include "oeCore/scenes/CSceneCallMark.h"
 #include "oeCore/studio/CUndoManager.h"
 
 #include <cstdint>
@@ -373,18 +374,23 @@ private:
         DOOM_DESTROY,
     };
 
-    // Every operation that runs commands or raises events holds one: a
-    // studio scene destroyed meanwhile goes when the outermost returns.
+    // Every operation that runs commands or raises events holds one, named as
+    // its trace label: a studio scene destroyed meanwhile goes when the
+    // outermost returns.
     class CRunningCall
     {
     public:
-        explicit CRunningCall(CStudioScene& scene) : m_Scene(scene) { ++m_Scene.m_RunningCalls; }
+        CRunningCall(CStudioScene& scene, oeConstStr szName) : m_Scene(scene), m_Mark(szName)
+        {
+            ++m_Scene.m_RunningCalls;
+        }
         ~CRunningCall();
         CRunningCall(const CRunningCall&) = delete;
         CRunningCall& operator=(const CRunningCall&) = delete;
 
     private:
         CStudioScene& m_Scene;
+        CSceneCallMark m_Mark;
     };
 
     oeResult getSceneInterface(oeUInt id, void** ppInterface) override;

@@ -13,6 +13,8 @@
 #include "oeCore/oeResult.h"
 #include "oeCore/oeTrace.h"
 #include "oeCore/events/CEventManager.h"
+#include "oeCore/foundation/LogTexts.h"
+#include "oeCore/scenes/CSceneCallMark.h"
 #include "oeCore/system/CEnvironment.h"
 #include "oeCore/system/CommandLine.h"
 #include "oeCore/system/Config.h"
@@ -366,6 +368,13 @@ oeResult PreDestroySystem()
 oeResult DestroySystem()
 {
     CTraceScope trace("OE::DestroySystem");
+    // Under a running scene call the shut-down would free the scene, the
+    // handlers and the libraries that the call returns to.
+    if (const oeConstStr szCall = CSceneCallMark::innermost())
+    {
+        LogLine(LOG_CHANNEL_ERROR, {"DestroySystem refused: it was called inside ", szCall});
+        return OE_F_FAIL;
+    }
 
     // 1, 2, 3. Bundles and scenes.
     Seam_CloseEnvironmentBundles();
