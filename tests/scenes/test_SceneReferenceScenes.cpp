@@ -253,6 +253,48 @@ TEST_F(SceneReferenceScenes, DestroyingTheReferenceEntityRemovesItsScene)
     createIn("Tree", "Yard");
 }
 
+// Its entity destroyed while it is made, by a handler of its creation or by
+// its warm-up: no reference scene is left standing for it and none is
+// handed out.
+TEST_F(SceneReferenceScenes, AReferenceEntityDestroyedWhileMadeTakesItsSceneAlong)
+{
+    for (const bool bWarmUp : {false, true})
+    {
+        SCOPED_TRACE(bWarmUp ? "warm-up" : "created");
+        const auto destroy = [this] { EXPECT_EQ(m_pScene->destroyEntity("Room", false), 0); };
+        if (bWarmUp)
+            g_OnCall = [&](OE::IEntityComponent* pOwner, const std::string& call) {
+                if (call == "warmUp" && std::string(pOwner->getEntity()->getName()) == "Room")
+                    destroy();
+            };
+        else
+        {
+            m_Handler.action = [&](oeUInt eventTypeId, const void*, const OE::IEvent*) {
+                if (eventTypeId == OE::EVENT_TYPE_ENTITY_CREATED)
+                    destroy();
+            };
+            listen(OE::EVENT_TYPE_ENTITY_CREATED);
+        }
+        OE::IEntityState* const pState = CreateEntityState();
+        ASSERT_EQ(pState->init("Room", "Thing", OE::NULL_ENTITY_PRIORITY, 0), 0);
+        OE::IReferenceScene* pReferenceScene = nullptr;
+        m_pScene->createReferenceScene("level", "levels\\room.scene", 0, pState, bWarmUp, &pReferenceScene);
+        pState->release();
+        g_OnCall = nullptr;
+        m_Handler.action = nullptr;
+        m_pScene->unregisterForEvent(&m_Handler, OE::EVENT_TYPE_ENTITY_CREATED);
+        EXPECT_EQ(pReferenceScene, nullptr);
+        EXPECT_FALSE(live("Room"));
+        EXPECT_EQ(m_pScene->getNumReferenceScenes(), 0u);
+        EXPECT_EQ(m_pScene->getReferenceScene("Room"), nullptr);
+        // A second of the name is made as the first would have been.
+        ASSERT_NE(createReference("Room"), nullptr);
+        EXPECT_EQ(m_pScene->getNumReferenceScenes(), 1u);
+        ASSERT_EQ(m_pScene->destroyEntity("Room", false), 0);
+        EXPECT_EQ(m_pScene->getNumReferenceScenes(), 0u);
+    }
+}
+
 TEST_F(SceneReferenceScenes, ARenameKeepsItsReferenceScene)
 {
     OE::IReferenceScene* const pRoom = createReference("Room");

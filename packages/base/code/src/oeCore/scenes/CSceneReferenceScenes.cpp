@@ -59,13 +59,22 @@ oeResult CScene::createReferenceScene(oeConstStr szID, oeConstStr szLocation, ui
             return result;
         }
         CEntity* const pEntity = CEntity::fromInterface(pInterface);
+        // A handler of its creation destroyed it: no reference scene is left
+        // standing for an entity that is gone.
+        if (pEntity->isDestroyed())
+        {
+            m_ReferenceScenes.deleteObject(pReferenceScene);
+            pEntity->release();
+            return 0;
+        }
         // What makes its destruction remove the reference scene.
         pEntity->setFlagsByte(static_cast<uint8_t>(pEntity->getFlagsByte() | ENTITY_FLAG_REFERENCE));
         pReferenceScene->setEntity(pEntity);
         m_ReferenceScenes.insertPointer(pReferenceScene);
         if (bWarmUp)
             result = pEntity->warmUp();
-        if (ppReferenceScene)
+        // A warm-up that destroyed it removed the reference scene as well.
+        if (ppReferenceScene && !pEntity->isDestroyed())
             *ppReferenceScene = pReferenceScene;
         pEntity->release();
         return result;
