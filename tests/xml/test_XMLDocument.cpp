@@ -546,6 +546,37 @@ TEST(XMLDocument, FindsNodesAlongPaths)
     EXPECT_EQ(Names(pItems), "item item item");
     pItems->release();
     EXPECT_EQ(pRoot->findNodes("x"), nullptr);
+
+    // Texts, CDATA sections and comments go by the names they answer.
+    OE::CXMLDocument mixed;
+    ASSERT_EQ(Read(mixed, "<r>one<!--c--><x>in</x>two<![CDATA[d]]></r>").result, 0);
+    const struct
+    {
+        const char* szPath;
+        const char* szFirst;
+        const char* szAll;
+    } leaves[] = {
+        {"r/#text", "#text=one", "#text=one #text=two"},
+        {"r/#text[1]", "#text=two", "#text=two"},
+        {"r/x/#text", "#text=in", "#text=in"},
+        {"r/#comment", "#comment=c", "#comment=c"},
+        {"r/#cdata-section", "#cdata-section=d", "#cdata-section=d"},
+        {"r/#text/x", "", ""},
+        {"r/#TEXT", "", ""},
+        {"r/#tex", "", ""},
+    };
+    for (const auto& c : leaves)
+    {
+        IXMLNode* const pFirst = mixed.findNode(c.szPath);
+        EXPECT_EQ(pFirst ? std::string(pFirst->getName()) + "=" + pFirst->getValue() : "", c.szFirst) << c.szPath;
+        OE::IXMLNodeList* const pAll = mixed.findNodes(c.szPath);
+        EXPECT_EQ(Names(pAll), c.szAll) << c.szPath;
+        if (pAll)
+            pAll->release();
+    }
+    IXMLNode* const pComment = mixed.getRoot()->findNode("#comment");
+    ASSERT_NE(pComment, nullptr);
+    EXPECT_STREQ(pComment->getValue(), "c");
 }
 
 // After an index only '/' or the end may follow: anything else is logged and

@@ -63,7 +63,12 @@ bool CXMLNode::hasName(const char* pName, oeUInt length) const
     {
     case XML_NODE_ELEMENT: return static_cast<const CXMLNodeElement*>(this)->m_Name.equals(pName, length);
     case XML_NODE_ATTRIBUTE: return static_cast<const CXMLNodeAttribute*>(this)->m_Name.equals(pName, length);
-    default: return length == 0;
+    default:
+    {
+        // Paths name texts, CDATA sections and comments as getName does.
+        const oeConstStr szName = CXMLNodeText::fixedName(m_Type);
+        return std::strlen(szName) == length && std::memcmp(szName, pName, length) == 0;
+    }
     }
 }
 
@@ -73,9 +78,9 @@ void CXMLNode::detach()
         m_pParent->takeOut(this);
 }
 
-oeConstStr CXMLNodeText::getName()
+oeConstStr CXMLNodeText::fixedName(oeUInt type)
 {
-    switch (m_Type)
+    switch (type)
     {
     case XML_NODE_CDATA: return "#cdata-section";
     case XML_NODE_TEXT: return "#text";

@@ -54,8 +54,7 @@ public:
 
     bool isElement() const { return m_Type == XML_NODE_ELEMENT; }
     bool isAttribute() const { return m_Type == XML_NODE_ATTRIBUTE; }
-    // Whether the name is exactly these characters; nodes without a name of
-    // their own have the empty one.
+    // Whether the name getName gives is exactly these characters.
     bool hasName(const char* pName, oeUInt length) const;
     // Out of its parent's list, if it has a parent.
     void detach();
@@ -128,7 +127,10 @@ public:
 
     ~CXMLNodeText() override { m_Value.free(m_pStore); }
 
-    oeConstStr getName() override;
+    // "#cdata-section", "#text" or "#comment", by the type.
+    static oeConstStr fixedName(oeUInt type);
+
+    oeConstStr getName() override { return fixedName(m_Type); }
     oeResult setName(oeConstStr) override { return OE_F_XML_OPERATION_NOT_SUPPORTED; }
     oeConstStr getValue() override { return m_Value.c_str(); }
     oeResult setValue(oeConstStr szValue) override;
