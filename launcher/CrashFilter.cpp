@@ -116,6 +116,9 @@ void CrashDialogProcedure(Platform::DIALOG* pDialog, Platform::DIALOG_EVENT even
 
 void ReportCrash(const Platform::FAULT_RECORD& fault)
 {
+    // The dump records the process as the fault left it, before the shut-down
+    // unloads the library that faulted; it is written out after it.
+    Platform::TakeCrashDump(fault);
     const bool bNativeStack = FormatNativeStack(g_szNativeStack, FATAL_TEXT_SIZE - 1, &fault);
     FormatCrashText(g_szFatalText, FATAL_TEXT_SIZE - 1, GetStackTrace(), bNativeStack ? g_szNativeStack : nullptr);
     const CRASH_PLACES places = TakeCrashPlaces();

@@ -26,6 +26,8 @@
 #                 WORK_DIR/root/env/dump must match
 #   DUMP          regular expressions the dump must hold, separated by "~"
 #   DUMP_ABSENT   regular expressions the dump must not hold, separated by "~"
+#   DUMP_WIDE     texts the dump must hold in UTF-16, as a mini-dump names its
+#                 modules, separated by "~"
 #   NO_DUMP       set when no dump may be there
 #   REPORT        regular expressions the crash-report stand-in's record of its
 #                 arguments must hold, separated by "~"; <ROOT>, <DUMP> and
@@ -181,6 +183,19 @@ if(DUMP_NAME OR EXPECT_DUMP)
         string(APPEND failures "the dump holds: ${pattern}\n")
       endif()
     endforeach()
+    string(REPLACE "~" ";" dump_wide_list "${EXPECT_DUMP_WIDE}")
+    if(dump_wide_list)
+      file(READ "${dumps}" dump_hex HEX)
+      foreach(text IN LISTS dump_wide_list)
+        # Each character of these ASCII texts a byte and then a zero byte.
+        string(HEX "${text}" text_hex)
+        string(REGEX REPLACE "(..)" "\\100" text_hex "${text_hex}")
+        string(FIND "${dump_hex}" "${text_hex}" at)
+        if(at EQUAL -1)
+          string(APPEND failures "the dump does not name: ${text}\n")
+        endif()
+      endforeach()
+    endif()
     # As the crash-report program receives it: on Windows the root as given
     # and then the launcher's own separators, elsewhere the system's path.
     if(EMULATOR)

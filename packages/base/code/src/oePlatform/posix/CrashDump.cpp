@@ -31,6 +31,9 @@ void WriteModule(std::FILE* pFile, const FAULT_RECORD& fault, const FAULT_MODULE
 }
 }
 
+// The record was taken whole in the signal handler.
+void TakeCrashDump(const FAULT_RECORD&) {}
+
 bool WriteCrashDump(const char* szPath, const FAULT_RECORD& fault)
 {
     std::FILE* pFile = OpenFile(szPath, "w");
