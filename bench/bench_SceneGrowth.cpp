@@ -6,11 +6,18 @@
 // (BM_SceneGrowth_Update), and cleared (BM_SceneGrowth_Clear); each timed
 // apart, the other steps outside the timing. Each row gives the time per
 // entity ("per_entity"); the summary sets the 100,000 figure against the
-// 10,000 one: a cost that grows linearly keeps the ratio near 1.
+// 10,000 one: a cost that grows linearly keeps the ratio near 1. Two rows
+// time what a game that makes and drops entities every frame does: every
+// ship of the loaded scene destroyed by name one by one, the first name
+// first, then the update that ends the deferred destructions
+// (BM_SceneGrowth_DestroyOneByOne); and as many ships created by name one by
+// one into the scene holding "Fleet", their names shuffled
+// (BM_SceneGrowth_CreateShuffled).
 #include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/Utils/ScriptableTable.h"
 #include "oeCore/oeComponents.h"
+#include "oeCore/oeEntityStates.h"
 #include "oeCore/oeScene.h"
 
 #include "BenchParts.h"
@@ -21,8 +28,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -131,6 +141,13 @@ private:
     OETest::CSceneSystem m_System{&m_Module};
 };
 
+void CountPerEntity(benchmark::State& state, int entities)
+{
+    state.SetItemsProcessed(state.iterations() * entities);
+    state.counters["per_entity"] = benchmark::Counter(static_cast<double>(state.iterations() * entities),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 enum STEP
 {
     STEP_LOAD,
@@ -164,9 +181,70 @@ void Round(benchmark::State& state)
         if (TIMED != STEP_CLEAR)
             state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * entities);
-    state.counters["per_entity"] = benchmark::Counter(static_cast<double>(state.iterations() * entities),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountPerEntity(state, entities);
+}
+
+// The ships' names as the generated file gives them, in name order.
+std::vector<std::string> ShipNames(int entities)
+{
+    std::vector<std::string> names;
+    char szName[32];
+    for (int i = 0; i < entities; ++i)
+    {
+        std::snprintf(szName, sizeof szName, "Ship_%06d", i);
+        names.emplace_back(szName);
+    }
+    return names;
+}
+
+void BM_SceneGrowth_DestroyOneByOne(benchmark::State& state)
+{
+    const int entities = static_cast<int>(state.range(0));
+    CGrowthWorld world(entities);
+    OE::IScene* const pScene = CGrowthWorld::scene();
+    const std::vector<std::string> names = ShipNames(entities);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (!CGrowthWorld::load())
+            state.SkipWithError("the scene did not load");
+        pScene->update();
+        state.ResumeTiming();
+        for (const std::string& name : names)
+            pScene->destroyEntity(name.c_str(), true);
+        // A deferred destruction asked for between updates ends at the second.
+        pScene->update();
+        pScene->update();
+        state.PauseTiming();
+        if (pScene->getNextEntity(nullptr) == nullptr || pScene->getNextEntity(pScene->getNextEntity(nullptr)))
+            state.SkipWithError("the ships are not all gone");
+        pScene->clear();
+        state.ResumeTiming();
+    }
+    CountPerEntity(state, entities);
+}
+
+void BM_SceneGrowth_CreateShuffled(benchmark::State& state)
+{
+    const int entities = static_cast<int>(state.range(0));
+    CGrowthWorld world(entities);
+    OE::IScene* const pScene = CGrowthWorld::scene();
+    std::vector<std::string> names = ShipNames(entities);
+    std::mt19937 random(48);
+    for (size_t i = names.size(); i > 1; --i)
+        std::swap(names[i - 1], names[random() % i]);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        pScene->createEntity("Fleet", "Fleet", OE::NULL_ENTITY_PRIORITY, 0, false, 0, false, nullptr);
+        state.ResumeTiming();
+        for (const std::string& name : names)
+            pScene->createEntity(name.c_str(), "Ship", OE::NULL_ENTITY_PRIORITY, 0, false, 0, false, nullptr);
+        state.PauseTiming();
+        pScene->clear();
+        state.ResumeTiming();
+    }
+    CountPerEntity(state, entities);
 }
 
 void BM_SceneGrowth_Load(benchmark::State& state)
@@ -193,6 +271,8 @@ void BM_SceneGrowth_Clear(benchmark::State& state)
 OE_GROWTH_SIZES(BM_SceneGrowth_Load);
 OE_GROWTH_SIZES(BM_SceneGrowth_Update);
 OE_GROWTH_SIZES(BM_SceneGrowth_Clear);
+OE_GROWTH_SIZES(BM_SceneGrowth_DestroyOneByOne);
+OE_GROWTH_SIZES(BM_SceneGrowth_CreateShuffled);
 
 OE_BENCH_SUMMARY("scene growth: load, per entity at 100,000 against 10,000", "BM_SceneGrowth_Load/100000/iterations:2",
                  "BM_SceneGrowth_Load/10000/iterations:10", 1.5);
@@ -200,3 +280,9 @@ OE_BENCH_SUMMARY("scene growth: first update, per entity at 100,000 against 10,0
                  "BM_SceneGrowth_Update/100000/iterations:2", "BM_SceneGrowth_Update/10000/iterations:10", 1.5);
 OE_BENCH_SUMMARY("scene growth: clear, per entity at 100,000 against 10,000",
                  "BM_SceneGrowth_Clear/100000/iterations:2", "BM_SceneGrowth_Clear/10000/iterations:10", 1.5);
+OE_BENCH_SUMMARY("scene growth: destroy one by one by name, per entity at 100,000 against 10,000",
+                 "BM_SceneGrowth_DestroyOneByOne/100000/iterations:2",
+                 "BM_SceneGrowth_DestroyOneByOne/10000/iterations:10", 1.5);
+OE_BENCH_SUMMARY("scene growth: create with shuffled names, per entity at 100,000 against 10,000",
+                 "BM_SceneGrowth_CreateShuffled/100000/iterations:2",
+                 "BM_SceneGrowth_CreateShuffled/10000/iterations:10", 1.5);

@@ -190,6 +190,20 @@ protected:
 
     bool live(oeConstStr szName) const { return m_pScene->findLiveEntity(szName) != nullptr; }
 
+    // The live entities' names in the scene's priority order, and in its name order.
+    std::vector<std::string> byPriority() const
+    {
+        std::vector<std::string> names;
+        m_pScene->forEachEntityByPriority([&names](OE::CEntity* pEntity) { names.push_back(pEntity->getNameText()); });
+        return names;
+    }
+    std::vector<std::string> byName() const
+    {
+        std::vector<std::string> names;
+        m_pScene->forEachEntityByName([&names](OE::CEntity* pEntity) { names.push_back(pEntity->getNameText()); });
+        return names;
+    }
+
     // The names of a list, which is given back; lists of layers and
     // reference scenes are in address order, so they compare as sets.
     std::set<std::string> takeNames(OE::ENTITY_LIST& list) const

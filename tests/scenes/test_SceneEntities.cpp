@@ -4,9 +4,13 @@
 // and the tear-down.
 #include "SceneWorld.h"
 
+#include "oeCore/Utils/TextCompare.h"
 #include "oeCore/events/CEvent_EntityDestroyed.h"
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <random>
 
 using namespace OETest;
 
@@ -139,10 +143,7 @@ TEST_F(SceneEntities, OrdersEntitiesByPriorityThenName)
     createWithPriority("A", 0);
     createWithPriority("low", -3);
     createWithPriority("top", 9);
-    std::vector<std::string> order;
-    for (oeUInt i = 0; i < m_pScene->getNumEntities(); ++i)
-        order.push_back(m_pScene->getEntityByPriority(i)->getNameText());
-    EXPECT_EQ(order, (std::vector<std::string>{"top", "A", "b", "low"}));
+    EXPECT_EQ(byPriority(), (std::vector<std::string>{"top", "A", "b", "low"}));
     // getNextEntity walks the name order.
     std::vector<std::string> names;
     for (OE::IEntity* p = m_pScene->getNextEntity(nullptr); p; p = m_pScene->getNextEntity(p))
@@ -150,12 +151,104 @@ TEST_F(SceneEntities, OrdersEntitiesByPriorityThenName)
     EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "low", "top"}));
 }
 
+// Both orders hold through creations in any order and destructions one by
+// one: names that share their first 14 or 16 bytes, differ only in case or
+// past them, digits and underscores, and priorities at both ends. Each order
+// is set against a sort of the live names.
+TEST_F(SceneEntities, KeepsBothOrdersThroughShuffledCreationsAndDestructions)
+{
+    std::vector<std::pair<std::string, int16_t>> things;
+    const std::vector<std::string> stems{"a", "B", "ab", "Ab_", "a9", "a_9", "_x", "Z",
+                                         "shipfleet_abcd", "ShipFleet_abcdef", "shipfleet_abcdefg",
+                                         "SHIPFLEET_ABCDEFGH", "shipfleet_abcdefgh1", "shipfleet_abcdefgh_2"};
+    const std::vector<int16_t> priorities{INT16_MAX, 3, 0, -1, static_cast<int16_t>(INT16_MIN + 1)};
+    for (size_t i = 0; i < stems.size(); ++i)
+        for (size_t j = 0; j < 3; ++j)
+            things.emplace_back(stems[i] + (j ? std::string(j, 'q') : std::string()),
+                                priorities[(i * 3 + j) % priorities.size()]);
+    std::mt19937 random(5);
+    std::shuffle(things.begin(), things.end(), random);
+    for (const auto& thing : things)
+        ASSERT_NE(createWithPriority(thing.first.c_str(), thing.second), nullptr);
+    // A name held already in another case is refused.
+    oeResult result = 0;
+    create("SHIPFLEET_abcdefgh1", "Thing", &result);
+    EXPECT_EQ(result, OE_F_ENTITY_NAME_ALREADY_EXISTS);
+
+    const auto check = [this](std::vector<std::pair<std::string, int16_t>> alive) {
+        std::sort(alive.begin(), alive.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second > b.second : OE::StrICmp(a.first.c_str(), b.first.c_str()) < 0;
+        });
+        std::vector<std::string> expected;
+        for (const auto& thing : alive)
+            expected.push_back(thing.first);
+        EXPECT_EQ(byPriority(), expected);
+        std::sort(expected.begin(), expected.end(),
+                  [](const std::string& a, const std::string& b) { return OE::StrICmp(a.c_str(), b.c_str()) < 0; });
+        EXPECT_EQ(byName(), expected);
+        std::vector<std::string> walked;
+        for (OE::IEntity* p = m_pScene->getNextEntity(nullptr); p; p = m_pScene->getNextEntity(p))
+            walked.push_back(p->getName());
+        EXPECT_EQ(walked, expected);
+        for (const std::string& name : expected)
+        {
+            std::string upper = name;
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_TRUE(live(upper.c_str())) << upper;
+        }
+    };
+    check(things);
+    // Every other one goes, half of them deferred; then one changes priority.
+    std::shuffle(things.begin(), things.end(), random);
+    std::vector<std::pair<std::string, int16_t>> kept;
+    for (size_t i = 0; i < things.size(); ++i)
+    {
+        if (i % 2)
+            kept.push_back(things[i]);
+        else
+            ASSERT_EQ(m_pScene->destroyEntity(things[i].first.c_str(), i % 4 == 0), 0) << things[i].first;
+    }
+    m_pScene->update();
+    m_pScene->update();
+    EXPECT_EQ(m_pScene->getNumEntities(), kept.size());
+    check(kept);
+    m_pScene->findLiveEntity(kept[0].first.c_str())->setPriority(-7);
+    kept[0].second = -7;
+    check(kept);
+}
+
+// An entity whose destruction makes another of its name and priority: the
+// new one joins both orders while the old one leaves them.
+TEST_F(SceneEntities, ANameTakenAgainWhileItsEntityGoesJoinsBothOrders)
+{
+    CLetGoModule module;
+    ASSERT_EQ(RegisterModule(&module), 0);
+    makeTemplate("Keeper", {{"keeper", "LetGo"}});
+    ASSERT_EQ(m_pScene->createEntity("Ship", "Keeper", 2, 0, false, 0, false, nullptr), 0);
+    createWithPriority("Other", 2);
+    oeResult made = OE_F_FAIL;
+    CLetGo::s_Action = [&] {
+        CLetGo::s_Action = nullptr;
+        made = m_pScene->createEntity("ship", "Thing", 2, 0, false, 0, false, nullptr);
+    };
+    ASSERT_EQ(m_pScene->destroyEntity("Ship", false), 0);
+    CLetGo::s_Action = nullptr;
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(byPriority(), (std::vector<std::string>{"Other", "ship"}));
+    EXPECT_EQ(byName(), (std::vector<std::string>{"Other", "ship"}));
+    EXPECT_TRUE(m_pScene->findLiveEntity("SHIP")->exists());
+    ASSERT_EQ(m_pScene->destroyEntity("ship", false), 0);
+    EXPECT_EQ(byPriority(), std::vector<std::string>{"Other"});
+    UnregisterModule(&module);
+}
+
 TEST_F(SceneEntities, AnEntitysNewPriorityMovesItInTheScenesOrder)
 {
     createWithPriority("a", 3);
     OE::IEntity* const pB = createWithPriority("b", 2);
     pB->setPriority(9);
-    EXPECT_EQ(m_pScene->getEntityByPriority(0), pB);
+    EXPECT_EQ(byPriority(), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(pB->getPriority(), 9);
     // A component added by name takes its state from the scene.
     OE::IEntityComponent* pComponent = nullptr;

@@ -119,8 +119,7 @@ protected:
     std::vector<std::string> describeScene() const
     {
         std::vector<std::string> out;
-        for (oeUInt i = 0; i < m_pScene->getNumEntities(); ++i)
-            out.push_back(describe(m_pScene->getEntityByPriority(i)));
+        m_pScene->forEachEntityByPriority([&out](OE::CEntity* pEntity) { out.push_back(describe(pEntity)); });
         return out;
     }
 
@@ -202,7 +201,7 @@ TEST_F(SceneLoad, LoadsAFileAlongTheWholeRoad)
                   "skin:Plain",
                   "A t=Thing p=10 layer=Default tags= | body:Probe 2.000000 plain 0 | skin:Plain",
                   "b t=Thing p=10 layer=Props tags=red, | body:Probe 4.500000 bee 0 | skin:Plain"}));
-    EXPECT_EQ(m_pScene->getEntityByPriority(0)->findEntityComponent("extra")->getPriorityValue(), 3);
+    EXPECT_EQ(m_pScene->findLiveEntity("Top")->findEntityComponent("extra")->getPriorityValue(), 3);
 }
 
 // A name is never cut into another file's name: a scene name that does not

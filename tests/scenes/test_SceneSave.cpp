@@ -110,9 +110,7 @@ protected:
     static std::string describe(OE::CScene* pScene)
     {
         std::string out;
-        for (oeUInt i = 0; i < pScene->getNumEntities(); ++i)
-        {
-            OE::CEntity* const pEntity = pScene->getEntityByPriority(i);
+        pScene->forEachEntityByPriority([&out](OE::CEntity* pEntity) {
             out += std::string(pEntity->getName()) + " t=" + Text(pEntity->getTemplate()) +
                    " p=" + std::to_string(pEntity->getPriority()) + " l=" +
                    (pEntity->getLayer() ? pEntity->getLayer()->getName() : "-") + " r=" +
@@ -136,7 +134,7 @@ protected:
                 out += ")";
             }
             out += "\n";
-        }
+        });
         for (oeUInt i = 0; i < pScene->getNumLayers(); ++i)
             out += std::string("layer ") + pScene->getLayerNameFromIndex(i) + " " +
                    std::to_string(pScene->getLayer(pScene->getLayerNameFromIndex(i))->getFlags()) + "\n";

@@ -104,8 +104,7 @@ void ForEachEntity(IScene* pScene, VISIT&& visit)
     if (OE_SUCCEEDED(pScene->getInterface(OE_IID_SCENE_IMPL, &pImpl)) && pImpl)
     {
         const CScene* const pOwn = CScene::fromInterface(static_cast<IScene*>(pImpl));
-        for (oeUInt i = 0, count = pOwn->getNumEntities(); i < count; ++i)
-            visit(*pOwn->getEntityByName(i));
+        pOwn->forEachEntityByName([&visit](const CEntity* pEntity) { visit(*pEntity); });
         return;
     }
     for (const IEntity* pEntity = pScene->getNextEntity(nullptr); pEntity; pEntity = pScene->getNextEntity(pEntity))

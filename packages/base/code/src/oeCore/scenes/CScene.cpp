@@ -93,15 +93,6 @@ void CopyBounded(char* szTo, size_t size, oeConstStr szFrom)
 }
 }
 
-int CScene::OrderEntitiesByPriority::compare(CEntity* const& a, CEntity* const& b)
-{
-    const int pa = a->getPriorityValue();
-    const int pb = b->getPriorityValue();
-    if (pa != pb)
-        return pa > pb ? -1 : 1;
-    return StrICmp(a->getNameText(), b->getNameText());
-}
-
 int CScene::OrderUpdatersByPriority::compare(SCENE_UPDATER_ENTRY* const& a, SCENE_UPDATER_ENTRY* const& b)
 {
     if (a->priority != b->priority)
@@ -114,7 +105,6 @@ CScene::CScene(oeConstStr szName) : m_LoadID(g_SceneLoadCounter)
     CTraceScope trace("OE::CScene::CScene");
     if (OE_SUCCEEDED(CreateTimer(nullptr, nullptr, &m_pTimer)) && m_pTimer)
         m_pTimer->start();
-    m_EntitiesByName.reserve(1024);
     CopyBounded(m_szName, sizeof m_szName, szName);
     createLayerInternal(DEFAULT_LAYER_NAME, 0, nullptr);
     setActiveLayer(DEFAULT_LAYER_NAME);
@@ -202,7 +192,7 @@ oeResult CScene::setNextDefaultNameID(oeUInt id)
 
 oeResult CScene::setSceneMode(oeInt mode)
 {
-    if (!m_EntitiesByName.empty())
+    if (!m_Entities.empty())
         return OE_F_FAIL;
     m_SceneMode = mode;
     return 0;
@@ -255,18 +245,9 @@ void CScene::clearInternal(bool bDestroying)
         // so that nothing reached from its destruction finds it again. What
         // the destructions keep waits in their order for the step below.
         CFlagScope keepingTornDown(m_bKeepingTornDown);
-        while (!m_EntitiesByPriority.empty())
+        while (CEntity* const pEntity = m_Entities.takeLowestPriority())
         {
-            const oeInt last = static_cast<oeInt>(m_EntitiesByPriority.size()) - 1;
-            CEntity* const pEntity = m_EntitiesByPriority[last];
-            m_EntitiesByPriority.eraseAt(last);
-            // Of equal priorities the last name goes first: most often the last of the name order.
-            const oeInt lastByName = static_cast<oeInt>(m_EntitiesByName.size()) - 1;
-            const oeInt byName = lastByName >= 0 && m_EntitiesByName[lastByName] == pEntity
-                                     ? lastByName
-                                     : m_EntitiesByName.indexOf(pEntity);
-            if (byName >= 0)
-                m_EntitiesByName.eraseAt(byName);
+            m_Entities.removeFromNames(pEntity);
             // Without a scene to keep it, the record is ours to dispose of.
             if (bDestroying)
                 pEntity->acquire();
@@ -278,7 +259,7 @@ void CScene::clearInternal(bool bDestroying)
                 disposeKeptEntity(pEntity);
         }
         keepingTornDown.end();
-        m_EntitiesByName.erase(m_EntitiesByName.begin(), m_EntitiesByName.end());
+        m_Entities.removeAllNames();
         releaseDeadPreCachedEntities(true);
 
         while (!m_NetworkedEntities.empty())
@@ -384,9 +365,7 @@ oeResult CScene::update()
             if (!pEntity)
                 continue;
             entities[static_cast<oeInt>(i)] = nullptr;
-            const oeInt byName = m_EntitiesByName.indexOf(pEntity);
-            if (byName >= 0)
-                m_EntitiesByName.eraseAt(byName);
+            m_Entities.removeFromNames(pEntity);
             pEntity->destroy(false);
         }
         entities.erase(entities.begin(), entities.end());
@@ -755,28 +734,51 @@ oeResult CScene::threadSynchCreateEntities()
 
 // Activation of the entities.
 
-template<class F>
-void CScene::forEachEntityByPriority(F&& call)
+void CScene::holdEntities(ENTITY_ARRAY& held, bool bByName, bool bExisting) const
 {
-    if (m_EntitiesByPriority.empty())
-        return;
-    ENTITY_ARRAY* const pHeld = takeEntityArray();
-    for (CEntity* pEntity : m_EntitiesByPriority)
-    {
+    held.reserve(held.size() + m_Entities.size());
+    const auto hold = [&held, bExisting](CEntity* pEntity) {
+        if (bExisting && !pEntity->isExisting())
+            return;
+        held.pushBack(pEntity);
         pEntity->acquire();
-        pHeld->pushBack(pEntity);
+    };
+    if (bByName)
+        m_Entities.forEachByName(hold);
+    else
+        m_Entities.forEachByPriority(hold);
+}
+
+CScene::CHeldEntities::CHeldEntities(CScene& scene, bool bByName, bool bExisting)
+    : m_Scene(scene), m_pHeld(scene.takeEntityArray())
+{
+    try
+    {
+        scene.holdEntities(*m_pHeld, bByName, bExisting);
     }
-    for (CEntity* pEntity : *pHeld)
+    catch (...)
+    {
+        scene.giveEntityArray(m_pHeld);
+        throw;
+    }
+}
+
+template<class F>
+void CScene::forEachHeldEntityByPriority(F&& call)
+{
+    if (m_Entities.empty())
+        return;
+    const CHeldEntities held(*this, false, true);
+    for (CEntity* pEntity : held)
         if (pEntity->isExisting())
             call(pEntity);
-    giveEntityArray(pHeld);
 }
 
 oeResult CScene::activateScene()
 {
     CRunningCall running(*this, "OE::CScene::activateScene");
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
-        forEachEntityByPriority([](CEntity* pEntity) { pEntity->activateScene(); });
+        forEachHeldEntityByPriority([](CEntity* pEntity) { pEntity->activateScene(); });
         return 0;
     });
 }
@@ -785,7 +787,7 @@ oeResult CScene::deactivateScene()
 {
     CRunningCall running(*this, "OE::CScene::deactivateScene");
     return GuardedCall(OE_F_OUT_OF_MEMORY, [this] {
-        forEachEntityByPriority([](CEntity* pEntity) { pEntity->deactivateScene(); });
+        forEachHeldEntityByPriority([](CEntity* pEntity) { pEntity->deactivateScene(); });
         return 0;
     });
 }

@@ -16,6 +16,7 @@
 #include "oeCore/entities/EntityTags.h"
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeScene.h"
+#include "oeCore/scenes/CLiveEntities.h"
 #include "oeCore/scenes/CReferenceScene.h"
 #include "oeCore/scenes/CSceneCallMark.h"
 #include "oeCore/scenes/CSceneLayer.h"
@@ -260,16 +261,45 @@ public:
     void giveEntityArray(ENTITY_ARRAY* pArray);
 
     // Reads for the scene's own checks and tests.
-    CEntity* findLiveEntity(oeConstStr szName) const;
-    oeUInt getNumEntities() const { return m_EntitiesByName.size(); }
-    // The entities in name order, as getNextEntity walks them, without its searches.
-    CEntity* getEntityByName(oeUInt index) const { return m_EntitiesByName[static_cast<oeInt>(index)]; }
+    CEntity* findLiveEntity(oeConstStr szName) const { return m_Entities.find(szName); }
+    oeUInt getNumEntities() const { return m_Entities.size(); }
+    // The live entities in name order, as getNextEntity walks them, and in
+    // priority order; the call must not make or destroy entities (a call
+    // that answers false ends the walk).
+    template<class F>
+    void forEachEntityByName(F&& call) const
+    {
+        m_Entities.forEachByName(call);
+    }
+    template<class F>
+    void forEachEntityByPriority(F&& call) const
+    {
+        m_Entities.forEachByPriority(call);
+    }
+    // The live entities in name order, or in priority order, appended to
+    // the array each with a reference: for walks that call out. With
+    // bExisting, only those not marked to be destroyed.
+    void holdEntities(ENTITY_ARRAY& held, bool bByName, bool bExisting) const;
+    // The same in an array from the entity list pool, given back (and the
+    // entities released) on every way out.
+    class CHeldEntities
+    {
+    public:
+        CHeldEntities(CScene& scene, bool bByName, bool bExisting);
+        ~CHeldEntities() { m_Scene.giveEntityArray(m_pHeld); }
+        CHeldEntities(const CHeldEntities&) = delete;
+        CHeldEntities& operator=(const CHeldEntities&) = delete;
+        CEntity* const* begin() const { return m_pHeld->begin(); }
+        CEntity* const* end() const { return m_pHeld->end(); }
+
+    private:
+        CScene& m_Scene;
+        ENTITY_ARRAY* m_pHeld;
+    };
     oeUInt getNumPreCachedEntities() const
     {
         return m_PreCachedEntities.size() + m_DeadPreCachedEntities.size() + m_TornDownKept.size();
     }
-    // The entities in priority order.
-    CEntity* getEntityByPriority(oeUInt index) const { return m_EntitiesByPriority[static_cast<oeInt>(index)]; }
     oeUInt getNumNetworkedEntities() const { return m_NetworkedEntities.size(); }
     oeUInt getNumSceneComponents() const { return m_SceneComponents.size(); }
     oeUInt getNumQueuedCreations();
@@ -299,10 +329,6 @@ public:
     void deleteWhenDone() { m_bDeleteWhenDone = true; }
 
 private:
-    struct OrderEntitiesByPriority
-    {
-        static int compare(CEntity* const& a, CEntity* const& b);
-    };
     struct OrderByNetworkID
     {
         static int compare(CEntity* const& a, CEntity* const& b) { return compare(a->getNetworkIDValue(), b); }
@@ -368,8 +394,6 @@ private:
         static int compare(const SCENE_TAG* a, const SCENE_TAG* b) { return StrICmp(a->name, b->name); }
     };
 
-    typedef CSortedArray<CEntity*, OrderByNameICase<CEntity*, &EntityName>> ENTITIES_BY_NAME;
-    typedef CSortedArray<CEntity*, OrderEntitiesByPriority> ENTITIES_BY_PRIORITY;
     typedef CAATreeSet<PRE_CACHED_ENTRY, OrderPreCached, 256> PRE_CACHED_SET;
     typedef CArray<CEntity*> ENTITY_DESTROY_LIST;
     typedef CArray<CEntityComponent*> COMPONENT_DESTROY_LIST;
@@ -393,7 +417,7 @@ private:
     static void disposeKeptEntity(CEntity* pEntity);
     // The live entities, in priority order, through a held snapshot.
     template<class F>
-    void forEachEntityByPriority(F&& call);
+    void forEachHeldEntityByPriority(F&& call);
     // The pre-cached record of the name that a creation may take over (not
     // destroyed), or null; with bTake it leaves the pre-cached records.
     CEntity* findTakeOverRecord(oeConstStr szName, bool bTake);
@@ -437,7 +461,8 @@ private:
     CTimer* m_pTimer = nullptr;
     char m_szName[ENTITY_NAME_SIZE] = {};
     oeConstStr m_szReferenceID = nullptr;
-    ENTITIES_BY_NAME m_EntitiesByName;
+    // The live entities by name and by priority.
+    CLiveEntities m_Entities;
     // The pre-cached records in name order, those a creation may take over
     // apart from the destroyed ones that wait for the next update: balanced
     // trees, so that destroying many entities in any order costs no move of
@@ -450,7 +475,6 @@ private:
     // goes early leaves a null (its slot is kept in the record).
     CArray<CEntity*> m_TornDownKept;
     bool m_bKeepingTornDown = false;
-    ENTITIES_BY_PRIORITY m_EntitiesByPriority;
     ENTITY_DESTROY_LIST m_EntityDestroyLists[2];
     ENTITY_DESTROY_LIST* m_pEntityDestroyList = &m_EntityDestroyLists[0];
     COMPONENT_DESTROY_LIST m_ComponentDestroyLists[2];

@@ -35,9 +35,10 @@ void CSceneDumper::dumpScene()
     dumpLayers();
     dumpReferenceScenes();
     open("<Entities>");
-    for (oeUInt i = 0; i < scene.getNumEntities(); ++i)
+    // Held: reading the components' values may reach code that changes the scene.
+    const CScene::CHeldEntities held(scene, false, true);
+    for (const CEntity* pEntity : held)
     {
-        const CEntity* const pEntity = scene.getEntityByPriority(i);
         if (pEntity->isExisting())
             dumpEntity(*pEntity);
         flushIfLarge();

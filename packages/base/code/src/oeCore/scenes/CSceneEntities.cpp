@@ -36,14 +36,6 @@ bool PendingHeld(const CEntity* pEntity)
 }
 }
 
-CEntity* CScene::findLiveEntity(oeConstStr szName) const
-{
-    if (!szName)
-        return nullptr;
-    const oeInt index = m_EntitiesByName.search(szName);
-    return index >= 0 ? m_EntitiesByName[index] : nullptr;
-}
-
 // Creation.
 
 oeResult CScene::createEntity(const IEntityState* pState, bool bWarmUp, IEntity** ppEntity)
@@ -243,12 +235,7 @@ oeResult CScene::acquireEntity(oeConstStr szName, IEntity** ppEntity, bool bCrea
 
 IEntity* CScene::getNextEntity(const IEntity* pEntity)
 {
-    if (!pEntity)
-        return m_EntitiesByName.empty() ? nullptr : m_EntitiesByName[0];
-    const oeInt index = m_EntitiesByName.search(pEntity->getName());
-    if (index < 0 || index + 1 >= static_cast<oeInt>(m_EntitiesByName.size()))
-        return nullptr;
-    return m_EntitiesByName[index + 1];
+    return pEntity ? m_Entities.next(pEntity->getName()) : m_Entities.first();
 }
 
 // Destruction.
@@ -283,9 +270,7 @@ oeResult CScene::destroyEntityInternal(CEntity* pEntity, bool bDeferred)
         else
             pEntity->preDestroyComponents();
         // Out of the name order first, so that its destruction cannot find it again.
-        const oeInt byName = m_EntitiesByName.indexOf(pEntity);
-        if (byName >= 0)
-            m_EntitiesByName.eraseAt(byName);
+        m_Entities.removeFromNames(pEntity);
         pEntity->destroy(false);
     }
     else if (!bMarked)
@@ -438,31 +423,17 @@ oeResult CScene::addEntity(CEntity* pEntity)
 {
     if (!pEntity->getNameText())
         return OE_F_INVALID_ENTITY_NAME;
-    if (findLiveEntity(pEntity->getNameText()))
-        return OE_F_ENTITY_NAME_ALREADY_EXISTS;
-    m_EntitiesByName.insert(pEntity);
-    m_EntitiesByPriority.insert(pEntity);
-    return 0;
+    return m_Entities.insert(pEntity) ? 0 : OE_F_ENTITY_NAME_ALREADY_EXISTS;
 }
 
 void CScene::removeEntity(CEntity* pEntity)
 {
-    const oeInt byName = m_EntitiesByName.indexOf(pEntity);
-    if (byName >= 0)
-        m_EntitiesByName.eraseAt(byName);
-    const oeInt byPriority = m_EntitiesByPriority.indexOf(pEntity);
-    if (byPriority >= 0)
-        m_EntitiesByPriority.eraseAt(byPriority);
+    m_Entities.remove(pEntity);
 }
 
 void CScene::setEntityPriority(CEntity* pEntity, int16_t priority)
 {
-    const oeInt index = m_EntitiesByPriority.indexOf(pEntity);
-    if (index >= 0)
-        m_EntitiesByPriority.eraseAt(index);
-    pEntity->setPriorityValue(priority);
-    if (index >= 0)
-        m_EntitiesByPriority.insert(pEntity);
+    m_Entities.setPriority(pEntity, priority);
 }
 
 oeResult CScene::deferEntityComponentDestroy(CEntityComponent* pComponent)
@@ -645,9 +616,7 @@ oeResult CScene::preCacheEntity(const IEntityState* pState, uint8_t flags, float
             return result;
         pEntity->preDestroyComponents();
         // Out of the name order before it goes, as every destruction.
-        const oeInt byName = m_EntitiesByName.indexOf(pEntity);
-        if (byName >= 0)
-            m_EntitiesByName.eraseAt(byName);
+        m_Entities.removeFromNames(pEntity);
         pEntity->destroy(false);
         return result;
     });
@@ -731,9 +700,7 @@ oeResult CScene::destroyEntitiesWithTag(oeConstStr szTag, bool bDeferred)
         else
         {
             // The highest priority first, equal ones by name; destroyed from the lowest.
-            std::sort(pHeld->begin(), pHeld->end(), [](CEntity* a, CEntity* b) {
-                return OrderEntitiesByPriority::compare(a, b) < 0;
-            });
+            CLiveEntities::sortByPriority(pHeld->begin(), pHeld->end());
             for (oeInt i = static_cast<oeInt>(pHeld->size()) - 1; i >= 0; --i)
             {
                 CEntity* const pEntity = (*pHeld)[i];
@@ -783,15 +750,16 @@ oeResult CScene::collectLiveEntities(ENTITY_LIST* pList, oeUInt maxCount, uint8_
     *pList = ENTITY_LIST{0, nullptr, nullptr};
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         ENTITY_ARRAY* const pArray = takeEntityArray();
-        for (CEntity* pEntity : m_EntitiesByName)
-        {
+        m_Entities.forEachByName([&](CEntity* pEntity) {
             if (maxCount && pArray->size() >= maxCount)
-                break;
-            if (!PassesFilter(pEntity, flagsFilter) || !match(pEntity))
-                continue;
-            pArray->pushBack(pEntity);
-            pEntity->acquire();
-        }
+                return false;
+            if (PassesFilter(pEntity, flagsFilter) && match(pEntity))
+            {
+                pArray->pushBack(pEntity);
+                pEntity->acquire();
+            }
+            return true;
+        });
         FillList(pList, pArray);
         return 0;
     });
@@ -850,13 +818,12 @@ oeResult CScene::warmUpEntities()
     if (!m_WarmUpList.empty())
         return 0;
     GuardedCall([this] {
-        for (CEntity* pEntity : m_EntitiesByPriority)
-        {
+        m_Entities.forEachByPriority([this](CEntity* pEntity) {
             if (pEntity->getStateByte() & CEntity::STATE_WARMED_UP)
-                continue;
+                return;
             m_WarmUpList.pushBack(pEntity);
             pEntity->acquire();
-        }
+        });
         for (oeUInt i = 0; i < m_WarmUpList.size(); ++i)
         {
             CEntity* const pEntity = m_WarmUpList[static_cast<oeInt>(i)];

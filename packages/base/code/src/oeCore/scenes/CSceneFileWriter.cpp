@@ -172,8 +172,7 @@ void CSceneFileWriter::textLine(oeConstStr szText)
 oeUInt CSceneFileWriter::sceneStart(oeConstStr szRoot, const CScene& scene)
 {
     oeUInt numEntities = 0;
-    for (oeUInt i = 0; i < scene.getNumEntities(); ++i)
-        numEntities += scene.getEntityByPriority(i)->isExisting() ? 1 : 0;
+    scene.forEachEntityByName([&numEntities](const CEntity* pEntity) { numEntities += pEntity->isExisting() ? 1 : 0; });
     declaration();
     startTag(szRoot);
     attribute("_version", "1.0");

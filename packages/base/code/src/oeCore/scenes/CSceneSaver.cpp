@@ -121,17 +121,9 @@ oeResult CSceneSaver::saveEntities()
     CTraceScope trace("OE::CSceneSaver::saveEntities");
     open("<Entities>");
     // A snapshot, held: the progress events call out between the entities.
-    ENTITY_ARRAY* const pHeld = m_pScene->takeEntityArray();
+    const CScene::CHeldEntities held(*m_pScene, false, true);
     oeResult result = 0;
-    for (oeUInt i = 0; i < m_pScene->getNumEntities(); ++i)
-    {
-        CEntity* const pEntity = m_pScene->getEntityByPriority(i);
-        if (!pEntity->isExisting())
-            continue;
-        pEntity->acquire();
-        pHeld->pushBack(pEntity);
-    }
-    for (CEntity* pEntity : *pHeld)
+    for (CEntity* pEntity : held)
     {
         // Entities done counts every one, written or not.
         ++m_Done;
@@ -142,7 +134,6 @@ oeResult CSceneSaver::saveEntities()
         flushIfLarge();
         raiseProgress();
     }
-    m_pScene->giveEntityArray(pHeld);
     if (OE_SUCCEEDED(result))
         close("</Entities>");
     return result;

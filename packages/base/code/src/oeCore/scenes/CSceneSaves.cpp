@@ -297,16 +297,11 @@ oeResult CScene::saveState(uint8_t flags, ISceneState* pState)
                 return result;
         }
         // Over a snapshot, held: the components' saves are outside code.
-        ENTITY_ARRAY* const pHeld = takeEntityArray();
-        for (CEntity* pEntity : m_EntitiesByName)
+        const CHeldEntities held(*this, true, false);
+        for (CEntity* pEntity : held)
         {
-            pEntity->acquire();
-            pHeld->pushBack(pEntity);
-        }
-        for (CEntity* pEntity : *pHeld)
-        {
-            // One destroyed meanwhile is passed over; one marked is saved, as before.
-            if ((pEntity->getStateByte() & CEntity::STATE_DESTROYED) ||
+            // One that left the scene meanwhile is passed over; one marked is saved, as before.
+            if ((pEntity->getStateByte() & (CEntity::STATE_DESTROYED | CEntity::STATE_PRE_CACHED)) ||
                 (pEntity->getFlagsByte() & (ENTITY_FLAG_NOT_SAVED | ENTITY_FLAG_REFERENCE)))
                 continue;
             IEntityState* pEntityState = nullptr;
@@ -317,7 +312,6 @@ oeResult CScene::saveState(uint8_t flags, ISceneState* pState)
             if (OE_FAILED(result))
                 break;
         }
-        giveEntityArray(pHeld);
         return result;
     });
 }

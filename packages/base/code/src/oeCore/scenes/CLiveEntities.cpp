@@ -1,0 +1,143 @@
+#include "oeCore/scenes/CLiveEntities.h"
+
+#include "oeCore/Utils/TextCompare.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace OE
+{
+namespace
+{
+// Folds up to count bytes of the name into the low bytes of value, first
+// byte highest; past the name's end the bytes are zero. Answers where the
+// name stopped, or its next byte.
+const unsigned char* FoldInto(uint64_t& value, const unsigned char* p, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        value <<= 8;
+        if (*p)
+            value |= FoldToLower(*p++);
+    }
+    return p;
+}
+
+const unsigned char* Bytes(oeConstStr szName)
+{
+    return reinterpret_cast<const unsigned char*>(szName ? szName : "");
+}
+}
+
+CLiveEntities::KEY CLiveEntities::nameKey(oeConstStr szName)
+{
+    KEY key{0, 0};
+    FoldInto(key.lo, FoldInto(key.hi, Bytes(szName), 8), 8);
+    return key;
+}
+
+CLiveEntities::KEY CLiveEntities::priorityKey(int16_t priority, oeConstStr szName)
+{
+    // The highest priority has the smallest key.
+    KEY key{static_cast<uint64_t>(INT16_MAX - priority), 0};
+    FoldInto(key.lo, FoldInto(key.hi, Bytes(szName), 6), 8);
+    return key;
+}
+
+int CLiveEntities::compareRest(oeConstStr a, oeConstStr b, size_t kept)
+{
+    return StrICmp(a + kept, b + kept);
+}
+
+// Each key made once, not at every compare.
+void CLiveEntities::sortByPriority(CEntity** begin, CEntity** end)
+{
+    std::vector<ENTRY> entries;
+    entries.reserve(static_cast<size_t>(end - begin));
+    for (CEntity** p = begin; p != end; ++p)
+        entries.push_back(byPriority(*p));
+    std::sort(entries.begin(), entries.end(),
+              [](const ENTRY& a, const ENTRY& b) { return OrderByPriority::compare(a, b) < 0; });
+    for (const ENTRY& entry : entries)
+        *begin++ = entry.pEntity;
+}
+
+bool CLiveEntities::insert(CEntity* pEntity)
+{
+    if (!m_ByName.insert(byName(pEntity)))
+        return false;
+    try
+    {
+        if (m_ByPriority.insert(byPriority(pEntity)))
+            return true;
+    }
+    catch (...)
+    {
+        removeFromNames(pEntity);
+        throw;
+    }
+    removeFromNames(pEntity);
+    return false;
+}
+
+// Only this very entity: another may hold the name by now.
+bool CLiveEntities::removeFromNames(CEntity* pEntity)
+{
+    BY_NAME::CIterator it;
+    if (!m_ByName.find(it, LOOKUP{nameKey(pEntity->getNameText()), pEntity->getNameText()}) ||
+        it.get().pEntity != pEntity)
+        return false;
+    m_ByName.erase(it);
+    return true;
+}
+
+bool CLiveEntities::removeFromPriorities(CEntity* pEntity)
+{
+    return m_ByPriority.remove(byPriority(pEntity));
+}
+
+void CLiveEntities::remove(CEntity* pEntity)
+{
+    removeFromNames(pEntity);
+    removeFromPriorities(pEntity);
+}
+
+void CLiveEntities::setPriority(CEntity* pEntity, int16_t priority)
+{
+    const bool bListed = removeFromPriorities(pEntity);
+    pEntity->setPriorityValue(priority);
+    if (bListed)
+        m_ByPriority.insert(byPriority(pEntity));
+}
+
+CEntity* CLiveEntities::takeLowestPriority()
+{
+    BY_PRIORITY::CIterator it;
+    if (!m_ByPriority.last(it))
+        return nullptr;
+    CEntity* const pEntity = it.get().pEntity;
+    m_ByPriority.erase(it);
+    return pEntity;
+}
+
+CEntity* CLiveEntities::find(oeConstStr szName) const
+{
+    BY_NAME::CIterator it;
+    return szName && m_ByName.find(it, LOOKUP{nameKey(szName), szName}) ? it.get().pEntity : nullptr;
+}
+
+CEntity* CLiveEntities::first() const
+{
+    BY_NAME::CIterator it;
+    return m_ByName.first(it) ? it.get().pEntity : nullptr;
+}
+
+CEntity* CLiveEntities::next(oeConstStr szName) const
+{
+    BY_NAME::CIterator it;
+    if (!szName || !m_ByName.find(it, LOOKUP{nameKey(szName), szName}))
+        return nullptr;
+    it.next();
+    return it.isEnd() ? nullptr : it.get().pEntity;
+}
+}
