@@ -124,6 +124,7 @@ void CCompiledEntityTemplateComponent::init(oeConstStr szName, oeConstStr szType
     m_szName = szName;
     m_szType = szType;
     m_pOwner = pOwner;
+    m_Defaults = DEFAULT_PROPS_LINK();
 }
 
 oeResult CCompiledEntityTemplateComponent::setProperty(oeConstStr szName, oeConstStr szText)
@@ -209,5 +210,6 @@ void CCompiledEntityTemplateComponent::clear()
     m_szName = nullptr;
     m_szType = nullptr;
     m_pOwner = nullptr;
+    m_Defaults = DEFAULT_PROPS_LINK();
 }
 }

@@ -12,6 +12,15 @@
 namespace OE
 {
 class CCompiledEntityTemplate;
+struct DEFAULT_COMPONENT_PROPS;
+
+// A component type's entry of the default value cache, found once: it holds
+// while the cache is the one of that generation.
+struct DEFAULT_PROPS_LINK
+{
+    const DEFAULT_COMPONENT_PROPS* pProps = nullptr;
+    oeUInt generation = 0;
+};
 
 // What a typed value holds, for the comparisons that need more than the type's isEqual.
 enum PROPERTY_VALUE_KIND : oeUInt
@@ -48,7 +57,11 @@ public:
 
     // Name and type handles; the owner is the compiled template.
     void init(oeConstStr szName, oeConstStr szType, CCompiledEntityTemplate* pOwner);
-    void setType(oeConstStr szType) { m_szType = szType; }
+    void setType(oeConstStr szType)
+    {
+        m_szType = szType;
+        m_Defaults = DEFAULT_PROPS_LINK();
+    }
     // A new name is interned; a held one gets the text. The typed values are not rebuilt.
     oeResult setProperty(oeConstStr szName, oeConstStr szText);
     // The same for a name that is already a meta-property name handle.
@@ -58,6 +71,8 @@ public:
     oeResult createInitInfo();
     const CTemplatePropertyList& getPropertyTexts() const { return m_Properties; }
     int8_t getPriority() const { return m_Priority; }
+    // The defaults of the type, as entity creation last found them.
+    DEFAULT_PROPS_LINK& defaultsLink() { return m_Defaults; }
     // Texts and typed values given back; name, type and owner emptied.
     void clear();
 
@@ -73,6 +88,7 @@ private:
     oeConstStr m_szName = nullptr;
     oeConstStr m_szType = nullptr;
     CCompiledEntityTemplate* m_pOwner = nullptr;
+    DEFAULT_PROPS_LINK m_Defaults;
     // Not used by entity creation, which takes priorities from entity states.
     int8_t m_Priority = INT8_MIN;
 };

@@ -315,7 +315,8 @@ void CEntity::createComponent(oeConstStr szName, oeConstStr szType,
             return;
     }
     CEntityComponent* pComponent = nullptr;
-    const oeResult result = createEntityComponent(szName, szType, priority, flags, &pComponent);
+    // A template component's name is already a handle of the component names.
+    const oeResult result = createEntityComponent(szName, szType, priority, flags, &pComponent, bFromTemplate);
     if (OE_FAILED(result))
     {
         LogComponentError(result, "Error creating entity component: ", szName, m_szName, __FILE__, __LINE__);
@@ -335,7 +336,8 @@ oeResult CEntity::loadNewComponent(CEntityComponent* pComponent, oeConstStr szTy
     // Its load calls the implementation, which may destroy the component or
     // the entity: the record is held until the end.
     pComponent->acquire();
-    oeResult result = createDefaultComponentPropVals(szType, &pValues);
+    oeResult result = createDefaultComponentPropVals(
+        szType, &pValues, pTemplateComponent ? &pTemplateComponent->defaultsLink() : nullptr);
     if (OE_FAILED(result))
         szHeading = "Error creating default properties for entity component: ";
     if (OE_SUCCEEDED(result) && pTemplateComponent)
@@ -390,7 +392,7 @@ CEntityComponent* CEntity::findEntityComponent(oeConstStr szName) const
 }
 
 oeResult CEntity::createEntityComponent(oeConstStr szName, oeConstStr szType, int8_t priority, uint8_t flags,
-                                        CEntityComponent** ppComponent)
+                                        CEntityComponent** ppComponent, bool bNameIsHandle)
 {
     CTraceScope trace("OE::CEntity::createEntityComponent");
     if (ppComponent)
@@ -410,15 +412,18 @@ oeResult CEntity::createEntityComponent(oeConstStr szName, oeConstStr szType, in
     }
     else
     {
-        oeConstStr szHandle = nullptr;
-        const oeResult interned = g_pEntityNameManager->createEntityComponentName(szName, &szHandle);
-        if (OE_FAILED(interned))
-            return interned;
+        if (!bNameIsHandle || !szName)
+        {
+            oeConstStr szHandle = nullptr;
+            const oeResult interned = g_pEntityNameManager->createEntityComponentName(szName, &szHandle);
+            if (OE_FAILED(interned))
+                return interned;
+        }
         pComponent = CEntityComponent::createInstance();
         if (!pComponent)
             return OE_F_FAIL;
     }
-    const oeResult result = pComponent->init(this, szName, szType, priority, flags);
+    const oeResult result = pComponent->init(this, szName, szType, priority, flags, bNameIsHandle);
     if (OE_FAILED(result))
     {
         pComponent->destroy();
@@ -484,10 +489,10 @@ oeResult CEntity::acquireEntityComponent(oeConstStr szName, bool bCreate, CEntit
 oeResult CEntity::addEntityComponentReference(CEntityComponent* pComponent)
 {
     CTraceScope trace("OE::CEntity::addEntityComponentReference");
-    if (m_PendingComponents.search(pComponent->getNameHandle()) >= 0)
-        return OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS;
-    m_PendingComponents.insert(pComponent);
-    return 0;
+    // One bisection finds both a record of the name and the place for this one.
+    bool bExisted = false;
+    m_PendingComponents.insertUnique(pComponent, bExisted);
+    return bExisted ? OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS : 0;
 }
 
 oeResult CEntity::removeEntityComponentInternal(CEntityComponent* pComponent)
@@ -618,7 +623,8 @@ oeResult CEntity::destroy(bool bSceneTearDown)
         for (oeInt i = static_cast<oeInt>(pList->size()) - 1; i >= 0; --i)
             (*pList)[i]->destroy();
     }
-    m_Components.clear();
+    // The storage stays with the pooled record for its next entity.
+    m_Components.erase(m_Components.begin(), m_Components.end());
     m_bByPriorityValid = false;
     EnityFreeCmptsByPriority(pList);
 

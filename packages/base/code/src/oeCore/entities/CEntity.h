@@ -18,6 +18,7 @@ namespace OE
 {
 class CCompiledEntityTemplate;
 class CCompiledEntityTemplateComponent;
+struct DEFAULT_PROPS_LINK;
 class IEntityState;
 class IEntityTemplate;
 
@@ -31,6 +32,9 @@ struct DEFAULT_COMPONENT_PROPS
     const ENTITY_COMPONENT_INFO* pInfo = nullptr;
     CArray<PROPERTY_VALUE> values;
     CArray<oeUInt> kinds;
+    // What a component is loaded with: values, but empty where the property
+    // is not loaded from its default. Copied whole into each value array.
+    CArray<PROPERTY_VALUE> loaded;
 };
 
 // Ascending signed priority. An insert meets equal priorities by bisection and
@@ -93,8 +97,10 @@ public:
     // A new component in the name order, without a reference added;
     // OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS for a live name. A pending
     // record of the name (a reference component) becomes the component.
+    // bNameIsHandle: szName is already a handle of the component name set (a
+    // compiled template component's name), which needs no look-up.
     oeResult createEntityComponent(oeConstStr szName, oeConstStr szType, int8_t priority, uint8_t flags,
-                                   CEntityComponent** ppComponent);
+                                   CEntityComponent** ppComponent, bool bNameIsHandle = false);
     // The pending record of the name, or a new reference component; no reference added.
     oeResult createReferenceComponent(oeConstStr szName, CEntityComponent** ppComponent);
     // The live component with a reference added; with bCreate a reference
@@ -113,7 +119,10 @@ public:
     // Property values of a component being made: the type's defaults, then
     // the template's, then the instance's, then the load.
     // One value per property of the type, shared with the default cache.
-    static oeResult createDefaultComponentPropVals(oeConstStr szType, PROPERTY_VALUE_ARRAY** ppValues);
+    // A link (a template component's) keeps the type's cache entry, so that
+    // the next component of that template finds it without a look-up.
+    static oeResult createDefaultComponentPropVals(oeConstStr szType, PROPERTY_VALUE_ARRAY** ppValues,
+                                                   DEFAULT_PROPS_LINK* pLink = nullptr);
     // The template's values over them, shared with the compiled component.
     static oeResult mergeTemplatePropVals(CCompiledEntityTemplateComponent* pTemplateComponent,
                                           PROPERTY_VALUE_ARRAY* pValues);

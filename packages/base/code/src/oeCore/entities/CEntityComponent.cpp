@@ -76,15 +76,23 @@ void CEntityComponent::clear()
 }
 
 oeResult CEntityComponent::init(CEntity* pEntity, oeConstStr szName, oeConstStr szType, int8_t priority,
-                                uint8_t flags)
+                                uint8_t flags, bool bNameIsHandle)
 {
     CTraceScope trace("OE::CEntityComponent::init");
     m_pEntity = pEntity;
-    if (!OE_VERIFY_TEXT(g_pEntityNameManager, "g_pEntityNameManager"))
-        return OE_F_FAIL;
-    oeResult result = g_pEntityNameManager->createEntityComponentName(szName, &m_szName);
-    if (OE_FAILED(result))
-        return result;
+    oeResult result = 0;
+    if (bNameIsHandle && szName)
+    {
+        m_szName = szName;
+    }
+    else
+    {
+        if (!OE_VERIFY_TEXT(g_pEntityNameManager, "g_pEntityNameManager"))
+            return OE_F_FAIL;
+        result = g_pEntityNameManager->createEntityComponentName(szName, &m_szName);
+        if (OE_FAILED(result))
+            return result;
+    }
     m_Flags = flags;
     IEntityComponentImplFactory* const pFactory = GetEntityComponentImplFactory(szType);
     if (!pFactory)

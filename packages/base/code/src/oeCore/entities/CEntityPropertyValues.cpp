@@ -28,6 +28,8 @@ oeConstStr DefaultPropsType(DEFAULT_COMPONENT_PROPS* const& p)
 typedef CSortedArray<DEFAULT_COMPONENT_PROPS*, OrderByNameICase<DEFAULT_COMPONENT_PROPS*, &DefaultPropsType>>
     DEFAULT_PROPS_CACHE;
 DEFAULT_PROPS_CACHE* g_pDefaultProps = nullptr;
+// Moves with each new cache, so that links into an old one are never followed.
+oeUInt g_DefaultPropsGeneration = 0;
 
 constexpr uint8_t LOADED_DEFAULT = PROPERTY_FLAG_LOAD | PROPERTY_FLAG_DEFAULT;
 
@@ -114,6 +116,21 @@ oeResult BuildDefaultProps(oeConstStr szType, DEFAULT_COMPONENT_PROPS** ppProps)
             pProps->values.pushBack(value);
             pProps->kinds.pushBack(KindOfType(property.szType));
         }
+        pProps->loaded.reserve(count);
+        for (uint16_t i = 0; i < count; ++i)
+        {
+            if ((pScripting->properties[i].flags & LOADED_DEFAULT) == LOADED_DEFAULT)
+            {
+                pProps->loaded.pushBack(pProps->values[i]);
+            }
+            else
+            {
+                PROPERTY_VALUE empty;
+                std::memset(&empty, 0, sizeof empty);
+                empty.index = i;
+                pProps->loaded.pushBack(empty);
+            }
+        }
         g_pDefaultProps->insert(pProps);
     }
     catch (...)
@@ -132,7 +149,12 @@ void CEntity::createValuePools()
     if (!g_pValueArrayPool)
         g_pValueArrayPool = new VALUE_ARRAY_POOL();
     if (!g_pDefaultProps)
+    {
         g_pDefaultProps = new DEFAULT_PROPS_CACHE();
+        // 0 stays the generation of an empty link.
+        if (++g_DefaultPropsGeneration == 0)
+            ++g_DefaultPropsGeneration;
+    }
 }
 
 // The cached defaults are freed through their types, which must still exist.
@@ -160,13 +182,17 @@ const DEFAULT_COMPONENT_PROPS* CEntity::findDefaultComponentProps(oeConstStr szT
     return index >= 0 ? (*g_pDefaultProps)[index] : nullptr;
 }
 
-oeResult CEntity::createDefaultComponentPropVals(oeConstStr szType, PROPERTY_VALUE_ARRAY** ppValues)
+oeResult CEntity::createDefaultComponentPropVals(oeConstStr szType, PROPERTY_VALUE_ARRAY** ppValues,
+                                                DEFAULT_PROPS_LINK* pLink)
 {
     CTraceScope trace("OE::CEntity::createDefaultComponentPropVals");
     *ppValues = nullptr;
     if (!OE_VERIFY_TEXT(g_pValueArrayPool && g_pDefaultProps, "g_pPropertyValueArrayPool"))
         return OE_F_FAIL;
-    const DEFAULT_COMPONENT_PROPS* pProps = findDefaultComponentProps(szType);
+    const DEFAULT_COMPONENT_PROPS* pProps =
+        pLink && pLink->generation == g_DefaultPropsGeneration ? pLink->pProps : nullptr;
+    if (!pProps)
+        pProps = findDefaultComponentProps(szType);
     if (!pProps)
     {
         DEFAULT_COMPONENT_PROPS* pBuilt = nullptr;
@@ -175,24 +201,13 @@ oeResult CEntity::createDefaultComponentPropVals(oeConstStr szType, PROPERTY_VAL
             return result;
         pProps = pBuilt;
     }
-    PROPERTY_VALUE_ARRAY* const pValues = TakeValueArray();
-    const SCRIPTING_INFO* const pScripting = pProps->pInfo->pScriptingInfo;
-    const oeUInt count = pProps->values.size();
-    pValues->reserve(count);
-    for (oeUInt i = 0; i < count; ++i)
+    if (pLink)
     {
-        if ((pScripting->properties[i].flags & LOADED_DEFAULT) == LOADED_DEFAULT)
-        {
-            pValues->pushBack(pProps->values[i]);
-        }
-        else
-        {
-            PROPERTY_VALUE empty;
-            std::memset(&empty, 0, sizeof empty);
-            empty.index = static_cast<uint16_t>(i);
-            pValues->pushBack(empty);
-        }
+        pLink->pProps = pProps;
+        pLink->generation = g_DefaultPropsGeneration;
     }
+    PROPERTY_VALUE_ARRAY* const pValues = TakeValueArray();
+    pValues->insert(pValues->end(), pProps->loaded.begin(), pProps->loaded.end());
     *ppValues = pValues;
     return 0;
 }
