@@ -268,6 +268,34 @@ TEST_F(Entities, ValuesAreTheTypesDefaultsThenTheTemplatesThenTheInstances)
     EXPECT_EQ(log.count(), 0u);
 }
 
+// A template component keeps the cache entry of its type's defaults between
+// entities; a cache made again (the pools restarted) is searched afresh, never
+// read through the old entry.
+TEST_F(Entities, ATemplateComponentsDefaultsAreFoundAgainInANewCache)
+{
+    OE::IEntityTemplate* pTemplate = makeTemplateWith("Hull", {{"Body", "Probe"}, {"Tail", "Probe"}});
+    ASSERT_EQ(pTemplate->getComponent("Tail")->setProperty("label", "fin"), 0);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (oeConstStr szName : {"Ship_1", "Ship_2"})
+        {
+            OE::CEntity* const pShip = create(szName, "Hull");
+            ASSERT_NE(pShip, nullptr);
+            EXPECT_EQ(probe(pShip, "Body").m_Speed, 2.0f);
+            EXPECT_STREQ(probe(pShip, "Body").m_Label.c_str(), "plain");
+            EXPECT_EQ(probe(pShip, "Tail").m_Count, 0);
+            EXPECT_STREQ(probe(pShip, "Tail").m_Label.c_str(), "fin");
+            destroy(pShip);
+            update(m_Scene);
+        }
+        EXPECT_NE(OE::CEntity::findDefaultComponentProps("Probe"), nullptr);
+        OE::CEntity::destroyAllocator();
+        EXPECT_EQ(OE::CEntity::findDefaultComponentProps("Probe"), nullptr);
+        OE::CEntity::createAllocator();
+    }
+}
+
 TEST_F(Entities, AnUnknownInstancePropertyIsAWarningAndTheComponentStays)
 {
     makeTemplateWith("Hull", {{"Body", "Probe"}});
