@@ -296,6 +296,38 @@ TEST_F(Entities, ATemplateComponentsDefaultsAreFoundAgainInANewCache)
     }
 }
 
+// A template component keeps its type's factory between entities and looks
+// it up again once the registered factories change: the type of a module that
+// went is unknown, and known again once the module is back.
+TEST_F(Entities, ATemplateComponentsFactoryFollowsTheRegisteredModules)
+{
+    makeTemplateWith("Hull", {{"Body", "Probe"}});
+    const auto makeAndDrop = [this](oeConstStr szName) {
+        OE::CEntity* const pShip = create(szName, "Hull");
+        EXPECT_NE(pShip, nullptr);
+        const bool bHasBody = pShip && pShip->findEntityComponent("Body");
+        if (pShip)
+        {
+            destroy(pShip);
+            update(m_Scene);
+        }
+        return bHasBody;
+    };
+    EXPECT_TRUE(makeAndDrop("First"));
+    ASSERT_EQ(UnregisterModule(&m_World), 0);
+    {
+        OETest::CLogCapture log;
+        EXPECT_FALSE(makeAndDrop("Second"));
+        EXPECT_EQ(log.on("_error"),
+                  (std::vector<std::string>{
+                      "[2147483867:OE_F_UNKNOWN_ENTITY_COMPONENT_TYPE] Probe",
+                      "[2147483867:OE_F_UNKNOWN_ENTITY_COMPONENT_TYPE] Error creating entity component: Body in entity: "
+                      "Second"}));
+    }
+    ASSERT_EQ(RegisterModule(&m_World), 0);
+    EXPECT_TRUE(makeAndDrop("Third"));
+}
+
 TEST_F(Entities, AnUnknownInstancePropertyIsAWarningAndTheComponentStays)
 {
     makeTemplateWith("Hull", {{"Body", "Probe"}});

@@ -8,6 +8,7 @@
 #include "oeCore/oeModule.h"
 #include "oeCore/oeScriptable.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/system/ModuleRegistry.h"
 #include "oePlatform/Text.h"
 
 namespace OE
@@ -119,12 +120,24 @@ oeConstStr CCompiledEntityTemplateComponent::getPropertyText(oeConstStr szName) 
     return pValue ? pValue->value.c_str() : nullptr;
 }
 
+IEntityComponentImplFactory* CCompiledEntityTemplateComponent::getImplFactory()
+{
+    const oeUInt generation = GetEntityComponentImplFactoriesGeneration();
+    if (m_ImplFactoryGeneration != generation)
+    {
+        m_pImplFactory = m_szType ? GetEntityComponentImplFactory(m_szType) : nullptr;
+        m_ImplFactoryGeneration = generation;
+    }
+    return m_pImplFactory;
+}
+
 void CCompiledEntityTemplateComponent::init(oeConstStr szName, oeConstStr szType, CCompiledEntityTemplate* pOwner)
 {
     m_szName = szName;
     m_szType = szType;
     m_pOwner = pOwner;
     m_Defaults = DEFAULT_PROPS_LINK();
+    m_ImplFactoryGeneration = 0;
 }
 
 oeResult CCompiledEntityTemplateComponent::setProperty(oeConstStr szName, oeConstStr szText)
@@ -211,5 +224,6 @@ void CCompiledEntityTemplateComponent::clear()
     m_szType = nullptr;
     m_pOwner = nullptr;
     m_Defaults = DEFAULT_PROPS_LINK();
+    m_ImplFactoryGeneration = 0;
 }
 }

@@ -12,6 +12,7 @@
 namespace OE
 {
 class CCompiledEntityTemplate;
+class IEntityComponentImplFactory;
 struct DEFAULT_COMPONENT_PROPS;
 
 // A component type's entry of the default value cache, found once: it holds
@@ -61,6 +62,7 @@ public:
     {
         m_szType = szType;
         m_Defaults = DEFAULT_PROPS_LINK();
+        m_ImplFactoryGeneration = 0;
     }
     // A new name is interned; a held one gets the text. The typed values are not rebuilt.
     oeResult setProperty(oeConstStr szName, oeConstStr szText);
@@ -73,6 +75,9 @@ public:
     int8_t getPriority() const { return m_Priority; }
     // The defaults of the type, as entity creation last found them.
     DEFAULT_PROPS_LINK& defaultsLink() { return m_Defaults; }
+    // The type's implementation factory (GetEntityComponentImplFactory),
+    // looked up again only once the registered factories changed.
+    IEntityComponentImplFactory* getImplFactory();
     // Texts and typed values given back; name, type and owner emptied.
     void clear();
 
@@ -89,6 +94,8 @@ private:
     oeConstStr m_szType = nullptr;
     CCompiledEntityTemplate* m_pOwner = nullptr;
     DEFAULT_PROPS_LINK m_Defaults;
+    IEntityComponentImplFactory* m_pImplFactory = nullptr;
+    oeUInt m_ImplFactoryGeneration = 0;
     // Not used by entity creation, which takes priorities from entity states.
     int8_t m_Priority = INT8_MIN;
 };

@@ -315,8 +315,8 @@ void CEntity::createComponent(oeConstStr szName, oeConstStr szType,
             return;
     }
     CEntityComponent* pComponent = nullptr;
-    // A template component's name is already a handle of the component names.
-    const oeResult result = createEntityComponent(szName, szType, priority, flags, &pComponent, bFromTemplate);
+    const oeResult result = createEntityComponent(szName, szType, priority, flags, &pComponent,
+                                                  bFromTemplate ? pTemplateComponent : nullptr);
     if (OE_FAILED(result))
     {
         LogComponentError(result, "Error creating entity component: ", szName, m_szName, __FILE__, __LINE__);
@@ -392,7 +392,8 @@ CEntityComponent* CEntity::findEntityComponent(oeConstStr szName) const
 }
 
 oeResult CEntity::createEntityComponent(oeConstStr szName, oeConstStr szType, int8_t priority, uint8_t flags,
-                                        CEntityComponent** ppComponent, bool bNameIsHandle)
+                                        CEntityComponent** ppComponent,
+                                        CCompiledEntityTemplateComponent* pTemplateComponent)
 {
     CTraceScope trace("OE::CEntity::createEntityComponent");
     if (ppComponent)
@@ -412,7 +413,7 @@ oeResult CEntity::createEntityComponent(oeConstStr szName, oeConstStr szType, in
     }
     else
     {
-        if (!bNameIsHandle || !szName)
+        if (!pTemplateComponent || !szName)
         {
             oeConstStr szHandle = nullptr;
             const oeResult interned = g_pEntityNameManager->createEntityComponentName(szName, &szHandle);
@@ -423,7 +424,7 @@ oeResult CEntity::createEntityComponent(oeConstStr szName, oeConstStr szType, in
         if (!pComponent)
             return OE_F_FAIL;
     }
-    const oeResult result = pComponent->init(this, szName, szType, priority, flags, bNameIsHandle);
+    const oeResult result = pComponent->init(this, szName, szType, priority, flags, pTemplateComponent);
     if (OE_FAILED(result))
     {
         pComponent->destroy();

@@ -97,10 +97,12 @@ public:
     // A new component in the name order, without a reference added;
     // OE_F_ENTITY_COMPONENT_NAME_ALREADY_EXISTS for a live name. A pending
     // record of the name (a reference component) becomes the component.
-    // bNameIsHandle: szName is already a handle of the component name set (a
-    // compiled template component's name), which needs no look-up.
+    // A component of a compiled template component (pTemplateComponent, whose
+    // name and type these are) takes its name handle and its type's factory
+    // as that component keeps them, without looking them up again.
     oeResult createEntityComponent(oeConstStr szName, oeConstStr szType, int8_t priority, uint8_t flags,
-                                   CEntityComponent** ppComponent, bool bNameIsHandle = false);
+                                   CEntityComponent** ppComponent,
+                                   CCompiledEntityTemplateComponent* pTemplateComponent = nullptr);
     // The pending record of the name, or a new reference component; no reference added.
     oeResult createReferenceComponent(oeConstStr szName, CEntityComponent** ppComponent);
     // The live component with a reference added; with bCreate a reference

@@ -1,6 +1,7 @@
 #include "oeCore/entities/CEntityComponent.h"
 
 #include "oeCore/Utils/CEntityComponentImplBase.h"
+#include "oeCore/entities/CCompiledEntityTemplateComponent.h"
 #include "oeCore/entities/CEntity.h"
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/events/CEventManager.h"
@@ -76,12 +77,12 @@ void CEntityComponent::clear()
 }
 
 oeResult CEntityComponent::init(CEntity* pEntity, oeConstStr szName, oeConstStr szType, int8_t priority,
-                                uint8_t flags, bool bNameIsHandle)
+                                uint8_t flags, CCompiledEntityTemplateComponent* pTemplateComponent)
 {
     CTraceScope trace("OE::CEntityComponent::init");
     m_pEntity = pEntity;
     oeResult result = 0;
-    if (bNameIsHandle && szName)
+    if (pTemplateComponent && szName)
     {
         m_szName = szName;
     }
@@ -94,7 +95,8 @@ oeResult CEntityComponent::init(CEntity* pEntity, oeConstStr szName, oeConstStr 
             return result;
     }
     m_Flags = flags;
-    IEntityComponentImplFactory* const pFactory = GetEntityComponentImplFactory(szType);
+    IEntityComponentImplFactory* const pFactory =
+        pTemplateComponent ? pTemplateComponent->getImplFactory() : GetEntityComponentImplFactory(szType);
     if (!pFactory)
     {
         LogTexts(OE_F_UNKNOWN_ENTITY_COMPONENT_TYPE, 1, __FILE__, __LINE__, {szType});

@@ -16,6 +16,7 @@
 
 namespace OE
 {
+class CCompiledEntityTemplateComponent;
 class CEntity;
 
 class CEntityComponent final : public IEntityComponent
@@ -56,10 +57,11 @@ public:
 
     // Interns the name, makes the implementation of the type bound to this
     // record and takes the priority (NULL_ENTITY_COMPONENT_PRIORITY: the
-    // type's default). A failure leaves the record uninitialised. A name that
-    // is already a component name handle (bNameIsHandle) is taken as it is.
+    // type's default). A failure leaves the record uninitialised. The name
+    // handle and the factory of a compiled template component (whose name and
+    // type these are) are taken from it.
     oeResult init(CEntity* pEntity, oeConstStr szName, oeConstStr szType, int8_t priority, uint8_t flags,
-                  bool bNameIsHandle = false);
+                  CCompiledEntityTemplateComponent* pTemplateComponent = nullptr);
     // A placeholder for a component of that name that does not exist yet.
     oeResult initAsReference(CEntity* pEntity, oeConstStr szName);
     // Once; OE_F_INVALID_ENTITY_COMPONENT for a component that does not exist.

@@ -76,6 +76,14 @@ VALUE_TYPES* g_pScriptValueTypes = nullptr;
 EVENT_FACTORIES* g_pEventFactories = nullptr;
 COMPONENT_FACTORIES* g_pComponentFactories = nullptr;
 IMPL_FACTORIES* g_pImplFactories = nullptr;
+oeUInt g_ImplFactoriesGeneration = 1;
+
+void NoteImplFactoriesChanged()
+{
+    // 0 stays the generation of nothing found.
+    if (++g_ImplFactoriesGeneration == 0)
+        ++g_ImplFactoriesGeneration;
+}
 
 const RESULT_INFO* LookUpResultInfo(oeUInt moduleId, oeResult code)
 {
@@ -157,6 +165,7 @@ oeResult RegisterItems(CModule* pModule)
             return LogRegisterFailure(OE_F_COMPONENT_FACTORY_ALREADY_REGISTERED, "Failed to register component factory: ",
                                       ComponentFactoryType(pFactory), pInfo->szName);
     }
+    NoteImplFactoriesChanged();
     for (oeUInt i = 0; i < pInfo->numEntityComponentImplFactories; ++i)
     {
         IEntityComponentImplFactory* const pFactory = pModule->getEntityComponentImplFactory(i);
@@ -218,6 +227,11 @@ IEntityComponentImplFactory* const* GetEntityComponentImplFactories(oeUInt* pCou
     return g_pImplFactories ? g_pImplFactories->begin() : nullptr;
 }
 
+oeUInt GetEntityComponentImplFactoriesGeneration()
+{
+    return g_ImplFactoriesGeneration;
+}
+
 IComponentFactory* FindComponentFactory(oeConstStr szType)
 {
     if (!g_pComponentFactories || !szType)
@@ -240,6 +254,7 @@ void CreateRegistries()
         g_pComponentFactories = new COMPONENT_FACTORIES();
     if (!g_pImplFactories)
         g_pImplFactories = new IMPL_FACTORIES();
+    NoteImplFactoriesChanged();
     CreateComponentRegistries();
     SetResultInfoLookup(&LookUpResultInfo);
 }
@@ -250,6 +265,7 @@ void FreeRegistries()
     SetResultInfoLookup(nullptr);
     FreeComponentRegistries();
     FreeRegistry(g_pImplFactories);
+    NoteImplFactoriesChanged();
     FreeRegistry(g_pComponentFactories);
     FreeRegistry(g_pEventFactories);
     FreeRegistry(g_pScriptValueTypes);
@@ -318,6 +334,7 @@ oeResult UnregisterModule(OE::CModule* pModule)
             RemoveItem(g_pComponentFactories, ComponentFactoryType(pFactory), pFactory,
                        [](IComponentFactory* a, IComponentFactory* b) { return a == b; });
     }
+    NoteImplFactoriesChanged();
     for (oeUInt i = 0; i < pInfo->numEntityComponentImplFactories; ++i)
     {
         IEntityComponentImplFactory* const pFactory = pModule->getEntityComponentImplFactory(i);

@@ -47,6 +47,10 @@ EVENT_FACTORY_ENTRY* GetEventFactoryEntries(oeUInt* pCount);
 // The registered implementation factories in type order, *pCount of them;
 // null (and 0) before the registry exists. Valid until a module comes or goes.
 IEntityComponentImplFactory* const* GetEntityComponentImplFactories(oeUInt* pCount);
+// Moves whenever the implementation factories change (a module comes or goes,
+// the registries are made or freed): a factory found earlier holds while it
+// has not moved.
+oeUInt GetEntityComponentImplFactoriesGeneration();
 // The registered component factory of a type (ignoring case), or null.
 IComponentFactory* FindComponentFactory(oeConstStr szType);
 
