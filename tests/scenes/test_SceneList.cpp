@@ -242,6 +242,34 @@ TEST_F(SceneList, AChosenSceneDestroyedWhileTheOldOneDeactivatesIsNotActivated)
     EXPECT_EQ(GetNumScenes(), 1u);
 }
 
+// A handler of the old scene's deactivation that destroys that scene: the
+// first of the others became active meanwhile, and is let go again, so that
+// only the chosen one is marked active.
+TEST_F(SceneList, AnOldSceneDestroyedWhileItDeactivatesLeavesOnlyTheChosenOneActive)
+{
+    OE::IScene* pLevel = nullptr;
+    OE::IScene* pMenu = nullptr;
+    ASSERT_EQ(CreateScene("level", &pLevel), 0);
+    ASSERT_EQ(CreateScene("menu", &pMenu), 0);
+    // Each marked inactive once, so that becoming active tells it.
+    ASSERT_EQ(SetActiveScene(pMenu), 0);
+    ASSERT_EQ(SetActiveScene(pLevel), 0);
+    ASSERT_FALSE(m_pScene->isActive());
+    ASSERT_FALSE(pMenu->isActive());
+    m_Handler.action = [pLevel](oeUInt, const void* pData, const OE::IEvent*) {
+        const auto* const pActivation = static_cast<const OE::SCENE_ACTIVATION_EVENT_DATA*>(pData);
+        if (pActivation->pScene == pLevel && !pActivation->bActive)
+            DestroyScene(pLevel);
+    };
+    listenToApplication(OE::EVENT_TYPE_SCENE_ACTIVATION);
+    EXPECT_EQ(SetActiveScene(pMenu), 0);
+    EXPECT_EQ(GetActiveScene(), pMenu);
+    EXPECT_TRUE(pMenu->isActive());
+    EXPECT_FALSE(m_pScene->isActive());
+    EXPECT_EQ(m_Handler.heard, (std::vector<std::string>{"2:off", "2:on", "2:off", "2:on"}));
+    EXPECT_EQ(GetNumScenes(), 2u);
+}
+
 // A shut-down asked for from inside an update leaves the pools to the scene
 // until it goes.
 TEST_F(SceneList, AShutDownFromInsideAnUpdateWaitsForTheScene)

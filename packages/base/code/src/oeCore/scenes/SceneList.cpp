@@ -182,10 +182,15 @@ oeResult SetActiveScene(IScene* pScene)
         return OE_F_FAIL;
     if (pChosen == g_pActiveScene)
         return 0;
-    if (g_pActiveScene)
+    CScene* const pPrevious = g_pActiveScene;
+    if (pPrevious)
+        pPrevious->deactivate();
+    // A handler of that deactivation that destroyed the scene it ran in made
+    // the first of the others active meanwhile: that one is let go again.
+    if (g_pActiveScene && g_pActiveScene != pPrevious && g_pActiveScene != pChosen)
         g_pActiveScene->deactivate();
-    // A handler of that deactivation may have destroyed the chosen scene: the
-    // active one stays, marked active again.
+    // A handler may have destroyed the chosen scene: the active one stays,
+    // marked active again.
     if (IndexOfScene(pChosen) < 0)
     {
         if (g_pActiveScene)
