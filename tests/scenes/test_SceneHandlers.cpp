@@ -6,6 +6,10 @@
 #include "SceneFiles.h"
 #include "SceneWorld.h"
 
+#include "oeCore/Utils/CSimpleEvent.h"
+#include "oeCore/events/CEvent_EntityComponentAdded.h"
+#include "oeCore/events/CEvent_EntityCreated.h"
+#include "oeCore/events/CEvent_SceneLoading.h"
 #include "oeCore/oeConfig.h"
 
 using namespace OETest;
@@ -131,6 +135,11 @@ struct ROW
     std::function<void(OE::IScene*)> run;
     // The entity's destruction is refused there.
     bool bEntityStays = false;
+    // The scene is the active one when the row runs.
+    bool bActive = false;
+    // An entity's or a component's own raise or send is no scene call: the
+    // scene goes at once, and the call runs on over the entity it holds.
+    bool bSceneGoesAtOnce = false;
 };
 
 // Whether the scene is still listed (a file load renames it): a row's later
@@ -152,6 +161,28 @@ void LoadState(OE::IScene* pScene)
     ASSERT_EQ(pState->createEntityState("Crate", "Thing", 5, nullptr), 0);
     pScene->load(pState, 0, nullptr);
     pState->release();
+}
+
+OE::IEntity* Ship(OE::IScene* pScene)
+{
+    return OE::CScene::fromInterface(pScene)->findLiveEntity("Ship");
+}
+
+OE::IEntityComponent* ShipsBody(OE::IScene* pScene)
+{
+    return OE::CScene::fromInterface(pScene)->findLiveEntity("Ship")->findEntityComponent("body");
+}
+
+// The first listed scene but this one.
+OE::IScene* Other(OE::IScene* pScene)
+{
+    for (oeUInt i = 0; i < GetNumScenes(); ++i)
+    {
+        OE::IScene* pListed = nullptr;
+        if (GetScene(GetSceneNameFromIndex(i), &pListed) == 0 && pListed != pScene)
+            return pListed;
+    }
+    return nullptr;
 }
 
 void MakeReferenceScene(OE::IScene* pScene)
@@ -208,6 +239,37 @@ const ROW ROWS[] = {
              p->update();
      }},
     {"an activation", OE::EVENT_TYPE_SCENE_ACTIVATION, nullptr, [](OE::IScene* p) { SetActiveScene(p); }},
+    {"a deactivation", OE::EVENT_TYPE_SCENE_ACTIVATION, nullptr, [](OE::IScene* p) { SetActiveScene(Other(p)); },
+     false, true},
+    {"a raise on the scene", OE::EVENT_TYPE_SCENE_LOADING, nullptr,
+     [](OE::IScene* p) {
+         OE::CEvent_SceneLoading event(p, 50);
+         p->raiseEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr);
+     }},
+    {"a raise on an entity", OE::EVENT_TYPE_ENTITY_CREATED, nullptr,
+     [](OE::IScene* p) {
+         OE::CEvent_EntityCreated event(Ship(p));
+         Ship(p)->raiseEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr);
+     },
+     false, false, true},
+    {"a raise on a component", OE::EVENT_TYPE_ENTITY_COMPONENT_ADDED, nullptr,
+     [](OE::IScene* p) {
+         OE::CEvent_EntityComponentAdded event(ShipsBody(p));
+         ShipsBody(p)->raiseEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr);
+     },
+     false, false, true},
+    {"an entity's send", 0, "event900",
+     [](OE::IScene* p) {
+         OE::CSimpleEvent event(900);
+         Ship(p)->sendEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr);
+     },
+     false, false, true},
+    {"a component's send", 0, "event900",
+     [](OE::IScene* p) {
+         OE::CSimpleEvent event(900);
+         ShipsBody(p)->sendEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr);
+     },
+     false, false, true},
     {"a drain of the queue", OE::EVENT_TYPE_SCENE_THREAD_SYNCH, nullptr,
      [](OE::IScene* p) {
          p->createEntity("Late", "Thing", OE::NULL_ENTITY_PRIORITY, 0, false, 0, true, nullptr);
@@ -289,7 +351,8 @@ TEST_F(SceneHandlers, DestroyingTheSceneOrTheEntityFromAnyEventOrCallIsSurvived)
             ASSERT_EQ(pLevel->addEntityTag("Boat", "crew"), 0);
             // Marked inactive, so that becoming the active scene tells it.
             SetActiveScene(pLevel);
-            SetActiveScene(m_pScene);
+            if (!row.bActive)
+                SetActiveScene(m_pScene);
 
             CDestroyer destroyer;
             destroyer.pScene = pLevel;
@@ -323,7 +386,7 @@ TEST_F(SceneHandlers, DestroyingTheSceneOrTheEntityFromAnyEventOrCallIsSurvived)
             {
                 if (row.event != OE::EVENT_TYPE_SCENE_DESTROYED)
                 {
-                    EXPECT_EQ(destroyer.destroyedWhileRunning, 0);
+                    EXPECT_EQ(destroyer.destroyedWhileRunning, row.bSceneGoesAtOnce ? 1 : 0);
                     EXPECT_EQ(destroyer.destroyed, 1);
                 }
                 EXPECT_FALSE(Listed(pLevel));

@@ -15,6 +15,7 @@
 #include "oeCore/oeScene.h"
 #include "oeCore/oeStringHandles.h"
 #include "oeCore/oeStudio.h"
+#include "oeCore/events/CEvent_SceneLoaded.h"
 #include "oeCore/foundation/MemoryManager.h"
 #include "oeCore/foundation/Profiles.h"
 #include "oeCore/foundation/StringBufferPool.h"
@@ -717,6 +718,12 @@ TEST_F(System, RefusesToBeDestroyedFromInsideASceneCall)
          }},
         {OE::EVENT_TYPE_SCENE_STUDIO_EDIT_ACTIVATION, "OE::CStudioScene::setStudioEditActive",
          [pStudio] { pStudio->setStudioEditActive(!pStudio->isStudioEditActive()); }},
+        // A plug-in's own event raised on the scene.
+        {OE::EVENT_TYPE_SCENE_LOADED, "OE::CScene::raiseEvent",
+         [pScene] {
+             OE::CEvent_SceneLoaded event(pScene);
+             pScene->raiseEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr);
+         }},
     };
     for (const CASE& c : cases)
     {

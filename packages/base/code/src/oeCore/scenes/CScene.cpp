@@ -527,13 +527,18 @@ oeResult CScene::unregisterForEvent(IEventHandler* pHandler, oeUInt eventTypeId)
 oeResult CScene::raiseEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPTIONS* pOptions)
 {
     CProfileScope profile("CScene_raiseEvent");
+    // Named only as the outermost call: inside another, that one is meant.
+    CRunningCall running(*this, CSceneCallMark::innermost() ? nullptr : "OE::CScene::raiseEvent");
     CEventManager* const pManager = CEventManager::getInstance();
     return pManager ? pManager->raiseSceneEvent(pEvent, this, flags, pOptions) : OE_F_FAIL;
 }
 
+// From the scene's own calls, which are counted and named already.
 void CScene::raiseOwnEvent(const IEvent& event)
 {
-    raiseEvent(&event, EVENT_RAISE_LOCAL, nullptr);
+    CProfileScope profile("CScene_raiseEvent");
+    if (CEventManager* const pManager = CEventManager::getInstance())
+        pManager->raiseSceneEvent(&event, this, EVENT_RAISE_LOCAL, nullptr);
 }
 
 oeResult CScene::activate()

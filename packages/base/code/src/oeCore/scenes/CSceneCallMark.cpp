@@ -10,12 +10,14 @@ CSceneCallMark* g_pInnermost = nullptr;
 
 CSceneCallMark::CSceneCallMark(oeConstStr szName) : m_szName(szName), m_pOuter(g_pInnermost)
 {
-    g_pInnermost = this;
+    if (m_szName)
+        g_pInnermost = this;
 }
 
 CSceneCallMark::~CSceneCallMark()
 {
-    g_pInnermost = m_pOuter;
+    if (m_szName)
+        g_pInnermost = m_pOuter;
 }
 
 oeConstStr CSceneCallMark::innermost()

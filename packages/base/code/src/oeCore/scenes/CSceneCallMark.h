@@ -11,6 +11,7 @@ namespace OE
 class CSceneCallMark
 {
 public:
+    // A null name marks nothing: a call that only passes on another's.
     explicit CSceneCallMark(oeConstStr szName);
     ~CSceneCallMark();
     CSceneCallMark(const CSceneCallMark&) = delete;
