@@ -149,4 +149,4 @@ BENCHMARK(BM_TemplateFileParse_XML)->Unit(benchmark::kMillisecond);
 OE_BENCH_SUMMARY("template file: load 1,000 property-tree templates", "BM_TemplateFileLoad_PropTree",
                  "BM_TemplateFileParse_PropTree", 2.0);
 OE_BENCH_SUMMARY("template file: load 1,000 XML templates", "BM_TemplateFileLoad_XML", "BM_TemplateFileParse_XML",
-                 2.0);
+                 1.5);

@@ -377,6 +377,41 @@ TEST_F(TemplateFiles, ReloadingAFileReplacesItsTemplates)
     EXPECT_EQ(names(), NAMES{"Other"});
 }
 
+// A file loaded again makes its templates in the room of those it replaces:
+// each new one starts from nothing the old ones held. The keys come in other
+// spellings, and near misses of them are passed over.
+TEST_F(TemplateFiles, ATemplateMadeAfterAReloadHoldsNothingOfTheOldOnes)
+{
+    const char* const szFull =
+        "EntityTemplates {\n"
+        " EntityTemplate { _name = Full1 _description = \"Old text.\" _priority = 7 _completeEntity = no\n"
+        "  _layer = Props _tags = \"t1, t2\" _components = \"mesh:Mesh\" _parents = \"Base\"\n"
+        "  mesh.colour = red _selector = S }\n"
+        " EntityTemplate { _name = Full2 _DESCRIPTION = \"Other.\" _PRIORITY = 9 _CompleteEntity = 0\n"
+        "  _LAYER = Ships _TAGS = t3 _COMPONENTS = \"light:Light\" _PARENTS = Base }\n"
+        "}\n";
+    ASSERT_EQ(load("a.template", szFull), 0);
+    EXPECT_EQ(describe("Full2"), "Full2 @5 \"Other.\" p9 c0 layer Ships parents Base tags t3 | light:Light");
+    ASSERT_EQ(load("a.template", "<Templates><T _name=\"A\"/><T _name=\"B\" _comp=\"x\" _p=\"x\" _c=\"x\"/>"
+                                 "<T _name=\"C\" _Parents=\"Base\" _PRIORITY=\"3\" _completeENTITY=\"n\"/></Templates>"),
+              0);
+    EXPECT_EQ(names(), (NAMES{"A", "B", "C"}));
+    EXPECT_EQ(describe("A"), "A @1 \"\" p-32768 c1 layer (null) parents tags");
+    EXPECT_EQ(describe("B"), "B @1 \"\" p-32768 c1 layer (null) parents tags");
+    EXPECT_EQ(describe("C"), "C @1 \"\" p3 c0 layer (null) parents Base tags");
+    // And in the other direction, property-tree templates after XML ones.
+    ASSERT_EQ(load("a.template", szFull), 0);
+    EXPECT_EQ(describe("Full1"), "Full1 @2 \"Old text.\" p7 c0 layer Props parents Base tags t1 t2"
+                                 " | mesh:Mesh colour=red | meta : selector=S");
+    EXPECT_EQ(manager().findTemplate("A"), nullptr);
+    // A template made through the manager after its file went is as bare.
+    ASSERT_EQ(manager().unloadTemplateFile("a.template"), 0);
+    OE::CEntityTemplate* pFresh = nullptr;
+    ASSERT_EQ(manager().createTemplate("Fresh", nullptr, 0, &pFresh), 0);
+    EXPECT_EQ(Describe(pFresh), "Fresh @0 \"\" p-32768 c1 layer (null) parents tags");
+    EXPECT_EQ(pFresh->getFileName(), nullptr);
+}
+
 // The search of a folder loads every template file it finds, each with the
 // symbols; a file that fails does not stop the others.
 TEST_F(TemplateFiles, AFolderSearchLoadsEveryFile)

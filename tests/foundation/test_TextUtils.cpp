@@ -194,7 +194,7 @@ TEST(TextUtils, StringToBoolAcceptsTheTrueWords)
 {
     for (const char* text : {"YES", "On", "T", "1", "y", "true", "TRUE"})
         EXPECT_TRUE(OE::StringToBool(text)) << text;
-    for (const char* text : {"2", "yess", "", "no", "false", "0", "ye", " yes"})
+    for (const char* text : {"2", "yess", "", "no", "false", "0", "ye", " yes", "o", "tru", "11", "ton"})
         EXPECT_FALSE(OE::StringToBool(text)) << text;
     EXPECT_FALSE(OE::StringToBool(nullptr));
 }

@@ -83,7 +83,9 @@ public:
             const SLOT& slot = m_Slots[static_cast<oeInt>(i)];
             if (!slot.pRecord)
                 return nullptr;
-            if (slot.hash == hash && StrICmp(slot.pRecord->szName, szName) == 0)
+            // A name is mostly asked for as it was first spelt: the exact compare settles it.
+            if (slot.hash == hash &&
+                (std::strcmp(slot.pRecord->szName, szName) == 0 || StrICmp(slot.pRecord->szName, szName) == 0))
                 return slot.pRecord->szName;
         }
     }
@@ -110,12 +112,22 @@ private:
     };
 
     // FNV-1a over the bytes folded as StrICmp folds them, so that names equal
-    // to it hash alike.
+    // to it hash alike; the fold is a table, every interning hashes.
+    struct FOLD_TABLE
+    {
+        unsigned char lower[256];
+        constexpr FOLD_TABLE() : lower()
+        {
+            for (int c = 0; c < 256; ++c)
+                lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+    };
     static oeUInt hashOf(oeConstStr szName)
     {
+        static constexpr FOLD_TABLE FOLD{};
         oeUInt hash = 2166136261u;
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(szName); *p; ++p)
-            hash = (hash ^ FoldToLower(*p)) * 16777619u;
+            hash = (hash ^ FOLD.lower[*p]) * 16777619u;
         return hash;
     }
 

@@ -3,6 +3,7 @@
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/entities/GuardedCall.h"
+#include "oeCore/foundation/StringBufferPool.h"
 #include "oeCore/oeAssert.h"
 #include "oeCore/oeEntityStates.h"
 
@@ -10,6 +11,9 @@ namespace OE
 {
 namespace
 {
+// A description's buffer kept by a cleared template holds at most this many characters.
+const oeUInt LONG_TEXT = 256;
+
 // A change that went through marks the manager modified.
 oeResult Changed(oeResult result)
 {
@@ -52,7 +56,7 @@ CEntityTemplate::CEntityTemplate(oeConstStr szName, oeConstStr szFile, oeUInt so
 
 void CEntityTemplate::setDescription(oeConstStr szDescription)
 {
-    GuardedCall([&] { m_Description = szDescription; });
+    GuardedCall([&] { SetTextKeepingBuffer(m_Description, szDescription); });
     CEntityTemplateManager::markModified();
 }
 
@@ -220,7 +224,23 @@ void CEntityTemplate::clear()
         g_pEntityTemplateComponentPool->free(pComponent);
     }
     m_MetaProperties.clear();
-    m_Parents.clear();
-    m_Tags.clear();
+    // The description and the lists keep their storage for reuse() (a long
+    // text's goes); the destructor frees it.
+    if (m_Description.capacity() > LONG_TEXT)
+        m_Description = static_cast<oeConstStr>(nullptr);
+    else
+        m_Description.resize(0);
+    m_Parents.erase(m_Parents.begin(), m_Parents.end());
+    m_Tags.erase(m_Tags.begin(), m_Tags.end());
+}
+
+void CEntityTemplate::reuse(oeConstStr szName, oeConstStr szFile, oeUInt sourceLine)
+{
+    m_szName = szName;
+    m_SourceLine = sourceLine;
+    m_szFile = szFile;
+    m_Priority = NULL_ENTITY_PRIORITY;
+    m_szLayer = nullptr;
+    m_CompleteEntity = 1;
 }
 }

@@ -74,6 +74,9 @@ public:
     const NAME_HANDLES& getTags() const { return m_Tags; }
     // Gives every component and record back to the pools.
     void clear();
+    // A cleared template made anew under another name, with the storage
+    // of its description and lists for the texts of the next one.
+    void reuse(oeConstStr szName, oeConstStr szFile, oeUInt sourceLine);
 
 private:
     typedef CSortedArray<CEntityTemplateComponent*,

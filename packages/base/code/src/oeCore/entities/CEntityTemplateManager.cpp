@@ -1,6 +1,7 @@
 #include "oeCore/entities/CEntityTemplateManager.h"
 
 #include "oeCore/Utils/PathUtils.h"
+#include "oeCore/Utils/TextCompare.h"
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CTemplatesInFileResult.h"
 #include "oeCore/entities/GuardedCall.h"
@@ -83,6 +84,8 @@ CEntityTemplateManager::~CEntityTemplateManager()
     dropCompiledTemplates();
     while (!m_Templates.empty())
         destroyTemplateAt(static_cast<oeInt>(m_Templates.size()) - 1);
+    for (CEntityTemplate* pTemplate : m_FreeTemplates)
+        m_Templates.deleteObject(pTemplate);
 }
 
 const CEntityTemplateManager::FILE_NAME* CEntityTemplateManager::findFileName(oeConstStr szFile) const
@@ -126,7 +129,12 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
     if (!szName)
         return OE_F_INVALID_ARG;
     bool bExists = false;
-    const oeInt at = m_Templates.findInsertPos(szName, bExists);
+    // A file mostly lists its templates in name order: one compare with the
+    // last places those.
+    const oeInt count = static_cast<oeInt>(m_Templates.size());
+    const oeInt at = count != 0 && StrICmp(m_Templates[count - 1]->getName(), szName) < 0
+                         ? count
+                         : m_Templates.findInsertPos(szName, bExists);
     if (bExists)
         return OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
@@ -135,7 +143,15 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
         if (OE_FAILED(result))
             return result;
         const oeConstStr szShared = szFile ? shareFileName(szFile) : nullptr;
-        CEntityTemplate* const pTemplate = m_Templates.newObject(szHandle, szShared, sourceLine);
+        CEntityTemplate* pTemplate;
+        if (m_FreeTemplates.empty())
+            pTemplate = m_Templates.newObject(szHandle, szShared, sourceLine);
+        else
+        {
+            pTemplate = m_FreeTemplates.end()[-1];
+            m_FreeTemplates.erase(m_FreeTemplates.end() - 1);
+            pTemplate->reuse(szHandle, szShared, sourceLine);
+        }
         try
         {
             m_Templates.insertPointerAt(at, pTemplate);
@@ -154,8 +170,17 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
 
 void CEntityTemplateManager::destroyTemplateAt(oeInt index)
 {
-    m_Templates[index]->clear();
-    m_Templates.eraseAt(index);
+    CEntityTemplate* const pTemplate = m_Templates[index];
+    pTemplate->clear();
+    m_Templates.erasePointerAt(index);
+    try
+    {
+        m_FreeTemplates.pushBack(pTemplate);
+    }
+    catch (...)
+    {
+        m_Templates.deleteObject(pTemplate);
+    }
     m_Modified = 1;
 }
 

@@ -77,6 +77,9 @@ private:
     void dropCompiledTemplates();
 
     TEMPLATES m_Templates;
+    // Destroyed templates kept for the next ones made: a file loaded again
+    // reuses their storage.
+    CArray<CEntityTemplate*> m_FreeTemplates;
     COMPILED_TEMPLATES m_CompiledTemplates;
     FILE_NAMES m_FileNames;
     // The last one found: a file's templates ask for it one after the other.

@@ -6,6 +6,8 @@
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/oeTypes.h"
 
+#include <cstring>
+
 namespace OE
 {
 struct TEMPLATE_FILE_KEYS
@@ -26,7 +28,10 @@ struct TEMPLATE_FILE_KEYS
     {
         if (szKey[0] != '_')
             return nullptr;
-        const auto is = [szKey](oeConstStr szKnown) { return StrICmp(szKey, szKnown) == 0; };
+        // Files mostly spell the keys as documented: the exact compare settles those.
+        const auto is = [szKey](oeConstStr szKnown) {
+            return std::strcmp(szKey, szKnown) == 0 || StrICmp(szKey, szKnown) == 0;
+        };
         switch (FoldToLower(static_cast<unsigned char>(szKey[1])))
         {
         case 'n':
@@ -34,9 +39,14 @@ struct TEMPLATE_FILE_KEYS
         case 'd':
             return is("_description") ? &szDescription : nullptr;
         case 'c':
-            return is("_components") ? &szComponents : (is("_completeEntity") ? &szCompleteEntity : nullptr);
+            // "_compo..." or "_compl...": the sixth letter tells which to compare.
+            if (szKey[2] && szKey[3] && szKey[4] && FoldToLower(static_cast<unsigned char>(szKey[5])) == 'l')
+                return is("_completeEntity") ? &szCompleteEntity : nullptr;
+            return is("_components") ? &szComponents : nullptr;
         case 'p':
-            return is("_parents") ? &szParents : (is("_priority") ? &szPriority : nullptr);
+            if (FoldToLower(static_cast<unsigned char>(szKey[2])) == 'r')
+                return is("_priority") ? &szPriority : nullptr;
+            return is("_parents") ? &szParents : nullptr;
         case 'l':
             return is("_layer") ? &szLayer : nullptr;
         case 't':

@@ -30,13 +30,14 @@ void SetTextKeepingBuffer(CString& string, oeConstStr szText)
     const oeUInt capacity = string.capacity();
     // A text from the string's own buffer is left to the assignment's own rule.
     const bool bOwn = szText && string.begin() && szText >= string.begin() && szText <= string.begin() + capacity;
-    if (!szText || bOwn || capacity == 0 || capacity > MAX_KEPT_CAPACITY || std::strlen(szText) > capacity)
+    const size_t length = szText && !bOwn ? std::strlen(szText) : 0;
+    if (!szText || bOwn || capacity == 0 || capacity > MAX_KEPT_CAPACITY || length > capacity)
     {
         string = szText;
         return;
     }
     string.resize(0);
-    string += szText;
+    string.append(szText, static_cast<oeUInt>(length));
 }
 
 void ReleaseStringBuffer(CString* pString)

@@ -158,10 +158,20 @@ bool StringToBool(oeConstStr szText)
 {
     if (!szText)
         return false;
-    for (oeConstStr szTrue : {"y", "t", "1", "on", "yes", "true"})
-        if (StrICmp(szText, szTrue) == 0)
-            return true;
-    return false;
+    // "y", "t", "1", "on", "yes" and "true", in any case: the first letter picks the one to compare.
+    switch (FoldToLower(static_cast<unsigned char>(szText[0])))
+    {
+    case 'y':
+        return szText[1] == 0 || StrICmp(szText + 1, "es") == 0;
+    case 't':
+        return szText[1] == 0 || StrICmp(szText + 1, "rue") == 0;
+    case '1':
+        return szText[1] == 0;
+    case 'o':
+        return StrICmp(szText + 1, "n") == 0;
+    default:
+        return false;
+    }
 }
 
 oeUInt HashString(oeConstStr szText)
