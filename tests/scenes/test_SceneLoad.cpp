@@ -525,6 +525,51 @@ TEST_F(SceneLoad, TheStateFormAppliesWithoutTheFileRoad)
     pState->release();
 }
 
+// A load that clears takes the file's active layer when the file names a
+// layer the scene then has; any other load keeps the scene's own.
+TEST_F(SceneLoad, AClearingLoadTakesTheFilesActiveLayer)
+{
+    const struct
+    {
+        const char* szActive;
+        oeUInt flags;
+        const char* szExpected;
+    } cases[] = {
+        {"Props", OE::SCENE_LOAD_CLEAR, "Props"},
+        {"PROPS", OE::SCENE_LOAD_CLEAR, "Props"},
+        {"Default", OE::SCENE_LOAD_CLEAR, "Default"},
+        {"Nowhere", OE::SCENE_LOAD_CLEAR, "Default"},
+        {"", OE::SCENE_LOAD_CLEAR, "Default"},
+        {"Props", 0, "Side"},
+        {"Props", OE::SCENE_LOAD_WARM_UP, "Side"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.szActive) + " " + std::to_string(c.flags));
+        const std::string file = "active" + std::to_string(n++) + ".scene";
+        m_Files.add(file.c_str(), std::string("<Scene _activeLayer=\"") + c.szActive +
+                                      "\"><Layers><Layer _name=\"Default\"/><Layer _name=\"Props\"/></Layers>"
+                                      "<Entities><e _template=\"Loose\"/></Entities></Scene>");
+        m_pScene->clear();
+        ASSERT_EQ(m_pScene->createLayer("Side", 0, nullptr), 0);
+        ASSERT_EQ(m_pScene->setActiveLayer("Side"), 0);
+        EXPECT_EQ(m_pScene->load(file.c_str(), c.flags, nullptr), 0);
+        const OE::ISceneLayer* const pActive = m_pScene->getActiveLayer();
+        EXPECT_EQ(Text(pActive ? pActive->getName() : nullptr), c.szExpected);
+    }
+
+    // The state form alike.
+    OE::ISceneState* const pState = CreateSceneState();
+    ASSERT_EQ(pState->createLayer("Props", 0), 0);
+    pState->setActiveLayer("Props");
+    EXPECT_EQ(m_pScene->load(pState, 0, nullptr), 0);
+    EXPECT_STREQ(m_pScene->getActiveLayer()->getName(), "Side");
+    EXPECT_EQ(m_pScene->load(pState, OE::SCENE_LOAD_CLEAR, nullptr), 0);
+    EXPECT_STREQ(m_pScene->getActiveLayer()->getName(), "Props");
+    pState->release();
+}
+
 // Merges of referenced files.
 
 namespace

@@ -195,7 +195,8 @@ public:
 
     // Layers, reference scenes, then the entities in priority order, with
     // SceneLoading progress; the cancel flag stops it (CSceneLoad.cpp).
-    oeResult applyState(ISceneState* pState, bool bWarmUp, oeConstStr szTag);
+    // With the load flags: warm-up, and the state's active layer for a load that clears.
+    oeResult applyState(ISceneState* pState, oeUInt loadFlags, oeConstStr szTag);
 
     // The active mark, moved by the scene list: timer and SceneActivation.
     oeResult activate();

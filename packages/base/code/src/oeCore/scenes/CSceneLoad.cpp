@@ -92,7 +92,7 @@ oeResult CScene::load(ISceneState* pState, oeUInt flags, oeConstStr szTag)
         clearForLoad();
     CLoadNesting nesting(m_LoadNesting);
     m_LoadID = ++g_SceneLoadCounter;
-    return applyState(pState, (flags & SCENE_LOAD_WARM_UP) != 0, szTag);
+    return applyState(pState, flags, szTag);
 }
 
 oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
@@ -134,7 +134,7 @@ oeResult CScene::load(oeConstStr szFileName, oeUInt flags, oeConstStr szTag)
             return CSceneLoader::loadFile(&context, szName, loaderFlags, pState);
         });
     if (OE_SUCCEEDED(result))
-        result = applyState(pState, (flags & SCENE_LOAD_WARM_UP) != 0, szTag);
+        result = applyState(pState, flags, szTag);
     if (OE_SUCCEEDED(result))
     {
         char szCommands[SCENE_FILE_NAME_SIZE];
@@ -166,8 +166,9 @@ void CScene::clearForLoad()
     m_szReferenceID = nullptr;
 }
 
-oeResult CScene::applyState(ISceneState* pState, bool bWarmUp, oeConstStr szTag)
+oeResult CScene::applyState(ISceneState* pState, oeUInt loadFlags, oeConstStr szTag)
 {
+    const bool bWarmUp = (loadFlags & SCENE_LOAD_WARM_UP) != 0;
     CTraceScope trace("OE::CScene::applyState");
     CSceneLoadingMark loadingMark;
     m_bCancelLoad = false;
@@ -189,6 +190,11 @@ oeResult CScene::applyState(ISceneState* pState, bool bWarmUp, oeConstStr szTag)
             else
                 createLayer(szLayer, flags, nullptr);
         }
+        // A load that makes the scene the file's takes the file's active
+        // layer too, when it names one the scene has.
+        const oeConstStr szActive = pState->getActiveLayer();
+        if ((loadFlags & SCENE_LOAD_CLEAR) && szActive && findLayer(szActive))
+            setActiveLayer(szActive);
         raiseOwnEvent(CEvent_SceneLoading(this, 1));
 
         for (oeUInt i = 0; i < pState->getNumReferenceScenes(); ++i)
