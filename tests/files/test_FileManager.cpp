@@ -10,13 +10,70 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
+// The file the system refuses to delete, as Windows refuses a read-only one;
+// empty when none.
+std::string g_RefusedDelete;
+}
+
+// The core's deletes go through here in this executable.
+__attribute__((visibility("default"))) int unlink(const char* szPath) noexcept
+{
+    const size_t length = std::strlen(szPath);
+    const std::string& refused = g_RefusedDelete;
+    if (!refused.empty() && length >= refused.size() &&
+        std::strcmp(szPath + length - refused.size(), refused.c_str()) == 0)
+    {
+        errno = EPERM;
+        return -1;
+    }
+    return ::unlinkat(AT_FDCWD, szPath, 0);
+}
+#endif
+
+namespace
+{
+// While it lives, the file cannot be deleted.
+class CUndeletable
+{
+public:
+    explicit CUndeletable(const std::filesystem::path& path) : m_Path(path)
+    {
+#ifdef _WIN32
+        const auto write =
+            std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write;
+        std::filesystem::permissions(m_Path, write, std::filesystem::perm_options::remove);
+#else
+        g_RefusedDelete = "/" + m_Path.filename().string();
+#endif
+    }
+    ~CUndeletable()
+    {
+#ifdef _WIN32
+        std::filesystem::permissions(m_Path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+#else
+        g_RefusedDelete.clear();
+#endif
+    }
+    CUndeletable(const CUndeletable&) = delete;
+    CUndeletable& operator=(const CUndeletable&) = delete;
+
+private:
+    std::filesystem::path m_Path;
+};
+
 constexpr oeResult FAIL = OE_F_FAIL;
 const std::string FAIL_TAG = "[2147483649:] ";
 
@@ -242,6 +299,33 @@ TEST_F(FileManager, CopiesMovesAndDeletesWithTheirTexts)
     EXPECT_EQ(m_pManager->deleteFile("c.txt"), 0);
     EXPECT_FALSE(exists("c.txt"));
     EXPECT_EQ(m_pManager->deleteFile("c.txt"), FAIL);
+}
+
+// A target that cannot be replaced fails the move and stays whole, and the
+// copy taken of it goes: nothing is left beside it, however often it is tried.
+TEST_F(FileManager, AMoveThatCannotReplaceLeavesNoCopy)
+{
+    std::filesystem::current_path(m_Root);
+    writeFile("new.txt", "new");
+    writeFile("old.txt", "old");
+    {
+        const CUndeletable lock(native("old.txt"));
+        OETest::CLogCapture log;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(m_pManager->moveFile("new.txt", "old.txt", 1), FAIL);
+        EXPECT_TRUE(log.has("_error", FAIL_TAG + "CFileManager_Win32::moveFileCould not move new.txt to old.txt"));
+    }
+    EXPECT_EQ(readFile("old.txt"), "old");
+    EXPECT_EQ(readFile("new.txt"), "new");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Root))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"new.txt", "old.txt"}));
+
+    // Once it can be replaced it is, and again no copy is left.
+    EXPECT_EQ(m_pManager->moveFile("new.txt", "old.txt", 1), 0);
+    EXPECT_EQ(readFile("old.txt"), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Root), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(FileManager, FoldersAsGiven)

@@ -305,6 +305,8 @@ oeResult CFileManager_Win32::moveFile(oeConstStr szExisting, oeConstStr szNew, o
     const bool bNew = ResolveFilePath(szNew, szNewPath);
     CString backup;
     bool bRefused = !bExisting || !bNew;
+    // Whether the target stands as it was, untouched.
+    bool bTargetKept = true;
     if (bReplace == 1)
     {
         // A copy of the target first: if the move then fails, it is put back.
@@ -320,23 +322,34 @@ oeResult CFileManager_Win32::moveFile(oeConstStr szExisting, oeConstStr szNew, o
                     backup = candidate;
             }
             // Without a copy the target could be lost: nothing is touched.
-            if (backup.empty() || !Platform::CopyFileTo(szNewPath, backup.c_str(), true))
+            if (!backup.empty() && !Platform::CopyFileTo(szNewPath, backup.c_str(), true))
             {
+                // What a copy that failed half way left is ours.
+                if (Platform::PathExists(backup.c_str()))
+                    Platform::RemoveOwnCopy(backup.c_str());
                 backup = CString();
-                bRefused = true;
             }
+            bRefused = backup.empty();
         }
         if (!bRefused)
-            deleteFile(szNew);
+            bTargetKept = OE_FAILED(deleteFile(szNew));
     }
     if (!bRefused && Platform::MoveFileTo(szExistingPath, szNewPath))
     {
         if (!backup.empty())
-            Platform::RemoveFile(backup.c_str());
+            Platform::RemoveOwnCopy(backup.c_str());
         return 0;
     }
-    if (!backup.empty() && !Platform::PathExists(szNewPath))
-        Platform::MoveFileTo(backup.c_str(), szNewPath);
+    // The copy goes on every way out: the target still stands, or the copy
+    // is moved back in its place. Only a copy that cannot go back stays, as
+    // all that is left of the target.
+    if (!backup.empty())
+    {
+        if (bTargetKept)
+            Platform::RemoveOwnCopy(backup.c_str());
+        else if (!Platform::PathExists(szNewPath))
+            Platform::MoveFileTo(backup.c_str(), szNewPath);
+    }
     LogFileFailure(__FILE__, __LINE__, {"CFileManager_Win32::moveFile", "Could not move ", szExisting, " to ", szNew});
     return OE_F_FAIL;
 }

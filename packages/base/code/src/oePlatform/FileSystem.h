@@ -15,6 +15,9 @@ bool CopyFileTo(const char* szExisting, const char* szNew, bool bFailIfExists);
 bool MoveFileTo(const char* szExisting, const char* szNew);
 // Deletes a file, not a folder.
 bool RemoveFile(const char* szPath);
+// Deletes a file even when it is marked read-only (Windows refuses those):
+// for copies of our own, which keep their original's marks.
+bool RemoveOwnCopy(const char* szPath);
 
 enum MAKE_FOLDER_RESULT
 {

@@ -167,6 +167,12 @@ bool RemoveFile(const char* szPath)
     return ::unlink(TranslatePath(szPath).c_str()) == 0 || FailWithSystemError();
 }
 
+bool RemoveOwnCopy(const char* szPath)
+{
+    // Linux deletes a file whatever its mode.
+    return RemoveFile(szPath);
+}
+
 MAKE_FOLDER_RESULT MakeFolder(const char* szPath)
 {
     if (!szPath || !*szPath)

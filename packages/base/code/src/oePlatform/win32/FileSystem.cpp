@@ -45,6 +45,14 @@ bool RemoveFile(const char* szPath)
     return ::DeleteFileA(szPath) || FailWithSystemError();
 }
 
+bool RemoveOwnCopy(const char* szPath)
+{
+    const DWORD attributes = Attributes(szPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        ::SetFileAttributesA(szPath, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    return RemoveFile(szPath);
+}
+
 MAKE_FOLDER_RESULT MakeFolder(const char* szPath)
 {
     if (!szPath || !*szPath)
