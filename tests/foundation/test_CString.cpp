@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -89,6 +91,48 @@ TEST(CString, ReserveNeverDropsBelowTheLength)
         s += "!";
         EXPECT_EQ(std::string(s.c_str()), std::string(c.text) + "!");
     }
+}
+
+// Length and capacity are 32-bit counts: a need past them fails, as an
+// allocation does, without wrapping into a smaller buffer; below the limit
+// the rule holds, and growth by half stops at it.
+TEST(CString, GrowthPastThe32BitLengthFails)
+{
+    const size_t MAX = CString::MAX_LENGTH;
+    const struct
+    {
+        size_t capacity;
+        size_t length;
+        size_t count;
+        bool bFits;
+        size_t grown;
+    } cases[] = {
+        {0, 0, 3, true, 15},
+        {16, 16, 1, true, 24},
+        {0, 0, MAX, true, MAX},
+        {0xC0000000u, 0xC0000000u, 1, true, MAX},
+        {MAX - 1, MAX - 1, 1, true, MAX},
+        {MAX, MAX, 1, false, 0},
+        {0, 0, MAX + 1, false, 0},
+        {0xF0000000u, 0xF0000000u, 0x10000000u, false, 0},
+        {16, 16, SIZE_MAX, false, 0},
+        {SIZE_MAX, SIZE_MAX, 0, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        size_t grown = 7;
+        EXPECT_EQ(CString::grownCapacity(c.capacity, c.length, c.count, &grown), c.bFits)
+            << c.capacity << " " << c.length << " " << c.count;
+        EXPECT_EQ(grown, c.bFits ? c.grown : 7u) << c.capacity << " " << c.length << " " << c.count;
+    }
+
+    // The string: a growth that does not fit throws before it changes anything.
+    CString s("abc");
+    EXPECT_THROW(s.reserve(0xFFFFFFFFu), std::bad_alloc);
+    EXPECT_THROW(s.resize(0xFFFFFFFFu), std::bad_alloc);
+    EXPECT_STREQ(s.c_str(), "abc");
+    EXPECT_EQ(s.length(), 3u);
+    EXPECT_EQ(s.capacity(), 15u);
 }
 
 TEST(CString, AssignmentFreesFirstAndStartsFromNoBuffer)

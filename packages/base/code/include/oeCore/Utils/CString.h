@@ -5,6 +5,7 @@
 
 #include "oeCore/oeTypes.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -53,8 +54,17 @@ public:
 
     // Replaces the buffer by one grown for `needed` characters (15 at least, else
     // by half or straight to the need), keeping the text; a need below the
-    // length counts as the length.
+    // length counts as the length. A need past the 32-bit length throws
+    // std::bad_alloc, as a failed allocation does, and changes nothing.
     void reserve(oeUInt needed);
+    // Length and capacity are 32-bit counts; one below their maximum, so
+    // that the buffer's size still is one.
+    static constexpr size_t MAX_LENGTH = 0xFFFFFFFEu;
+    // The growth rule: the capacity for a string of that capacity that must
+    // hold length + count characters. False, and *pGrown untouched, when the
+    // need passes MAX_LENGTH.
+    static bool grownCapacity(size_t capacity, size_t length, size_t count, size_t* pGrown);
+
     // Pads with NUL characters or cuts the text to n characters.
     void resize(oeUInt n);
 

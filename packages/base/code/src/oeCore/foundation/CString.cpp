@@ -9,16 +9,34 @@ namespace OE
 {
 const char CString::s_szEmpty[1] = {0};
 
+bool CString::grownCapacity(size_t capacity, size_t length, size_t count, size_t* pGrown)
+{
+    const size_t MIN_CAPACITY = 15;
+    if (length > MAX_LENGTH || count > MAX_LENGTH - length)
+        return false;
+    const size_t needed = length + count;
+    if (needed <= MIN_CAPACITY)
+    {
+        *pGrown = MIN_CAPACITY;
+        return true;
+    }
+    // By half while that fits; the need itself always does.
+    const size_t half = capacity / 2;
+    const size_t grown = capacity <= MAX_LENGTH - half ? capacity + half : MAX_LENGTH;
+    *pGrown = grown > needed ? grown : needed;
+    return true;
+}
+
 namespace
 {
-const size_t MIN_CAPACITY = 15;
-
-size_t GrownCapacity(size_t capacity, size_t needed)
+// The capacity for length + count characters; a need past the string's
+// 32-bit length fails as an allocation does, before anything is written.
+size_t GrownCapacity(size_t capacity, size_t length, size_t count)
 {
-    if (needed <= MIN_CAPACITY)
-        return MIN_CAPACITY;
-    const size_t grown = capacity + capacity / 2;
-    return grown > needed ? grown : needed;
+    size_t grown = 0;
+    if (!CString::grownCapacity(capacity, length, count, &grown))
+        throw std::bad_alloc();
+    return grown;
 }
 
 char* Allocate(size_t capacity)
@@ -109,7 +127,7 @@ void CString::reserve(oeUInt needed)
 {
     const size_t length = static_cast<size_t>(m_pEnd - m_pBegin);
     // Callers outside the string may ask for less than it holds: the text stays whole.
-    const size_t capacity = GrownCapacity(this->capacity(), needed > length ? needed : length);
+    const size_t capacity = GrownCapacity(this->capacity(), needed > length ? needed : length, 0);
     char* buffer = Allocate(capacity);
     if (m_pBegin)
         std::memcpy(buffer, m_pBegin, length + 1);
@@ -146,6 +164,8 @@ void CString::insert(char* pos, const char* first, const char* last)
     const size_t offset = static_cast<size_t>(pos - m_pBegin);
     const size_t count = static_cast<size_t>(last - first);
     const size_t length = this->length();
+    if (count > MAX_LENGTH - length)
+        throw std::bad_alloc();
     const size_t needed = length + count;
 
     if (!IsInside(first, m_pBegin, m_pCapacityEnd))
@@ -158,7 +178,7 @@ void CString::insert(char* pos, const char* first, const char* last)
     else if (capacity() < needed)
     {
         // Build the new buffer around the range, which still lives in the old one.
-        const size_t capacity = GrownCapacity(this->capacity(), needed);
+        const size_t capacity = GrownCapacity(this->capacity(), length, count);
         char* buffer = Allocate(capacity);
         std::memcpy(buffer, m_pBegin, offset);
         std::memcpy(buffer + offset + count, m_pBegin + offset, length - offset);
