@@ -279,6 +279,40 @@ TEST(TextUtils, GetTokenRefusesWhatItCannotSplit)
     EXPECT_EQ(rest, text);
 }
 
+// Sets made once serve a whole list: bytes above 127 are characters like any
+// other, and a character in both sets is a delimiter.
+TEST(TextUtils, GetTokenWithMadeSetsWalksAList)
+{
+    struct CASE
+    {
+        const char* text;
+        const char* delimiters;
+        const char* skip;
+        std::vector<std::string> tokens;
+    };
+    const CASE cases[] = {
+        {"mesh : Mesh,\n light:Light", ":,", "\r\n\t ", {"mesh", "Mesh", "light", "Light"}},
+        {"x\xE9y z\xE9\xE9w", "\xE9", " ", {"x", "yz", "", "w"}},
+        {"a, b ,c", ",", ", ", {"a", "b", "c"}},
+    };
+    for (const CASE& c : cases)
+    {
+        const OE::CTokenCharacters characters(c.delimiters, c.skip);
+        std::vector<std::string> tokens;
+        char token[16];
+        for (oeConstStr p = c.text; OE::GetToken(sizeof(token), p, token, characters, &p);)
+            tokens.push_back(token);
+        EXPECT_EQ(tokens, c.tokens) << c.text;
+    }
+    const OE::CTokenCharacters commas(",", nullptr);
+    char token[8] = "old";
+    oeConstStr rest = "untouched";
+    EXPECT_FALSE(OE::GetToken(sizeof(token), "", token, commas, &rest));
+    EXPECT_STREQ(token, "");
+    EXPECT_STREQ(rest, "untouched");
+    EXPECT_FALSE(OE::GetToken(0, "a", token, commas, &rest));
+}
+
 TEST(TextUtils, IsValidIdentifierChecksCharactersAndLength)
 {
     struct CASE

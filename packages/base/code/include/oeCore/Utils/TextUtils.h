@@ -7,6 +7,7 @@
 #include "oeCore/Utils/CString.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__clang__)
 #  define OE_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -96,6 +97,24 @@ inline const char* SkipLineBlanks(const char* p)
 // and writes nothing.
 bool GetToken(oeUInt size, oeConstStr szText, char* szToken, oeConstStr szDelimiters, oeConstStr szSkip,
               oeConstStr* pRest);
+
+// GetToken's delimiters and skip characters as sets, made once by a caller
+// that takes many tokens with the same ones (a list read item by item).
+class CTokenCharacters
+{
+public:
+    // Non-null delimiters; szSkip may be null.
+    CTokenCharacters(oeConstStr szDelimiters, oeConstStr szSkip);
+    bool isDelimiter(unsigned char c) const { return (m_Delimiters[c >> 6] >> (c & 63)) & 1; }
+    // A delimiter or a skip character: most characters are neither, and one test passes them.
+    bool isSpecial(unsigned char c) const { return (m_Special[c >> 6] >> (c & 63)) & 1; }
+
+private:
+    uint64_t m_Delimiters[4] = {};
+    uint64_t m_Special[4] = {};
+};
+// GetToken with the sets made beforehand.
+bool GetToken(oeUInt size, oeConstStr szText, char* szToken, const CTokenCharacters& characters, oeConstStr* pRest);
 
 // A letter or '_' followed by letters, digits and '_', at most maxLength long;
 // the length goes to pLength (when given) on success.

@@ -20,6 +20,28 @@ namespace
 {
 // Dropped from the items of the lists and from component names.
 const char LIST_BLANKS[] = "\r\n\t ";
+
+// The lists' separators with their blanks, made once: every template reads its lists item by item.
+const CTokenCharacters& ListItems()
+{
+    static const CTokenCharacters characters(",", LIST_BLANKS);
+    return characters;
+}
+const CTokenCharacters& ComponentNames()
+{
+    static const CTokenCharacters characters(":", LIST_BLANKS);
+    return characters;
+}
+const CTokenCharacters& PropertyComponents()
+{
+    static const CTokenCharacters characters(".", LIST_BLANKS);
+    return characters;
+}
+const CTokenCharacters& Tags()
+{
+    static const CTokenCharacters characters(",", "\n\t ");
+    return characters;
+}
 }
 
 CPropTreeEntityTemplateLoader::~CPropTreeEntityTemplateLoader()
@@ -146,7 +168,7 @@ void CPropTreeEntityTemplateLoader::setupTemplateTags(CEntityTemplate& entityTem
     CTraceScope trace("OE::CPropTreeEntityTemplateLoader::setupTemplateTags");
     char szTag[128];
     oeConstStr p = szTags;
-    while (GetToken(sizeof szTag, p, szTag, ",", "\n\t ", &p))
+    while (GetToken(sizeof szTag, p, szTag, Tags(), &p))
         if (*szTag)
             entityTemplate.addTag(szTag);
 }
@@ -159,9 +181,9 @@ oeResult CPropTreeEntityTemplateLoader::setupTemplateComponents(CEntityTemplate&
     char szName[64];
     char szType[256];
     oeConstStr p = szComponents;
-    while (GetToken(sizeof szName, p, szName, ":", LIST_BLANKS, &p))
+    while (GetToken(sizeof szName, p, szName, ComponentNames(), &p))
     {
-        const bool bType = GetToken(sizeof szType, p, szType, ",", LIST_BLANKS, &p) && *szType;
+        const bool bType = GetToken(sizeof szType, p, szType, ListItems(), &p) && *szType;
         if (!bType)
         {
             // Nothing but blanks after the last item.
@@ -187,7 +209,7 @@ oeResult CPropTreeEntityTemplateLoader::setupTemplateParents(CEntityTemplate& en
     CTraceScope trace("OE::CPropTreeEntityTemplateLoader::setupTemplateParents");
     char szParent[256];
     oeConstStr p = szParents;
-    while (GetToken(sizeof szParent, p, szParent, ",", LIST_BLANKS, &p))
+    while (GetToken(sizeof szParent, p, szParent, ListItems(), &p))
     {
         if (!*szParent)
             continue;
@@ -231,7 +253,7 @@ oeResult CPropTreeEntityTemplateLoader::setupTemplateComponentProperty(CEntityTe
     CTraceScope trace("OE::CPropTreeEntityTemplateLoader::setupTemplateComponentProperty");
     char szComponent[256];
     oeConstStr szProperty = nullptr;
-    GetToken(sizeof szComponent, szKey, szComponent, ".", LIST_BLANKS, &szProperty);
+    GetToken(sizeof szComponent, szKey, szComponent, PropertyComponents(), &szProperty);
     IEntityTemplateComponent* pComponent = entityTemplate.getComponent(szComponent);
     if (!pComponent)
     {

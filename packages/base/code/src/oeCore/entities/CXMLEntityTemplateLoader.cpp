@@ -81,9 +81,10 @@ oeResult CXMLEntityTemplateLoader::loadTemplate(oeUInt line, oeUInt count, const
     pTemplate->setPriority(keys.szPriority ? static_cast<int16_t>(TextToInt32(keys.szPriority)) : NULL_ENTITY_PRIORITY);
     pTemplate->setLayer(keys.szLayer);
     // Blanks stay part of the names: "A, B" names " B", which no template may be called.
+    static const CTokenCharacters PARENTS(",", "\t\n");
     char szParent[256];
     oeConstStr p = keys.szParents;
-    while (GetToken(sizeof szParent, p, szParent, ",", "\t\n", &p))
+    while (GetToken(sizeof szParent, p, szParent, PARENTS, &p))
         pTemplate->addParent(szParent);
     return 0;
 }

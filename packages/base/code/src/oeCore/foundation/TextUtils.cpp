@@ -182,33 +182,55 @@ oeUInt HashString(oeConstStr szText)
     return h;
 }
 
+CTokenCharacters::CTokenCharacters(oeConstStr szDelimiters, oeConstStr szSkip)
+{
+    for (oeConstStr p = szDelimiters; p && *p; ++p)
+    {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        m_Delimiters[c >> 6] |= uint64_t(1) << (c & 63);
+        m_Special[c >> 6] |= uint64_t(1) << (c & 63);
+    }
+    for (oeConstStr p = szSkip; p && *p; ++p)
+    {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        m_Special[c >> 6] |= uint64_t(1) << (c & 63);
+    }
+}
+
 bool GetToken(oeUInt size, oeConstStr szText, char* szToken, oeConstStr szDelimiters, oeConstStr szSkip,
               oeConstStr* pRest)
 {
     if (size == 0)
         return false;
-    if (!szText || !szDelimiters || !*szText)
+    if (!szDelimiters)
     {
         *szToken = 0;
         return false;
     }
-    BYTE_SET delimiters;
-    delimiters.add(szDelimiters);
-    // Most characters are neither: one test passes them.
-    BYTE_SET special = delimiters;
-    special.add(szSkip);
+    return GetToken(size, szText, szToken, CTokenCharacters(szDelimiters, szSkip), pRest);
+}
+
+bool GetToken(oeUInt size, oeConstStr szText, char* szToken, const CTokenCharacters& characters, oeConstStr* pRest)
+{
+    if (size == 0)
+        return false;
+    if (!szText || !*szText)
+    {
+        *szToken = 0;
+        return false;
+    }
     oeUInt stored = 0;
     const char* p = szText;
     while (stored < size - 1 && *p)
     {
-        const char c = *p++;
-        if (special.has(c))
+        const unsigned char c = static_cast<unsigned char>(*p++);
+        if (characters.isSpecial(c))
         {
-            if (delimiters.has(c))
+            if (characters.isDelimiter(c))
                 break;
             continue;
         }
-        szToken[stored++] = c;
+        szToken[stored++] = static_cast<char>(c);
     }
     szToken[stored] = 0;
     if (pRest)
