@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -74,6 +75,8 @@ struct DELIVERY
 {
     OE::IEvent* pEvent = nullptr;
     oeUInt typeId = 0;
+    // A simple event may take any type id: its data is never a core record.
+    bool bCoreData = true;
     OE::IScene* pScene = nullptr;
     // Each handler's action, or -1 for none.
     int actions[NUM_HANDLERS] = {-1, -1, -1};
@@ -165,7 +168,7 @@ oeResult CHostile::handleEvent(oeUInt eventTypeId, const void* pData, const OE::
         break;
     case ACTION_DESTROY_ENTITY:
     {
-        OE::IEntity* pEntity = NamedEntity(eventTypeId, pData);
+        OE::IEntity* pEntity = d.bCoreData ? NamedEntity(eventTypeId, pData) : nullptr;
         if (!pEntity && d.pScene)
             pEntity = OE::CScene::fromInterface(d.pScene)->findLiveEntity("Ship");
         if (pEntity && pEntity->getScene())
@@ -179,10 +182,11 @@ oeResult CHostile::handleEvent(oeUInt eventTypeId, const void* pData, const OE::
 }
 
 // The delivery the first byte asks for: its number beyond the first round of types.
-void Deliver(OE::IEvent& event, int delivery)
+void Deliver(OE::IEvent& event, int delivery, bool bCoreData)
 {
     DELIVERY d;
     d.pEvent = &event;
+    d.bCoreData = bCoreData;
     const OE::EVENT_TYPE_INFO* const pType = event.getEventTypeInfo();
     d.typeId = pType ? pType->id : 0;
     d.pScene = GetActiveScene();
@@ -249,7 +253,7 @@ void RoundTrip(const uint8_t* data, size_t size, int delivery)
         return;
     }
     if (delivery >= 0)
-        Deliver(first, delivery);
+        Deliver(first, delivery, !std::is_same<T, OE::CSimpleEvent>::value);
     if (!bWritten)
         return;
     T second;
