@@ -5,6 +5,7 @@
 #include "oeCore/oeComponents.h"
 #include "oeCore/oeConfig.h"
 #include "oeCore/oeDirectories.h"
+#include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityStates.h"
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeEvents.h"
@@ -15,6 +16,7 @@
 #include "oeCore/oeScene.h"
 #include "oeCore/oeStringHandles.h"
 #include "oeCore/oeStudio.h"
+#include "oeCore/events/CEvent_EntityCreated.h"
 #include "oeCore/events/CEvent_SceneLoaded.h"
 #include "oeCore/foundation/MemoryManager.h"
 #include "oeCore/foundation/Profiles.h"
@@ -665,8 +667,8 @@ TEST_F(System, TheBootstrapLeavesAHostsMemoryManager)
 }
 
 // The shut-down asked for by a handler while a scene's or a studio scene's
-// call runs is refused, with one error naming the innermost call; the system
-// stays whole and goes down as usual afterwards.
+// call, or an entity's raise, runs is refused, with one error naming the
+// innermost call; the system stays whole and goes down as usual afterwards.
 TEST_F(System, RefusesToBeDestroyedFromInsideASceneCall)
 {
     class CDestroyingHandler final : public OE::IEventHandler
@@ -699,6 +701,9 @@ TEST_F(System, RefusesToBeDestroyedFromInsideASceneCall)
     // Without a "Studio" instance it is refused as a failure, yet handed out.
     CreateStudioScene("Studio", &pStudio);
     ASSERT_NE(pStudio, nullptr);
+    ASSERT_EQ(CreateEntityTemplate("Crate", nullptr), 0);
+    OE::IEntity* pBox = nullptr;
+    ASSERT_EQ(pScene->createEntity("Box", "Crate", OE::NULL_ENTITY_PRIORITY, 0, false, 0, false, &pBox), 0);
     const CASE cases[] = {
         {OE::EVENT_TYPE_ENTITY_LAYER_CREATED, "OE::CScene::createLayer",
          [pScene] { pScene->createLayer("Props", 0, nullptr); }},
@@ -724,6 +729,11 @@ TEST_F(System, RefusesToBeDestroyedFromInsideASceneCall)
              OE::CEvent_SceneLoaded event(pScene);
              pScene->raiseEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr);
          }},
+        {OE::EVENT_TYPE_ENTITY_CREATED, "OE::CEntity::raiseEvent",
+         [pBox] {
+             OE::CEvent_EntityCreated event(pBox);
+             pBox->raiseEvent(&event, OE::EVENT_RAISE_LOCAL, nullptr);
+         }},
     };
     for (const CASE& c : cases)
     {
@@ -741,6 +751,7 @@ TEST_F(System, RefusesToBeDestroyedFromInsideASceneCall)
         EXPECT_NE(GetModule("oeCore"), nullptr);
         EXPECT_EQ(GetActiveScene(), pScene);
     }
+    pBox->release();
     EXPECT_EQ(pScene->update(), 0);
     EXPECT_EQ(PreDestroySystem(), 0);
     EXPECT_EQ(DestroySystem(), 0);

@@ -25,8 +25,9 @@ OE_C_API oeResult UpdateSystem();
 // DestroySystem event; that event's result.
 OE_C_API oeResult PreDestroySystem();
 // Takes down whatever exists, in order; 0. Called from inside a scene's or a
-// studio scene's call (from a handler, a component or an updater) it does
-// nothing, logs an "_error" line naming that call and answers OE_F_FAIL.
+// studio scene's call, or an entity's or a component's raise or send (from a
+// handler, a component or an updater), it does nothing, logs an "_error" line
+// naming that call and answers OE_F_FAIL.
 OE_C_API oeResult DestroySystem();
 
 constexpr oeResult OE_S_EXIT_SYSTEM = 70;

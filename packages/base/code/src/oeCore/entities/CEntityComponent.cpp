@@ -12,6 +12,7 @@
 #include "oeCore/oeModule.h"
 #include "oeCore/oeProfile.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/scenes/CSceneCallMark.h"
 
 #include <cstring>
 
@@ -233,6 +234,8 @@ oeResult CEntityComponent::getInterface(oeUInt id, void** ppInterface)
 oeResult CEntityComponent::raiseEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPTIONS* pOptions)
 {
     CProfileScope profile("CEntityComponent_raiseEvent");
+    // Its handlers run inside it, as inside a scene call; named only as the outermost.
+    const CSceneCallMark mark(CSceneCallMark::innermost() ? nullptr : "OE::CEntityComponent::raiseEvent");
     if (!OE_VERIFY_TEXT(pEvent, "pEvent"))
         return OE_F_INVALID_ARG;
     CEventManager* const pManager = CEventManager::getInstance();
@@ -245,6 +248,7 @@ oeResult CEntityComponent::sendEvent(const IEvent* pEvent, uint8_t flags, const 
         return OE_F_INVALID_ARG;
     if ((m_State & STATE_TO_BE_DESTROYED) || !m_pComponentImpl || m_pComponentImpl->isToBeDestroyed())
         return 0;
+    const CSceneCallMark mark(CSceneCallMark::innermost() ? nullptr : "OE::CEntityComponent::sendEvent");
     oeResult result = 0;
     if (flags & EVENT_RAISE_LOCAL)
     {

@@ -16,6 +16,7 @@
 #include "oeCore/oeLog.h"
 #include "oeCore/oeProfile.h"
 #include "oeCore/oeTrace.h"
+#include "oeCore/scenes/CSceneCallMark.h"
 #include "oeCore/system/Config.h"
 
 #include <initializer_list>
@@ -150,6 +151,8 @@ oeResult CEntity::sendEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_E
     CTraceScope trace("OE::CEntity::sendEvent");
     CProfileScope profile("EntitySendEvent");
     CHold hold(*this);
+    // Its handlers run inside it, as inside a scene call; named only as the outermost.
+    const CSceneCallMark mark(CSceneCallMark::innermost() ? nullptr : "OE::CEntity::sendEvent");
     if (!OE_VERIFY_TEXT(pEvent, "pEvent"))
         return OE_F_INVALID_ARG;
     if ((flags & EVENT_RAISE_LOCAL) && isExisting())
@@ -181,6 +184,7 @@ oeResult CEntity::sendEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_E
 oeResult CEntity::raiseEvent(const IEvent* pEvent, uint8_t flags, const NETWORK_EVENT_OPTIONS* pOptions)
 {
     CProfileScope profile("CEntity_raiseEvent");
+    const CSceneCallMark mark(CSceneCallMark::innermost() ? nullptr : "OE::CEntity::raiseEvent");
     if (!OE_VERIFY_TEXT(pEvent, "pEvent"))
         return OE_F_INVALID_ARG;
     CEventManager* const pManager = CEventManager::getInstance();

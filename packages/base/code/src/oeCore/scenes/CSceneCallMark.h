@@ -1,7 +1,7 @@
 // The calls of scenes and studio scenes that hand control to a handler, a
-// component or an updater, innermost first, for what must not run under any
-// of them: the system's destruction would free the code and the state the
-// calls return to.
+// component or an updater, and the raises and sends of entities and their
+// components, innermost first, for what must not run under any of them: the
+// system's destruction would free the code and the state the calls return to.
 #pragma once
 
 #include "oeCore/oeTypes.h"
