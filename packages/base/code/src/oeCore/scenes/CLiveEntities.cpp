@@ -56,8 +56,11 @@ void CLiveEntities::sortByPriority(CEntity** begin, CEntity** end)
     entries.reserve(static_cast<size_t>(end - begin));
     for (CEntity** p = begin; p != end; ++p)
         entries.push_back(byPriority(*p));
-    std::sort(entries.begin(), entries.end(),
-              [](const ENTRY& a, const ENTRY& b) { return OrderByPriority::compare(a, b) < 0; });
+    const auto before = [](const ENTRY& a, const ENTRY& b) { return OrderByPriority::compare(a, b) < 0; };
+    // Entities made in order are most often in order already.
+    if (std::is_sorted(entries.begin(), entries.end(), before))
+        return;
+    std::sort(entries.begin(), entries.end(), before);
     for (const ENTRY& entry : entries)
         *begin++ = entry.pEntity;
 }

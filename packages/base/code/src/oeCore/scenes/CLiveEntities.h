@@ -18,6 +18,22 @@ namespace OE
 class CLiveEntities
 {
 public:
+    // A name's first bytes, folded, first byte highest and zeros past the
+    // name's end: two numbers that order as the names do.
+    struct NAME_KEY
+    {
+        uint64_t hi;
+        uint64_t lo;
+    };
+    static NAME_KEY nameKey(oeConstStr szName);
+    // Orders as StrICmp orders the names; reads the texts only when the keys
+    // are equal and full.
+    static int compareNames(const NAME_KEY& a, oeConstStr szA, const NAME_KEY& b, oeConstStr szB)
+    {
+        const int c = compareKeys(a, b);
+        return c || !goesOn(a) ? c : compareRest(szA, szB, NAME_BYTES);
+    }
+
     CLiveEntities() = default;
     CLiveEntities(const CLiveEntities&) = delete;
     CLiveEntities& operator=(const CLiveEntities&) = delete;
@@ -62,12 +78,7 @@ public:
     }
 
 private:
-    // The folded bytes, first byte highest; zeros past the name's end.
-    struct KEY
-    {
-        uint64_t hi;
-        uint64_t lo;
-    };
+    typedef NAME_KEY KEY;
     struct ENTRY
     {
         KEY key;
@@ -83,7 +94,6 @@ private:
     // the priority in the first two (the highest first) and keeps 14.
     static constexpr size_t NAME_BYTES = 16;
     static constexpr size_t PRIORITY_NAME_BYTES = 14;
-    static KEY nameKey(oeConstStr szName);
     static KEY priorityKey(int16_t priority, oeConstStr szName);
     static int compareKeys(const KEY& a, const KEY& b)
     {
@@ -103,13 +113,11 @@ private:
     {
         static int compare(const ENTRY& a, const ENTRY& b)
         {
-            const int c = compareKeys(a.key, b.key);
-            return c || !goesOn(a.key) ? c : compareRest(a.pEntity->getNameText(), b.pEntity->getNameText(), NAME_BYTES);
+            return compareNames(a.key, a.pEntity->getNameText(), b.key, b.pEntity->getNameText());
         }
         static int compare(const LOOKUP& a, const ENTRY& b)
         {
-            const int c = compareKeys(a.key, b.key);
-            return c || !goesOn(a.key) ? c : compareRest(a.szName, b.pEntity->getNameText(), NAME_BYTES);
+            return compareNames(a.key, a.szName, b.key, b.pEntity->getNameText());
         }
     };
     // An entity on its way out may still be here when a new one takes its

@@ -339,19 +339,37 @@ private:
             return id < other ? -1 : (other < id ? 1 : 0);
         }
     };
-    // A kept record under its name, which the entry holds so that the order
-    // reads no record; equal names by address.
+    // A kept record under its name and the name's folded key, which the
+    // entry holds so that the order reads no record; equal names by address.
     struct PRE_CACHED_ENTRY
     {
+        CLiveEntities::NAME_KEY key;
         oeConstStr szName;
         CEntity* pEntity;
     };
+    // A name looked for among the kept records.
+    struct PRE_CACHED_NAME
+    {
+        CLiveEntities::NAME_KEY key;
+        oeConstStr szName;
+    };
+    static PRE_CACHED_ENTRY preCachedEntry(CEntity* pEntity)
+    {
+        return PRE_CACHED_ENTRY{CLiveEntities::nameKey(pEntity->getNameText()), pEntity->getNameText(), pEntity};
+    }
+    static PRE_CACHED_NAME preCachedName(oeConstStr szName)
+    {
+        return PRE_CACHED_NAME{CLiveEntities::nameKey(szName), szName};
+    }
     struct OrderPreCached
     {
-        static int compare(oeConstStr szName, const PRE_CACHED_ENTRY& e) { return StrICmp(szName, e.szName); }
+        static int compare(const PRE_CACHED_NAME& a, const PRE_CACHED_ENTRY& e)
+        {
+            return CLiveEntities::compareNames(a.key, a.szName, e.key, e.szName);
+        }
         static int compare(const PRE_CACHED_ENTRY& a, const PRE_CACHED_ENTRY& b)
         {
-            if (const int c = StrICmp(a.szName, b.szName))
+            if (const int c = CLiveEntities::compareNames(a.key, a.szName, b.key, b.szName))
                 return c;
             return OrderByValue<CEntity*>::compare(a.pEntity, b.pEntity);
         }

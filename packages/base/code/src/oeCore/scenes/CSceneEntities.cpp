@@ -172,7 +172,9 @@ oeResult CScene::generateDefaultName(char (&szName)[ENTITY_NAME_SIZE], oeConstSt
 CEntity* CScene::findTakeOverRecord(oeConstStr szName, bool bTake)
 {
     PRE_CACHED_SET::CIterator it;
-    for (m_PreCachedEntities.lowerBound(it, szName); !it.isEnd() && StrICmp(szName, it.get().szName) == 0; it.next())
+    const PRE_CACHED_NAME name = preCachedName(szName);
+    for (m_PreCachedEntities.lowerBound(it, name); !it.isEnd() && OrderPreCached::compare(name, it.get()) == 0;
+         it.next())
     {
         CEntity* const pEntity = it.get().pEntity;
         if (pEntity->getStateByte() & DEAD_RECORD)
@@ -187,7 +189,8 @@ CEntity* CScene::findTakeOverRecord(oeConstStr szName, bool bTake)
 bool CScene::isPreCachedName(oeConstStr szName) const
 {
     PRE_CACHED_SET::CIterator it;
-    return m_PreCachedEntities.find(it, szName) || m_DeadPreCachedEntities.find(it, szName);
+    const PRE_CACHED_NAME name = preCachedName(szName);
+    return m_PreCachedEntities.find(it, name) || m_DeadPreCachedEntities.find(it, name);
 }
 
 oeResult CScene::createReferenceEntity(oeConstStr szName, CEntity** ppEntity)
@@ -328,8 +331,7 @@ void CScene::releaseDeadPreCachedEntities(bool bAll)
     // its destructions ran from the lowest priority up, for equal priorities
     // from the last name down, so it is sorted already unless priorities differ.
     const auto after = [](CEntity* a, CEntity* b) {
-        return OrderPreCached::compare(PRE_CACHED_ENTRY{a->getNameText(), a},
-                                       PRE_CACHED_ENTRY{b->getNameText(), b}) > 0;
+        return OrderPreCached::compare(preCachedEntry(a), preCachedEntry(b)) > 0;
     };
     if (!m_TornDownKept.empty())
     {
@@ -395,7 +397,7 @@ oeResult CScene::addPreCachedEntity(CEntity* pEntity)
         return 0;
     }
     PRE_CACHED_SET& records = bDead ? m_DeadPreCachedEntities : m_PreCachedEntities;
-    const PRE_CACHED_ENTRY entry{pEntity->getNameText(), pEntity};
+    const PRE_CACHED_ENTRY entry = preCachedEntry(pEntity);
     PRE_CACHED_SET::CIterator it;
     if (!records.insert(entry) && !records.find(it, entry))
         return OE_F_FAIL;
@@ -412,7 +414,7 @@ void CScene::removePreCachedEntity(CEntity* pEntity)
         pEntity->setKeptSlot(CEntity::NO_SLOT);
         return;
     }
-    const PRE_CACHED_ENTRY entry{pEntity->getNameText(), pEntity};
+    const PRE_CACHED_ENTRY entry = preCachedEntry(pEntity);
     if (!m_DeadPreCachedEntities.remove(entry))
         m_PreCachedEntities.remove(entry);
 }
