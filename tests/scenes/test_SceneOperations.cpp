@@ -306,6 +306,31 @@ TEST_F(SceneOperations, DestroysTaggedEntitiesAtOnceFromTheLowestPriority)
     EXPECT_EQ(usedEntityRecords(), 1u);
 }
 
+// The same order whether the tag holds most of the scene or a few of many
+// untagged ones: from the lowest priority, equal priorities from the last name.
+TEST_F(SceneOperations, DestroysATagInOrderWhateverShareOfTheSceneItHolds)
+{
+    listen(OE::EVENT_TYPE_ENTITY_DESTROYED);
+    for (int untagged : {0, 40})
+    {
+        SCOPED_TRACE(untagged);
+        for (int i = 0; i < untagged; ++i)
+            createWithPriority(("Filler" + std::to_string(i)).c_str(), static_cast<int16_t>(i % 7 - 3));
+        for (const auto& thing : std::vector<std::pair<oeConstStr, int16_t>>{{"b", 2}, {"C", 5}, {"A", 2}, {"d", -1}})
+        {
+            createWithPriority(thing.first, thing.second);
+            ASSERT_EQ(m_pScene->addEntityTag(thing.first, "wave"), 0);
+        }
+        m_Handler.heard.clear();
+        ASSERT_EQ(m_pScene->destroyEntitiesWithTag("wave", false), 0);
+        EXPECT_EQ(m_Handler.heard,
+                  (std::vector<std::string>{destroyed("d"), destroyed("b"), destroyed("A"), destroyed("C")}));
+        EXPECT_EQ(m_pScene->getNumEntities(), static_cast<oeUInt>(untagged));
+        ASSERT_EQ(m_pScene->clear(), 0);
+        ASSERT_EQ(m_pScene->update(), 0);
+    }
+}
+
 TEST_F(SceneOperations, WarmsUpWhatIsNotWarmYet)
 {
     createWithPriority("Low", 1);

@@ -245,6 +245,9 @@ public:
     static constexpr oeUInt NO_SLOT = 0xFFFFFFFFu;
     oeUInt getKeptSlot() const { return m_KeptSlot; }
     void setKeptSlot(oeUInt slot) { m_KeptSlot = slot; }
+    // Which of its scene's orders of live entities hold it (the scene's bits).
+    uint8_t getSceneOrders() const { return m_SceneOrders; }
+    void setSceneOrders(uint8_t orders) { m_SceneOrders = orders; }
 
     static CEntity* fromInterface(IEntity* p) { return static_cast<CEntity*>(p); }
     static const CEntity* fromInterface(const IEntity* p) { return static_cast<const CEntity*>(p); }
@@ -272,6 +275,7 @@ private:
     // Kept with the pooled record, so a reused one makes no new storage.
     CArray<CEntityComponent*> m_ByPriority;
     bool m_bByPriorityValid = false;
+    uint8_t m_SceneOrders = 0;
     oeUInt m_KeptSlot = NO_SLOT;
     IScene* m_pScene = nullptr;
     ENTITY_TAG* m_pTags = nullptr;

@@ -69,10 +69,14 @@ bool CLiveEntities::insert(CEntity* pEntity)
 {
     if (!m_ByName.insert(byName(pEntity)))
         return false;
+    mark(pEntity, IN_NAMES, true);
     try
     {
         if (m_ByPriority.insert(byPriority(pEntity)))
+        {
+            mark(pEntity, IN_PRIORITIES, true);
             return true;
+        }
     }
     catch (...)
     {
@@ -86,17 +90,23 @@ bool CLiveEntities::insert(CEntity* pEntity)
 // Only this very entity: another may hold the name by now.
 bool CLiveEntities::removeFromNames(CEntity* pEntity)
 {
+    if (!isIn(pEntity, IN_NAMES))
+        return false;
     BY_NAME::CIterator it;
     if (!m_ByName.find(it, LOOKUP{nameKey(pEntity->getNameText()), pEntity->getNameText()}) ||
         it.get().pEntity != pEntity)
         return false;
     m_ByName.erase(it);
+    mark(pEntity, IN_NAMES, false);
     return true;
 }
 
 bool CLiveEntities::removeFromPriorities(CEntity* pEntity)
 {
-    return m_ByPriority.remove(byPriority(pEntity));
+    if (!isIn(pEntity, IN_PRIORITIES) || !m_ByPriority.remove(byPriority(pEntity)))
+        return false;
+    mark(pEntity, IN_PRIORITIES, false);
+    return true;
 }
 
 void CLiveEntities::remove(CEntity* pEntity)
@@ -109,8 +119,14 @@ void CLiveEntities::setPriority(CEntity* pEntity, int16_t priority)
 {
     const bool bListed = removeFromPriorities(pEntity);
     pEntity->setPriorityValue(priority);
-    if (bListed)
-        m_ByPriority.insert(byPriority(pEntity));
+    if (bListed && m_ByPriority.insert(byPriority(pEntity)))
+        mark(pEntity, IN_PRIORITIES, true);
+}
+
+void CLiveEntities::removeAllNames()
+{
+    forEachByName([](CEntity* pEntity) { mark(pEntity, IN_NAMES, false); });
+    m_ByName.removeAll();
 }
 
 CEntity* CLiveEntities::takeLowestPriority()
@@ -120,6 +136,7 @@ CEntity* CLiveEntities::takeLowestPriority()
         return nullptr;
     CEntity* const pEntity = it.get().pEntity;
     m_ByPriority.erase(it);
+    mark(pEntity, IN_PRIORITIES, false);
     return pEntity;
 }
 

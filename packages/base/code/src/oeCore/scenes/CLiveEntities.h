@@ -49,7 +49,7 @@ public:
     // The last of the priority order, out of that order; null when it is empty.
     CEntity* takeLowestPriority();
     // Forgets every entity left in the name order; the nodes stay for later.
-    void removeAllNames() { m_ByName.removeAll(); }
+    void removeAllNames();
 
     // Puts entities in the priority order, whether they are here or not;
     // an allocation failure propagates.
@@ -137,6 +137,17 @@ private:
 
     typedef CAATreeSet<ENTRY, OrderByName, 256> BY_NAME;
     typedef CAATreeSet<ENTRY, OrderByPriority, 256> BY_PRIORITY;
+
+    // Entity bits: which orders hold it, so that leaving one it is not in
+    // costs no search.
+    static constexpr uint8_t IN_NAMES = 0x01;
+    static constexpr uint8_t IN_PRIORITIES = 0x02;
+    static bool isIn(const CEntity* pEntity, uint8_t bit) { return (pEntity->getSceneOrders() & bit) != 0; }
+    static void mark(CEntity* pEntity, uint8_t bit, bool bIn)
+    {
+        const uint8_t orders = pEntity->getSceneOrders();
+        pEntity->setSceneOrders(static_cast<uint8_t>(bIn ? orders | bit : orders & ~bit));
+    }
 
     static ENTRY byName(CEntity* pEntity) { return ENTRY{nameKey(pEntity->getNameText()), pEntity}; }
     static ENTRY byPriority(CEntity* pEntity)

@@ -681,7 +681,17 @@ oeResult CScene::destroyEntitiesWithTag(oeConstStr szTag, bool bDeferred)
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         // Held apart from the entry: handlers and destructions change it.
         ENTITY_ARRAY* const pHeld = takeEntityArray();
-        pTag->entities.appendTo(*pHeld);
+        // The highest priority first, equal ones by name, for a destruction at
+        // once: a tag that holds much of the scene is read off the scene's
+        // order, for less than a sort.
+        const bool bInOrder = !bDeferred && pTag->entities.size() * 4 >= m_Entities.size();
+        if (bInOrder)
+            m_Entities.forEachByPriority([pTag, pHeld](CEntity* pEntity) {
+                if (pTag->entities.contains(pEntity))
+                    pHeld->pushBack(pEntity);
+            });
+        else
+            pTag->entities.appendTo(*pHeld);
         for (CEntity* pEntity : *pHeld)
             pEntity->acquire();
         if (bDeferred)
@@ -701,8 +711,9 @@ oeResult CScene::destroyEntitiesWithTag(oeConstStr szTag, bool bDeferred)
         }
         else
         {
-            // The highest priority first, equal ones by name; destroyed from the lowest.
-            CLiveEntities::sortByPriority(pHeld->begin(), pHeld->end());
+            // Destroyed from the lowest.
+            if (!bInOrder)
+                CLiveEntities::sortByPriority(pHeld->begin(), pHeld->end());
             for (oeInt i = static_cast<oeInt>(pHeld->size()) - 1; i >= 0; --i)
             {
                 CEntity* const pEntity = (*pHeld)[i];
