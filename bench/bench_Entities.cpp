@@ -202,7 +202,7 @@ void BM_Entities_NewDelete10k(benchmark::State& state)
 }
 BENCHMARK(BM_Entities_NewDelete10k)->Unit(benchmark::kMillisecond);
 OE_BENCH_SUMMARY("entities: 10,000 of 5 components made and destroyed", "BM_Entities_CreateDestroy10k",
-                 "BM_Entities_NewDelete10k", 3.0);
+                 "BM_Entities_NewDelete10k", 10.0);
 
 void BM_Entities_PropertyThroughComponent(benchmark::State& state)
 {

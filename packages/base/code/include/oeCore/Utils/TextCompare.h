@@ -33,8 +33,25 @@ inline int StrNICmp(const char* a, const char* b, size_t count)
     return 0;
 }
 
+// StrNICmp without a count to keep: the walks of sorted name arrays compare
+// nothing else. A handle met again is equal without reading it.
 inline int StrICmp(const char* a, const char* b)
 {
-    return StrNICmp(a, b, static_cast<size_t>(-1));
+    if (a == b)
+        return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a ? a : "");
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(b ? b : "");
+    for (;; ++p, ++q)
+    {
+        if (*p == *q)
+        {
+            if (*p == 0)
+                return 0;
+            continue;
+        }
+        const int d = FoldToLower(*p) - FoldToLower(*q);
+        if (d != 0)
+            return d;
+    }
 }
 }
