@@ -137,12 +137,21 @@ public:
         else
             path[n - 1]->pRight = pNode;
         ++m_Count;
+        // A node's rotations read its children and its right grandchild: once
+        // two nodes in a row keep their subtrees as they were, nothing above
+        // them changes. The new node counts as a change.
+        bool bChangedBelow = true;
         for (oeUInt i = n; i-- > 0;)
         {
             NODE* const pParent = i ? path[i - 1] : nullptr;
-            NODE* p = path[i];
-            p = relink(pParent, p, skew(p));
-            relink(pParent, p, split(p));
+            NODE* const pWas = path[i];
+            const oeUInt levelWas = pWas->level;
+            NODE* p = relink(pParent, pWas, skew(pWas));
+            p = relink(pParent, p, split(p));
+            const bool bChanged = p != pWas || p->level != levelWas;
+            if (!bChanged && !bChangedBelow)
+                break;
+            bChangedBelow = bChanged;
         }
         return &pNode->value;
     }
