@@ -38,22 +38,6 @@ uint16_t FreePort()
     return bBound ? address.port : 0;
 }
 
-// The game's own root: the package and environment folders copied, so that
-// what it receives lands in its copy alone.
-bool MakeGameRoot(const fs::path& root, const fs::path& gameRoot)
-{
-    std::error_code error;
-    fs::remove_all(gameRoot, error);
-    fs::create_directories(gameRoot / "log", error);
-    for (const char* szFolder : {"packages", "env"})
-    {
-        fs::copy(root / szFolder, gameRoot / szFolder, fs::copy_options::recursive, error);
-        if (error)
-            return false;
-    }
-    return true;
-}
-
 // The names of "Game: the studio left A, B, C".
 std::vector<std::string> HeldEntities(const std::string& log)
 {
@@ -70,14 +54,6 @@ std::vector<std::string> HeldEntities(const std::string& log)
         start = end + 2;
     }
     return names;
-}
-
-void Leave(const std::string& failures)
-{
-    std::fprintf(stderr, "%s", failures.c_str());
-    // A run's thread may still wait for it: leave without unwinding.
-    std::fflush(stderr);
-    std::_Exit(1);
 }
 }
 

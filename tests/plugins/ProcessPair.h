@@ -1,6 +1,7 @@
 // What the runners of two Kitehawks share: a program's path as the build
-// gives it, its log read back, a run of it on a thread of its own that says
-// when it ended, and the check that a log holds lines in their order.
+// gives it, a game root of its own, its log read back, a run of it on a thread
+// of its own that says when it ended, the check that a log holds lines in
+// their order, and the way out on a failure.
 #pragma once
 
 #include "oePlatform/Event.h"
@@ -9,7 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace OETest
@@ -35,6 +38,31 @@ inline std::string ProgramPath(const std::string& path)
     }
 #endif
     return path;
+}
+
+// The game's own root: the package and environment folders copied, so that
+// what it receives or writes lands in its copy alone.
+inline bool MakeGameRoot(const std::filesystem::path& root, const std::filesystem::path& gameRoot)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::remove_all(gameRoot, error);
+    fs::create_directories(gameRoot / "log", error);
+    for (const char* szFolder : {"packages", "env"})
+    {
+        fs::copy(root / szFolder, gameRoot / szFolder, fs::copy_options::recursive, error);
+        if (error)
+            return false;
+    }
+    return true;
+}
+
+// A run's thread may still wait for the game: leave without unwinding.
+[[noreturn]] inline void Leave(const std::string& failures)
+{
+    std::fprintf(stderr, "%s", failures.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 inline std::string ReadFile(const std::string& path)

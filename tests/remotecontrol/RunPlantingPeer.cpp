@@ -35,20 +35,6 @@ constexpr uint32_t RUN_WAIT_MILLISECONDS = 180000;
 const std::string SCRIPT = "os.execute(\"echo planted > planted.txt\")\n";
 const std::string COMMANDS = "Lua.executeScript base\\scripts\\x.txt\n";
 
-bool MakeGameRoot(const fs::path& root, const fs::path& gameRoot)
-{
-    std::error_code error;
-    fs::remove_all(gameRoot, error);
-    fs::create_directories(gameRoot / "log", error);
-    for (const char* szFolder : {"packages", "env"})
-    {
-        fs::copy(root / szFolder, gameRoot / szFolder, fs::copy_options::recursive, error);
-        if (error)
-            return false;
-    }
-    return true;
-}
-
 class CPeer
 {
 public:
@@ -169,14 +155,6 @@ std::vector<std::string> PlantedFiles(const fs::path& folder)
             found.push_back(it->path().string());
     }
     return found;
-}
-
-void Leave(const std::string& failures)
-{
-    std::fprintf(stderr, "%s", failures.c_str());
-    // The game's thread may still wait for it: leave without unwinding.
-    std::fflush(stderr);
-    std::_Exit(1);
 }
 }
 
