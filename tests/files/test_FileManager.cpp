@@ -4,6 +4,7 @@
 #include "oeCore/system/ModuleRegistry.h"
 
 #include "AssertCapture.h"
+#include "FileBytes.h"
 #include "FilesFixture.h"
 #include "LogCapture.h"
 
@@ -124,16 +125,6 @@ protected:
 
     OE::CFileManager_Win32* m_pManager = nullptr;
 };
-
-std::string ReadAll(OE::IFile& file)
-{
-    std::string bytes;
-    char buffer[64];
-    oeUInt count = 0;
-    while (file.read(buffer, sizeof buffer, &count) == 0 && count)
-        bytes.append(buffer, count);
-    return bytes;
-}
 }
 
 TEST(FileManagerComponent, OneSharedManagerAnsweringItsTwoInterfaces)
@@ -171,7 +162,7 @@ TEST_F(FileManager, ReusesClosedFileObjectsAndFreesFailedOnes)
     OE::IFile* pSecond = nullptr;
     ASSERT_EQ(m_pManager->openFile("a.txt", OE::FILE_OPEN_READ, &pSecond), 0);
     EXPECT_NE(pFirst, pSecond);
-    EXPECT_EQ(ReadAll(*pSecond), "alpha");
+    EXPECT_EQ(OETest::ReadAll(*pSecond), "alpha");
     pFirst->close();
     OE::IFile* pThird = reinterpret_cast<OE::IFile*>(1);
     EXPECT_EQ(m_pManager->openFile("missing.txt", OE::FILE_OPEN_READ, &pThird), FAIL);
@@ -254,7 +245,7 @@ TEST_F(FileManager, MemoryStreamTakesACopyOfTheFile)
     EXPECT_EQ(value, 0u);
     EXPECT_EQ(pStream->getSize(&value), 0);
     EXPECT_EQ(value, 40003u);
-    EXPECT_EQ(ReadAll(*pStream), std::string(40000, 'q') + "end");
+    EXPECT_EQ(OETest::ReadAll(*pStream), std::string(40000, 'q') + "end");
     pStream->close();
 
     ASSERT_EQ(m_pManager->createMemoryStream(nullptr, &pStream), 0);

@@ -10,6 +10,7 @@
 #include "oeCore_Win32/CFileManager_Win32.h"
 #include "oePlatform/Process.h"
 
+#include "FileBytes.h"
 #include "FuzzCheck.h"
 
 #include <cstdint>
@@ -89,15 +90,7 @@ const EXPECTED_ENTRY* Find(const BUNDLE& bundle, const std::string& name)
     return nullptr;
 }
 
-std::string ReadAll(OE::IFile& file)
-{
-    std::string bytes;
-    char buffer[700];
-    oeUInt count = 0;
-    while (file.read(buffer, sizeof buffer, &count) == 0 && count)
-        bytes.append(buffer, count);
-    return bytes;
-}
+using OETest::ReadAll;
 
 std::string ReadAll(OE::ITextStream& stream)
 {

@@ -9,6 +9,7 @@
 #include "oeCore/oeSystem.h"
 
 #include "EnvironmentFile.h"
+#include "FileBytes.h"
 #include "LogCapture.h"
 #include "ZipFormat.h"
 
@@ -88,16 +89,6 @@ std::string MakeZip(const std::vector<ZIP_FILE>& files)
     Put32(zip, static_cast<uint32_t>(local.size()));
     Put16(zip, 0);
     return zip;
-}
-
-std::string ReadAll(OE::IFile& file)
-{
-    std::string bytes;
-    char buffer[64];
-    oeUInt count = 0;
-    while (file.read(buffer, sizeof buffer, &count) == 0 && count)
-        bytes.append(buffer, count);
-    return bytes;
 }
 
 // A system of its own for each test, in a root folder with a package folder;
@@ -209,7 +200,7 @@ TEST_F(Archives, ReadingAsksTheArchivesBeforeTheDisk)
         SCOPED_TRACE(szName);
         OE::IFile* pFile = nullptr;
         ASSERT_EQ(m_pManager->openFile(szName, OE::FILE_OPEN_READ, &pFile), 0);
-        EXPECT_EQ(ReadAll(*pFile), "archive\r\nline two\n");
+        EXPECT_EQ(OETest::ReadAll(*pFile), "archive\r\nline two\n");
         pFile->close();
     }
     OE::ITextStream* pStream = nullptr;
@@ -225,7 +216,7 @@ TEST_F(Archives, ReadingAsksTheArchivesBeforeTheDisk)
 
     OE::IFile* pFile = nullptr;
     ASSERT_EQ(m_pManager->createMemoryStream("data/only.txt", &pFile), 0);
-    EXPECT_EQ(ReadAll(*pFile), "only here");
+    EXPECT_EQ(OETest::ReadAll(*pFile), "only here");
     pFile->close();
 
     // Without read access the disk's file opens.
@@ -254,7 +245,7 @@ TEST_F(Archives, ArchiveLoadedIntoMemoryNeedsItsFileNoMore)
     fs::remove(m_Root / "packages" / "memory.zip");
     OE::IFile* pFile = nullptr;
     ASSERT_EQ(m_pManager->openFile("m.txt", OE::FILE_OPEN_READ, &pFile), 0);
-    EXPECT_EQ(ReadAll(*pFile), "in memory");
+    EXPECT_EQ(OETest::ReadAll(*pFile), "in memory");
     pFile->close();
 }
 
@@ -364,7 +355,7 @@ std::string ReadText(OE::IResourceManager& manager, const char* szName)
     OE::IFile* pFile = nullptr;
     if (manager.openFile(szName, OE::FILE_OPEN_READ, &pFile) != 0 || !pFile)
         return "(none)";
-    const std::string bytes = ReadAll(*pFile);
+    const std::string bytes = OETest::ReadAll(*pFile);
     pFile->close();
     return bytes;
 }
