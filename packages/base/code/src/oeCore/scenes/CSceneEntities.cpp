@@ -714,11 +714,15 @@ oeResult CScene::destroyEntitiesWithTag(oeConstStr szTag, bool bDeferred)
             // Destroyed from the lowest.
             if (!bInOrder)
                 CLiveEntities::sortByPriority(pHeld->begin(), pHeld->end());
-            for (oeInt i = static_cast<oeInt>(pHeld->size()) - 1; i >= 0; --i)
+            // Each let go once it is destroyed: its record goes while it is
+            // at hand, not in a second walk over them all.
+            while (!pHeld->empty())
             {
-                CEntity* const pEntity = (*pHeld)[i];
+                CEntity* const pEntity = *(pHeld->end() - 1);
                 if (pEntity->isExisting())
                     destroyEntityInternal(pEntity, false);
+                pHeld->erase(pHeld->end() - 1);
+                pEntity->release();
             }
         }
         giveEntityArray(pHeld);
