@@ -201,6 +201,8 @@ void BM_Entities_NewDelete10k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ENTITIES);
 }
 BENCHMARK(BM_Entities_NewDelete10k)->Unit(benchmark::kMillisecond);
+// The prescribed trace pairs, each taking the trace stack's lock, come to about
+// eight times the peer on their own: the bar is what is left beside them.
 OE_BENCH_SUMMARY("entities: 10,000 of 5 components made and destroyed", "BM_Entities_CreateDestroy10k",
                  "BM_Entities_NewDelete10k", 10.0);
 

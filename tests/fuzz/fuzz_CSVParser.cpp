@@ -144,7 +144,6 @@ private:
     unsigned m_Line = 1;
 };
 
-const char ALREADY_PARSING[] = "A parse is already running on this parser.";
 
 class CRecorder final : public OE::ICSVHandler
 {
@@ -171,11 +170,12 @@ public:
             return 1;
         // Both refused, the running parse's stream and row left alone.
         oeConstStr szError = nullptr;
-        if (m_pReenter->parse(m_pStream, &szError) != OE_F_FAIL || !szError || std::strcmp(szError, ALREADY_PARSING))
+        if (m_pReenter->parse(m_pStream, &szError) != OE_F_FAIL || !szError ||
+            std::strcmp(szError, OE::CStreamParserBase::ALREADY_PARSING))
             __builtin_trap();
         szError = nullptr;
         if (m_pReenter->parseFile("nested.csv", &szError) != OE_F_FAIL || !szError ||
-            std::strcmp(szError, ALREADY_PARSING))
+            std::strcmp(szError, OE::CStreamParserBase::ALREADY_PARSING))
             __builtin_trap();
         for (oeUInt i = 0; i < numFields; ++i)
             if (m_Rows.back()[i] != fields[i])

@@ -18,7 +18,6 @@
 
 namespace
 {
-const char ALREADY_PARSING[] = "A parse is already running on this parser.";
 
 class CCheckingHandler final : public OE::IXMLHandler
 {
@@ -73,10 +72,10 @@ private:
         // Both refused, the running parse's stream left alone.
         oeConstStr szError = nullptr;
         FUZZ_CHECK(m_pParser->parse(m_pStream, &szError) == OE_F_FAIL);
-        FUZZ_CHECK(szError && std::strcmp(szError, ALREADY_PARSING) == 0);
+        FUZZ_CHECK(szError && std::strcmp(szError, OE::CStreamParserBase::ALREADY_PARSING) == 0);
         szError = nullptr;
         FUZZ_CHECK(m_pParser->parseFile("nested.template", &szError) == OE_F_FAIL);
-        FUZZ_CHECK(szError && std::strcmp(szError, ALREADY_PARSING) == 0);
+        FUZZ_CHECK(szError && std::strcmp(szError, OE::CStreamParserBase::ALREADY_PARSING) == 0);
         m_pParser->release();
         m_bReleased = true;
         return 0;

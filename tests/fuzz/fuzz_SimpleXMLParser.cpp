@@ -18,7 +18,6 @@
 
 namespace
 {
-const char ALREADY_PARSING[] = "A parse is already running on this parser.";
 
 // What the handler does at the report it is given.
 enum MODE
@@ -98,11 +97,12 @@ private:
         }
         // Both refused, the running parse's stream left alone.
         oeConstStr szError = nullptr;
-        if (m_pParser->parse(m_pStream, &szError) != OE_F_FAIL || !szError || std::strcmp(szError, ALREADY_PARSING))
+        if (m_pParser->parse(m_pStream, &szError) != OE_F_FAIL || !szError ||
+            std::strcmp(szError, OE::CStreamParserBase::ALREADY_PARSING))
             __builtin_trap();
         szError = nullptr;
         if (m_pParser->parseFile("nested.xml", &szError) != OE_F_FAIL || !szError ||
-            std::strcmp(szError, ALREADY_PARSING))
+            std::strcmp(szError, OE::CStreamParserBase::ALREADY_PARSING))
             __builtin_trap();
         m_pParser->release();
         m_bReleased = true;

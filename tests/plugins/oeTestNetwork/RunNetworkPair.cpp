@@ -86,10 +86,7 @@ int main(int argc, char** argv)
     if (!EndRun(server, RUN_WAIT_MILLISECONDS))
     {
         failures += "the server did not end\n";
-        std::fprintf(stderr, "%s", failures.c_str());
-        // Its thread still waits for it: leave without unwinding.
-        std::fflush(stderr);
-        std::_Exit(1);
+        Leave(failures);
     }
 
     if (!server.bStarted)

@@ -447,7 +447,11 @@ oeResult CRemoteControlReceiver::receiveFileFragment()
 void CRemoteControlReceiver::makeFoldersOf(char* szPath)
 {
     // The package folder is there; the folders inside it, from the top down.
-    const size_t packageLength = std::strlen(GetPackageDirForPaths());
+    const oeConstStr szPackage = GetPackageDirForPaths();
+    const size_t packageLength = std::strlen(szPackage);
+    // As the transfer's header was checked; the path is resolved again here.
+    if (std::strlen(szPath) <= packageLength || StrNICmp(szPath, szPackage, packageLength) != 0)
+        return;
     for (char* p = szPath + packageLength; *p; ++p)
     {
         if (!IsSeparator(*p))

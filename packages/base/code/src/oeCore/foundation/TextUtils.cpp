@@ -20,22 +20,6 @@ inline int Upper(char c)
     return std::toupper(static_cast<unsigned char>(c));
 }
 
-// A set of bytes, one bit each, for scans that test every character.
-struct BYTE_SET
-{
-    uint64_t bits[4] = {};
-
-    void add(oeConstStr szSet)
-    {
-        for (; szSet && *szSet; ++szSet)
-            bits[static_cast<unsigned char>(*szSet) >> 6] |= uint64_t(1) << (static_cast<unsigned char>(*szSet) & 63);
-    }
-    bool has(char c) const
-    {
-        return (bits[static_cast<unsigned char>(c) >> 6] >> (static_cast<unsigned char>(c) & 63)) & 1;
-    }
-};
-
 inline bool IsLetter(char c)
 {
     return std::isalpha(static_cast<unsigned char>(c)) != 0;

@@ -85,6 +85,17 @@ void NoteImplFactoriesChanged()
         ++g_ImplFactoriesGeneration;
 }
 
+// Moves the generation once the change is made, on every way out: the
+// registering and unregistering loops call plug-in code, and a look-up from
+// there must not keep what it found under the new generation.
+struct CImplFactoriesChange
+{
+    CImplFactoriesChange() = default;
+    CImplFactoriesChange(const CImplFactoriesChange&) = delete;
+    CImplFactoriesChange& operator=(const CImplFactoriesChange&) = delete;
+    ~CImplFactoriesChange() { NoteImplFactoriesChanged(); }
+};
+
 const RESULT_INFO* LookUpResultInfo(oeUInt moduleId, oeResult code)
 {
     CModule* const pModule = GetModuleFromId(static_cast<uint16_t>(moduleId));
@@ -165,7 +176,7 @@ oeResult RegisterItems(CModule* pModule)
             return LogRegisterFailure(OE_F_COMPONENT_FACTORY_ALREADY_REGISTERED, "Failed to register component factory: ",
                                       ComponentFactoryType(pFactory), pInfo->szName);
     }
-    NoteImplFactoriesChanged();
+    const CImplFactoriesChange change;
     for (oeUInt i = 0; i < pInfo->numEntityComponentImplFactories; ++i)
     {
         IEntityComponentImplFactory* const pFactory = pModule->getEntityComponentImplFactory(i);
@@ -334,7 +345,7 @@ oeResult UnregisterModule(OE::CModule* pModule)
             RemoveItem(g_pComponentFactories, ComponentFactoryType(pFactory), pFactory,
                        [](IComponentFactory* a, IComponentFactory* b) { return a == b; });
     }
-    NoteImplFactoriesChanged();
+    const CImplFactoriesChange change;
     for (oeUInt i = 0; i < pInfo->numEntityComponentImplFactories; ++i)
     {
         IEntityComponentImplFactory* const pFactory = pModule->getEntityComponentImplFactory(i);
