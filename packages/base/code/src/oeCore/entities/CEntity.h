@@ -154,7 +154,8 @@ public:
         explicit CHold(CEntity& entity) : m_Entity(entity) { ++m_Entity.m_RefCount; }
         ~CHold()
         {
-            if (--m_Entity.m_RefCount == 0)
+            // A live entity stays: sends and raises pay nothing for the hold.
+            if (--m_Entity.m_RefCount == 0 && (m_Entity.m_State & (STATE_DESTROYED | STATE_PRE_CACHED)))
                 m_Entity.deleteIfReady();
         }
         CHold(const CHold&) = delete;

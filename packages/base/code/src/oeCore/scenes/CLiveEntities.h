@@ -40,7 +40,7 @@ public:
 
     // Into both orders; false, and nothing changed, for a name held already.
     bool insert(CEntity* pEntity);
-    // Out of both orders, or out of one; false when it was not there.
+    // Out of both orders, or out of one (false when it was not there).
     void remove(CEntity* pEntity);
     bool removeFromNames(CEntity* pEntity);
     bool removeFromPriorities(CEntity* pEntity);
