@@ -112,14 +112,15 @@ private:
     };
 
     // FNV-1a over the bytes folded as StrICmp folds them, so that names equal
-    // to it hash alike; the fold is a table, every interning hashes.
+    // to it hash alike; every interning hashes, so the fold is a table made
+    // from the compare's own rule.
     struct FOLD_TABLE
     {
         unsigned char lower[256];
         constexpr FOLD_TABLE() : lower()
         {
             for (int c = 0; c < 256; ++c)
-                lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+                lower[c] = FoldToLower(static_cast<unsigned char>(c));
         }
     };
     static oeUInt hashOf(oeConstStr szName)

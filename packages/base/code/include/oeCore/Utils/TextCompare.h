@@ -8,7 +8,7 @@
 
 namespace OE
 {
-inline unsigned char FoldToLower(unsigned char c)
+constexpr unsigned char FoldToLower(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
