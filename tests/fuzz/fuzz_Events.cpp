@@ -1,6 +1,6 @@
 // Every event type read from arbitrary bytes. The first byte picks the type
-// (its remainder by the number of types) and a delivery (the rest), the rest
-// of the input is the record. A record that is taken must write back to bytes
+// and the second a delivery or none (each by its remainder), the rest of the
+// input is the record. A record that is taken must write back to bytes
 // that read again into the same event; a refused one leaves the event as it
 // was made. With a delivery the event is read against a scene whose entities
 // its record may name, then raised on that scene to three handlers, one or
@@ -64,6 +64,9 @@ enum ACTION
     ACTION_DESTROY_ENTITY,
     NUM_ACTIONS,
 };
+
+// One action by the first handler, the same by each, or one each.
+constexpr int NUM_DELIVERIES = 2 * NUM_ACTIONS + 1;
 
 constexpr int NUM_HANDLERS = 3;
 // The one the others add.
@@ -181,7 +184,7 @@ oeResult CHostile::handleEvent(oeUInt eventTypeId, const void* pData, const OE::
     return 0;
 }
 
-// The delivery the first byte asks for: its number beyond the first round of types.
+// The delivery the second byte asks for.
 void Deliver(OE::IEvent& event, int delivery, bool bCoreData)
 {
     DELIVERY d;
@@ -190,7 +193,6 @@ void Deliver(OE::IEvent& event, int delivery, bool bCoreData)
     const OE::EVENT_TYPE_INFO* const pType = event.getEventTypeInfo();
     d.typeId = pType ? pType->id : 0;
     d.pScene = GetActiveScene();
-    // One action by the first handler, then the same by each, then one each.
     const int action = delivery % NUM_ACTIONS;
     if (delivery < NUM_ACTIONS)
         d.actions[0] = action;
@@ -291,13 +293,13 @@ constexpr size_t NUM_TYPES = sizeof TYPES / sizeof TYPES[0];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
     const size_t type = data[0] % NUM_TYPES;
-    const int delivery = static_cast<int>(data[0] / NUM_TYPES) - 1;
+    const int delivery = data[1] % (NUM_DELIVERIES + 1) - 1;
     if (delivery < 0)
     {
-        TYPES[type](data + 1, size - 1, -1);
+        TYPES[type](data + 2, size - 2, -1);
         return 0;
     }
     // The scene the record's names are looked up in: two entities of two
@@ -312,7 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pScene->createEntity(szName, "Thing", OE::NULL_ENTITY_PRIORITY, 0, true, 0, false, nullptr);
         pScene->setEntityLayer(szName, "Props");
     }
-    TYPES[type](data + 1, size - 1, delivery);
+    TYPES[type](data + 2, size - 2, delivery);
     OETest::StopSceneSystem();
     return 0;
 }
