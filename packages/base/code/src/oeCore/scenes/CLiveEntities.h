@@ -1,13 +1,13 @@
 // The scene's live entities in name order and in priority order (the highest
-// first, equal priorities by name). Two balanced trees: an entity joins and
-// leaves at logarithmic cost in any order, so making or destroying entities
-// one by one costs the same at any scene size. Each entry carries the first
-// bytes of its name, folded, as two numbers that order as the names do, so
-// that a descent reads no entity record and no name text unless two names
-// share all those bytes.
+// first, equal priorities by name). Two B+ trees: an entity joins and leaves
+// at logarithmic cost in any order, and a descent reads a few packed nodes, so
+// making or destroying entities one by one costs the same at any scene size.
+// Each entry carries the first bytes of its name, folded, as two numbers that
+// order as the names do, so that a descent reads no entity record and no name
+// text unless two names share all those bytes.
 #pragma once
 
-#include "oeCore/Utils/CAATreeSet.h"
+#include "oeCore/foundation/CBTreeSet.h"
 #include "oeCore/entities/CEntity.h"
 
 #include <cstdint>
@@ -135,8 +135,8 @@ private:
         }
     };
 
-    typedef CAATreeSet<ENTRY, OrderByName, 256> BY_NAME;
-    typedef CAATreeSet<ENTRY, OrderByPriority, 256> BY_PRIORITY;
+    typedef CBTreeSet<ENTRY, OrderByName> BY_NAME;
+    typedef CBTreeSet<ENTRY, OrderByPriority> BY_PRIORITY;
 
     // Entity bits: which orders hold it, so that leaving one it is not in
     // costs no search.
