@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -139,14 +140,56 @@ void BM_TemplateFileParse_XML(benchmark::State& state)
 {
     OEBench::ParseText<OE::CSimpleXMLParser>(state, XMLText(), 1, TEMPLATES);
 }
+
+// Ten files whose templates' names interleave (template i comes from file
+// i % 10) are unloaded one after the other; the templates are made again
+// outside the timing. The time is per template: a cost that grows linearly
+// keeps it the same at every size.
+void BM_TemplateGrowth_UnloadInterleavedFiles(benchmark::State& state)
+{
+    const int templates = static_cast<int>(state.range(0));
+    const int FILES = 10;
+    CTemplateLoading loading("");
+    OE::CEntityTemplateManager& manager = *OE::g_pEntityTemplateManager;
+    std::vector<std::string> names;
+    char szName[32];
+    for (int i = 0; i < templates; ++i)
+    {
+        std::snprintf(szName, sizeof szName, "Props/T%06d", i);
+        names.emplace_back(szName);
+    }
+    std::vector<std::string> files;
+    for (int f = 0; f < FILES; ++f)
+        files.push_back("templates\\file" + std::to_string(f) + ".template");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < templates; ++i)
+            if (OE_FAILED(manager.createTemplate(names[static_cast<size_t>(i)].c_str(),
+                                                 files[static_cast<size_t>(i % FILES)].c_str(), 1, nullptr)))
+                state.SkipWithError("a template was not made");
+        state.ResumeTiming();
+        for (const std::string& file : files)
+            manager.unloadTemplateFile(file.c_str());
+    }
+    if (manager.getNumTemplates() != 0)
+        state.SkipWithError("templates are left");
+    state.SetItemsProcessed(state.iterations() * templates);
+}
 }
 
 BENCHMARK(BM_TemplateFileLoad_PropTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateFileParse_PropTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateFileLoad_XML)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateFileParse_XML)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplateGrowth_UnloadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(1000)->Iterations(100);
+BENCHMARK(BM_TemplateGrowth_UnloadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(10);
+BENCHMARK(BM_TemplateGrowth_UnloadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(2);
 
 OE_BENCH_SUMMARY("template file: load 1,000 property-tree templates", "BM_TemplateFileLoad_PropTree",
                  "BM_TemplateFileParse_PropTree", 2.0);
 OE_BENCH_SUMMARY("template file: load 1,000 XML templates", "BM_TemplateFileLoad_XML", "BM_TemplateFileParse_XML",
                  1.5);
+OE_BENCH_SUMMARY("template growth: unload interleaved files, per template at 100,000 against 10,000",
+                 "BM_TemplateGrowth_UnloadInterleavedFiles/100000/iterations:2",
+                 "BM_TemplateGrowth_UnloadInterleavedFiles/10000/iterations:10", 1.5);

@@ -377,6 +377,34 @@ TEST_F(TemplateFiles, ReloadingAFileReplacesItsTemplates)
     EXPECT_EQ(names(), NAMES{"Other"});
 }
 
+// Unloading a file takes its templates from among other files' in name
+// order, whether they lie at the ends, in runs or one by one between others,
+// and keeps the order of the rest for look-ups and reloads.
+TEST_F(TemplateFiles, UnloadingAFileLeavesTheOtherFilesTemplatesInOrder)
+{
+    ASSERT_EQ(load("a.template", "<Templates><T _name=\"A1\"/><T _name=\"C1\"/><T _name=\"C2\"/>"
+                                 "<T _name=\"E1\"/><T _name=\"G1\"/></Templates>"),
+              0);
+    ASSERT_EQ(load("b.template", "<Templates><T _name=\"B1\"/><T _name=\"D1\"/><T _name=\"F1\"/></Templates>"), 0);
+    ASSERT_EQ(load("c.template", "<Templates><T _name=\"a0\"/><T _name=\"e2\"/><T _name=\"Z9\"/></Templates>"), 0);
+    EXPECT_EQ(names(), (NAMES{"a0", "A1", "B1", "C1", "C2", "D1", "E1", "e2", "F1", "G1", "Z9"}));
+    ASSERT_EQ(manager().unloadTemplateFile("a.template"), 0);
+    EXPECT_EQ(names(), (NAMES{"a0", "B1", "D1", "e2", "F1", "Z9"}));
+    for (const std::string& name : names())
+        EXPECT_NE(manager().findTemplate(name.c_str()), nullptr) << name;
+    EXPECT_EQ(manager().findTemplate("C2"), nullptr);
+    ASSERT_EQ(manager().unloadTemplateFile("c.template"), 0);
+    EXPECT_EQ(names(), (NAMES{"B1", "D1", "F1"}));
+    // A file that gave nothing, and one never loaded, change nothing.
+    ASSERT_EQ(manager().unloadTemplateFile("c.template"), 0);
+    ASSERT_EQ(manager().unloadTemplateFile("none.template"), 0);
+    ASSERT_EQ(load("a.template", "<Templates><T _name=\"E1\"/><T _name=\"A1\"/></Templates>"), 0);
+    EXPECT_EQ(names(), (NAMES{"A1", "B1", "D1", "E1", "F1"}));
+    ASSERT_EQ(manager().unloadTemplateFile("b.template"), 0);
+    EXPECT_EQ(names(), (NAMES{"A1", "E1"}));
+    EXPECT_EQ(describe("E1"), "E1 @1 \"\" p-32768 c1 layer (null) parents tags");
+}
+
 // A file loaded again makes its templates in the room of those it replaces:
 // each new one starts from nothing the old ones held. The keys come in other
 // spellings, and near misses of them are passed over.

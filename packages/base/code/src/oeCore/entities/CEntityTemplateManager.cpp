@@ -171,8 +171,14 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
 void CEntityTemplateManager::destroyTemplateAt(oeInt index)
 {
     CEntityTemplate* const pTemplate = m_Templates[index];
-    pTemplate->clear();
     m_Templates.erasePointerAt(index);
+    keepFreeTemplate(pTemplate);
+    m_Modified = 1;
+}
+
+void CEntityTemplateManager::keepFreeTemplate(CEntityTemplate* pTemplate)
+{
+    pTemplate->clear();
     try
     {
         m_FreeTemplates.pushBack(pTemplate);
@@ -181,7 +187,6 @@ void CEntityTemplateManager::destroyTemplateAt(oeInt index)
     {
         m_Templates.deleteObject(pTemplate);
     }
-    m_Modified = 1;
 }
 
 oeResult CEntityTemplateManager::destroyTemplate(oeConstStr szName)
@@ -240,9 +245,17 @@ oeResult CEntityTemplateManager::unloadTemplateFile(oeConstStr szFile)
     const FILE_NAME* const pName = findFileName(szFile);
     if (!pName)
         return 0;
-    for (oeInt i = static_cast<oeInt>(m_Templates.size()) - 1; i >= 0; --i)
-        if (m_Templates[i]->getFileName() == pName->path.c_str())
-            destroyTemplateAt(i);
+    // One pass: a file's templates lie among other files' in name order, and
+    // erasing them one at a time would move the rest for each.
+    const oeConstStr szPath = pName->path.c_str();
+    const oeUInt count = m_Templates.erasePointersIf([this, szPath](CEntityTemplate* pTemplate) {
+        if (pTemplate->getFileName() != szPath)
+            return false;
+        keepFreeTemplate(pTemplate);
+        return true;
+    });
+    if (count)
+        m_Modified = 1;
     return 0;
 }
 

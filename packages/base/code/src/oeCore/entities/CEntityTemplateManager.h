@@ -74,6 +74,9 @@ private:
     // from it.
     const FILE_NAME* findFileName(oeConstStr szFile) const;
     void destroyTemplateAt(oeInt index);
+    // Empties a template out of the order and keeps it for reuse (deletes it
+    // when the free list cannot grow).
+    void keepFreeTemplate(CEntityTemplate* pTemplate);
     void dropCompiledTemplates();
 
     TEMPLATES m_Templates;
