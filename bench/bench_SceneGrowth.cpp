@@ -10,9 +10,10 @@
 // time what a game that makes and drops entities every frame does: every
 // ship of the loaded scene destroyed by name one by one, the first name
 // first, then the update that ends the deferred destructions
-// (BM_SceneGrowth_DestroyOneByOne); and as many ships created by name one by
-// one into the scene holding "Fleet", their names shuffled
-// (BM_SceneGrowth_CreateShuffled).
+// (BM_SceneGrowth_DestroyOneByOne); every ship's destruction deferred, then
+// each destroyed at once by name (BM_SceneGrowth_DeferThenDestroyAtOnce); and
+// as many ships created by name one by one into the scene holding "Fleet",
+// their names shuffled (BM_SceneGrowth_CreateShuffled).
 #include "oeCore/Utils/CEntityComponentImplBase.h"
 #include "oeCore/Utils/CModule.h"
 #include "oeCore/Utils/ScriptableTable.h"
@@ -224,6 +225,36 @@ void BM_SceneGrowth_DestroyOneByOne(benchmark::State& state)
     CountPerEntity(state, entities);
 }
 
+// A game that defers the destruction of every ship, then ends them all at
+// once by name before the update would.
+void BM_SceneGrowth_DeferThenDestroyAtOnce(benchmark::State& state)
+{
+    const int entities = static_cast<int>(state.range(0));
+    CGrowthWorld world(entities);
+    OE::IScene* const pScene = CGrowthWorld::scene();
+    const std::vector<std::string> names = ShipNames(entities);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (!CGrowthWorld::load())
+            state.SkipWithError("the scene did not load");
+        pScene->update();
+        state.ResumeTiming();
+        for (const std::string& name : names)
+            pScene->destroyEntity(name.c_str(), true);
+        for (const std::string& name : names)
+            pScene->destroyEntity(name.c_str(), false);
+        state.PauseTiming();
+        if (pScene->getNextEntity(nullptr) == nullptr || pScene->getNextEntity(pScene->getNextEntity(nullptr)))
+            state.SkipWithError("the ships are not all gone");
+        pScene->update();
+        pScene->update();
+        pScene->clear();
+        state.ResumeTiming();
+    }
+    CountPerEntity(state, entities);
+}
+
 void BM_SceneGrowth_CreateShuffled(benchmark::State& state)
 {
     const int entities = static_cast<int>(state.range(0));
@@ -273,6 +304,7 @@ OE_GROWTH_SIZES(BM_SceneGrowth_Update);
 OE_GROWTH_SIZES(BM_SceneGrowth_Clear);
 OE_GROWTH_SIZES(BM_SceneGrowth_DestroyOneByOne);
 OE_GROWTH_SIZES(BM_SceneGrowth_CreateShuffled);
+OE_GROWTH_SIZES(BM_SceneGrowth_DeferThenDestroyAtOnce);
 
 OE_BENCH_SUMMARY("scene growth: load, per entity at 100,000 against 10,000", "BM_SceneGrowth_Load/100000/iterations:2",
                  "BM_SceneGrowth_Load/10000/iterations:10", 1.5);
@@ -286,3 +318,6 @@ OE_BENCH_SUMMARY("scene growth: destroy one by one by name, per entity at 100,00
 OE_BENCH_SUMMARY("scene growth: create with shuffled names, per entity at 100,000 against 10,000",
                  "BM_SceneGrowth_CreateShuffled/100000/iterations:2",
                  "BM_SceneGrowth_CreateShuffled/10000/iterations:10", 1.5);
+OE_BENCH_SUMMARY("scene growth: defer every destruction, then destroy at once, per entity at 100,000 against 10,000",
+                 "BM_SceneGrowth_DeferThenDestroyAtOnce/100000/iterations:2",
+                 "BM_SceneGrowth_DeferThenDestroyAtOnce/10000/iterations:10", 1.5);

@@ -404,6 +404,48 @@ TEST_F(SceneEntities, ADeferredThenImmediateDestructionLeavesTheList)
     EXPECT_EQ(CallsOf(".shutdown"), (std::vector<std::string>{"body", "skin"}));
 }
 
+// Listed entities destroyed at once from both lists, at their ends and in
+// between, inside an update and outside: each leaves only its own entry, and
+// the updates end exactly the rest.
+TEST_F(SceneEntities, ImmediateDestructionsOfListedEntitiesLeaveTheOthersListed)
+{
+    std::vector<OE::CEntity*> ships;
+    for (const char* szName : {"E0", "E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"})
+        ships.push_back(OE::CEntity::fromInterface(create(szName)));
+    for (const char* szName : {"E0", "E1", "E2", "E3", "E4", "E5"})
+        ASSERT_EQ(m_pScene->destroyEntity(szName, true), 0);
+    ASSERT_EQ(m_pScene->destroyEntity("E4", false), 0);
+    ASSERT_EQ(m_pScene->destroyEntity("E1", false), 0);
+    CRecordingUpdater destroyer("destroyer", m_Journal);
+    destroyer.action = [](OE::IScene* pScene) {
+        pScene->destroyEntity("E2", false);
+        pScene->destroyEntity("E6", true);
+    };
+    m_pScene->addUpdater(&destroyer, 0);
+    ASSERT_EQ(m_pScene->update(), 0);
+    destroyer.action = nullptr;
+    // E7 joins the other list, in the slot E0 holds in its own.
+    ASSERT_EQ(m_pScene->destroyEntity("E7", true), 0);
+    EXPECT_TRUE(m_pScene->isInDestroyList(ships[7]));
+    ASSERT_EQ(m_pScene->destroyEntity("E7", false), 0);
+    ASSERT_EQ(m_pScene->destroyEntity("E6", false), 0);
+    std::vector<std::string> listed;
+    for (OE::CEntity* pShip : ships)
+        if (live(pShip->getNameText()) && m_pScene->isInDestroyList(pShip))
+            listed.push_back(pShip->getNameText());
+    EXPECT_EQ(listed, (std::vector<std::string>{"E0", "E3", "E5"}));
+    // A record given back and taken again is in no list.
+    OE::IEntity* const pNew = create("New");
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_FALSE(m_pScene->isInDestroyList(OE::CEntity::fromInterface(pNew)));
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_EQ(byName(), (std::vector<std::string>{"E8", "New"}));
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_EQ(byName(), (std::vector<std::string>{"E8", "New"}));
+    // Each destroyed entity shut down once.
+    EXPECT_EQ(CallsOf(".shutdown").size(), 8u * 2u);
+}
+
 TEST_F(SceneEntities, EntityDestroyedHoldsTheEntityThroughItsHandlers)
 {
     listen(OE::EVENT_TYPE_ENTITY_DESTROYED);

@@ -246,6 +246,10 @@ public:
     static constexpr oeUInt NO_SLOT = 0xFFFFFFFFu;
     oeUInt getKeptSlot() const { return m_KeptSlot; }
     void setKeptSlot(oeUInt slot) { m_KeptSlot = slot; }
+    // Its place in the scene's list of deferred destructions when it was
+    // listed; the scene checks the entry before it trusts it.
+    oeUInt getDestroySlot() const { return m_DestroySlot; }
+    void setDestroySlot(oeUInt slot) { m_DestroySlot = slot; }
     // Which of its scene's orders of live entities hold it (the scene's bits).
     uint8_t getSceneOrders() const { return m_SceneOrders; }
     void setSceneOrders(uint8_t orders) { m_SceneOrders = orders; }
@@ -287,6 +291,7 @@ private:
     uint8_t m_Flags = 0;
     uint8_t m_State = 0;
     oeUInt m_NetworkID = 0xFFFFFFFFu;
+    oeUInt m_DestroySlot = NO_SLOT;
 };
 
 inline oeConstStr EntityName(CEntity* const& p)

@@ -365,6 +365,7 @@ oeResult CScene::update()
             if (!pEntity)
                 continue;
             entities[static_cast<oeInt>(i)] = nullptr;
+            pEntity->setDestroySlot(CEntity::NO_SLOT);
             m_Entities.removeFromNames(pEntity);
             pEntity->destroy(false);
         }

@@ -465,6 +465,8 @@ private:
     void destroyReferenceScenes();
     oeResult createEntityInternal(const IEntityState* pState, bool bWarmUp, IEntity** ppEntity);
     oeResult destroyEntityInternal(CEntity* pEntity, bool bDeferred);
+    // Lists the entity for a deferred destruction, keeping its slot in it.
+    static void listForDestruction(ENTITY_DESTROY_LIST& list, CEntity* pEntity);
     void removeFromDestroyLists(CEntity* pEntity);
     oeResult createLayerInternal(oeConstStr szName, uint8_t flags, ISceneLayer** ppLayer);
     void insertUpdater(const SCENE_UPDATER_ENTRY& entry);

@@ -243,18 +243,32 @@ IEntity* CScene::getNextEntity(const IEntity* pEntity)
 
 // Destruction.
 
+void CScene::listForDestruction(ENTITY_DESTROY_LIST& list, CEntity* pEntity)
+{
+    const oeUInt slot = list.size();
+    list.pushBack(pEntity);
+    pEntity->setDestroySlot(slot);
+}
+
+// An entity is listed once, so its slot finds it without a search: a game
+// that defers many destructions and then ends them at once would otherwise
+// scan the lists for each.
 void CScene::removeFromDestroyLists(CEntity* pEntity)
 {
+    const oeUInt slot = pEntity->getDestroySlot();
+    if (slot == CEntity::NO_SLOT)
+        return;
+    pEntity->setDestroySlot(CEntity::NO_SLOT);
     for (ENTITY_DESTROY_LIST& list : m_EntityDestroyLists)
-        for (CEntity*& pListed : list)
-            if (pListed == pEntity)
-                pListed = nullptr;
+        if (slot < list.size() && list[static_cast<oeInt>(slot)] == pEntity)
+            list[static_cast<oeInt>(slot)] = nullptr;
 }
 
 bool CScene::isInDestroyList(CEntity* pEntity) const
 {
+    const oeUInt slot = pEntity->getDestroySlot();
     for (const ENTITY_DESTROY_LIST& list : m_EntityDestroyLists)
-        if (list.contains(pEntity))
+        if (slot < list.size() && list[static_cast<oeInt>(slot)] == pEntity)
             return true;
     return false;
 }
@@ -284,7 +298,7 @@ oeResult CScene::destroyEntityInternal(CEntity* pEntity, bool bDeferred)
             (m_State == SCENE_STATE_UPDATING)
                 ? m_pEntityDestroyList
                 : (m_pEntityDestroyList == &m_EntityDestroyLists[0] ? &m_EntityDestroyLists[1] : &m_EntityDestroyLists[0]);
-        pList->pushBack(pEntity);
+        listForDestruction(*pList, pEntity);
     }
     if (CEventManager* const pManager = CEventManager::getInstance())
         pManager->raiseEntityEvent(&event, pEntity, EVENT_RAISE_LOCAL, nullptr);
@@ -704,7 +718,7 @@ oeResult CScene::destroyEntitiesWithTag(oeConstStr szTag, bool bDeferred)
                 CEvent_EntityDestroyed event(pEntity);
                 pEntity->setToBeDestroyedFlag();
                 pEntity->preDestroyComponents();
-                m_pEntityDestroyList->pushBack(pEntity);
+                listForDestruction(*m_pEntityDestroyList, pEntity);
                 if (CEventManager* const pManager = CEventManager::getInstance())
                     pManager->raiseEntityEvent(&event, pEntity, EVENT_RAISE_LOCAL, nullptr);
             }
