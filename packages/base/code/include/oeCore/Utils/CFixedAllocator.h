@@ -51,6 +51,10 @@ public:
             grow();
         void* const pSlot = m_pFreeSlots;
         m_pFreeSlots = *static_cast<void**>(pSlot);
+        // The next allocation reads that slot's link and its caller writes the
+        // object: a recycled slot is seldom still cached, so it is fetched now.
+        if (m_pFreeSlots)
+            prefetchSlot(m_pFreeSlots);
         return static_cast<T*>(pSlot);
     }
 
@@ -83,6 +87,14 @@ public:
     }
 
     oeUInt getBlockCount() const { return m_BlockCount; }
+
+    // Both ends of a slot, for a write: objects of up to two cache lines come whole.
+    static void prefetchSlot(void* pSlot)
+    {
+        __builtin_prefetch(pSlot, 1);
+        if constexpr (SLOT_SIZE > 64)
+            __builtin_prefetch(static_cast<unsigned char*>(pSlot) + SLOT_SIZE - 1, 1);
+    }
 
 private:
     static unsigned char** blockLink(unsigned char* pBlock)

@@ -52,7 +52,11 @@ public:
         {
             m_pFree = pNode->pNext;
             if (m_pFree)
+            {
                 m_pFree->pPrev = nullptr;
+                // The next one handed out, which its caller will read and write.
+                CFixedAllocator<NODE, K>::prefetchSlot(m_pFree);
+            }
             --m_FreeCount;
         }
         else

@@ -19,7 +19,7 @@
 namespace OE
 {
 CEntityComponentPool* g_pEntityComponentPool = nullptr;
-std::atomic<uint64_t> CEntityComponent::s_ReferencedChanges{0};
+uint64_t CEntityComponent::s_ReferencedChanges = 0;
 
 namespace
 {

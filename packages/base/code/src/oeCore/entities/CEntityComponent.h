@@ -11,7 +11,6 @@
 #include "oeCore/oeEntity.h"
 #include "oeCore/oeEntityComponentImpl.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace OE
@@ -49,7 +48,7 @@ public:
     // Moves whenever a referenced record comes to exist or stops existing, or
     // gains or loses its implementation: a holder that keeps what it read of
     // its records (a scene updater's members) reads them again once it moved.
-    static uint64_t getReferencedChanges() { return s_ReferencedChanges.load(std::memory_order_relaxed); }
+    static uint64_t getReferencedChanges() { return s_ReferencedChanges; }
 
     CEntityComponent() = default;
     CEntityComponent(const CEntityComponent&) = delete;
@@ -122,7 +121,7 @@ private:
     void noteChange()
     {
         if (m_RefCount != 0)
-            s_ReferencedChanges.fetch_add(1, std::memory_order_relaxed);
+            ++s_ReferencedChanges;
     }
     void addState(uint8_t bits)
     {
@@ -130,8 +129,9 @@ private:
         noteChange();
     }
 
-    // Records may be changed on every scene's thread; 64 bits never come round.
-    static std::atomic<uint64_t> s_ReferencedChanges;
+    // Plain, as the reference counts are: records and their pool belong to
+    // the engine's thread. 64 bits never come round.
+    static uint64_t s_ReferencedChanges;
 
     CEntity* m_pEntity = nullptr;
     oeConstStr m_szName = nullptr;
