@@ -8,7 +8,16 @@
 #include <string>
 
 #if !defined(_WIN32)
+#  include <link.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
+
+#  include <atomic>
+#  include <climits>
 #  include <csignal>
+#  include <cstdlib>
+#  include <map>
+#  include <thread>
 #endif
 
 namespace
@@ -111,6 +120,93 @@ TEST(PlatformCrashGuard, TheRecordHoldsTheFaultsAddressAndTheLoadedModules)
         }
         EXPECT_TRUE(bLibC);
     }
+}
+
+// The loader's own list, taken outside any handler: base to name, for each
+// module with code. The names are the files' real paths, as the kernel names
+// mappings.
+int TakeLoaderModule(dl_phdr_info* pInfo, size_t, void* pContext)
+{
+    bool bCode = false;
+    for (int i = 0; i < pInfo->dlpi_phnum; ++i)
+        bCode = bCode || (pInfo->dlpi_phdr[i].p_type == PT_LOAD && (pInfo->dlpi_phdr[i].p_flags & PF_X));
+    if (!bCode)
+        return 0;
+    char szReal[PATH_MAX];
+    const char* szName = pInfo->dlpi_name;
+    if (*szName == '/' && realpath(szName, szReal))
+        szName = szReal;
+    (*static_cast<std::map<uintptr_t, std::string>*>(pContext))[uintptr_t(pInfo->dlpi_addr)] = szName;
+    return 0;
+}
+
+TEST(PlatformCrashGuard, TheRecordsModulesAreTheLoadersWithTheirBases)
+{
+    g_Calls = 0;
+    ASSERT_EQ(OE::Platform::RunCrashGuarded(WriteNowhere, nullptr, Record, -4), -4);
+    ASSERT_EQ(g_Calls, 1);
+    std::map<uintptr_t, std::string> loader;
+    dl_iterate_phdr(TakeLoaderModule, &loader);
+    std::map<uintptr_t, std::string> taken;
+    for (size_t i = 0; i < g_Seen.numModules; ++i)
+    {
+        std::string name = g_Seen.moduleNames + g_Seen.modules[i].nameOffset;
+        char szReal[PATH_MAX];
+        if (!name.empty() && name[0] == '/' && realpath(name.c_str(), szReal))
+            name = szReal;
+        taken[g_Seen.modules[i].base] = name;
+    }
+    // The program first, nameless, as the loader gives it; the system's own
+    // shared page is named by the kernel.
+    ASSERT_FALSE(loader.empty());
+    for (auto& module : loader)
+        if (module.second.rfind("linux-vdso", 0) == 0)
+            module.second = "[vdso]";
+    EXPECT_EQ(taken, loader);
+}
+
+// A thread that walks the loader's list holds the loader's lock until told.
+std::atomic<int> g_WalkState{0};
+
+int HoldLoaderLock(dl_phdr_info*, size_t, void*)
+{
+    g_WalkState = 1;
+    while (g_WalkState != 2)
+        std::this_thread::yield();
+    return 1;
+}
+
+int FaultWhileTheLoaderIsLocked(void*)
+{
+    while (g_WalkState != 1)
+        std::this_thread::yield();
+    return WriteNowhere(nullptr);
+}
+
+// The record is taken without the loader's lock, else the fault's path waits
+// for ever on the thread that holds it, which waits on the faulting one. Run
+// apart, so that a hang ends at the alarm.
+TEST(PlatformCrashGuard, AFaultWhileAnotherThreadHoldsTheLoadersLockIsRecorded)
+{
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        alarm(20);
+        std::thread walker([] { dl_iterate_phdr(HoldLoaderLock, nullptr); });
+        g_Calls = 0;
+        const int result = OE::Platform::RunCrashGuarded(FaultWhileTheLoaderIsLocked, nullptr, Record, -4);
+        g_WalkState = 2;
+        walker.join();
+        bool bLibC = false;
+        for (size_t i = 0; i < g_Seen.numModules; ++i)
+            bLibC = bLibC || std::strstr(g_Seen.moduleNames + g_Seen.modules[i].nameOffset, "libc.so");
+        _exit(result == -4 && g_Calls == 1 && bLibC ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
 

@@ -1,7 +1,9 @@
 #include "oePlatform/CrashGuard.h"
 
+#include "oePlatform/posix/LoadedModules.h"
+
 #include <execinfo.h>
-#include <link.h>
+#include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -31,6 +33,9 @@ std::atomic<int> g_NumFaults{0};
 FAULT_RECORD g_Fault;
 siginfo_t g_SignalInfo;
 void* g_RawFrames[MAX_RAW_FRAMES];
+CLoadedModulesReader g_ModulesReader;
+// The program's own headers, which name its module in the list of mappings.
+uintptr_t g_ProgramHeaders = 0;
 
 pid_t ThreadOfCaller()
 {
@@ -87,38 +92,6 @@ void CaptureFrames(FAULT_RECORD& fault)
         fault.frames[fault.numFrames++] = uintptr_t(g_RawFrames[i]);
 }
 
-struct MODULE_TAKING
-{
-    FAULT_RECORD* pFault;
-    size_t namesUsed;
-};
-
-// The loader's list, walked as the unwinder behind backtrace walks it in this
-// same handler: nothing allocated, each name copied within its room (cut
-// where the room ends).
-int TakeModule(dl_phdr_info* pInfo, size_t, void* pContext)
-{
-    MODULE_TAKING& taking = *static_cast<MODULE_TAKING*>(pContext);
-    FAULT_RECORD& fault = *taking.pFault;
-    if (fault.numModules == MAX_FAULT_MODULES || taking.namesUsed == FAULT_MODULE_NAMES_SIZE)
-        return 1;
-    char* const szName = fault.moduleNames + taking.namesUsed;
-    const size_t room = FAULT_MODULE_NAMES_SIZE - taking.namesUsed;
-    size_t length = 0;
-    for (const char* p = pInfo->dlpi_name; p && *p && length + 1 < room; ++p)
-        szName[length++] = *p;
-    szName[length] = 0;
-    fault.modules[fault.numModules++] = {uintptr_t(pInfo->dlpi_addr), uint32_t(taking.namesUsed)};
-    taking.namesUsed += length + 1;
-    return 0;
-}
-
-void CaptureModules(FAULT_RECORD& fault)
-{
-    MODULE_TAKING taking = {&fault, 0};
-    ::dl_iterate_phdr(TakeModule, &taking);
-}
-
 void Capture(int signal, const siginfo_t* pInfo, const ucontext_t* pContext)
 {
     FAULT_RECORD& fault = g_Fault;
@@ -141,7 +114,7 @@ void Capture(int signal, const siginfo_t* pInfo, const ucontext_t* pContext)
     if (pContext)
         CaptureRegisters(*pContext, fault);
     CaptureFrames(fault);
-    CaptureModules(fault);
+    TakeLoadedModules(g_ModulesReader, fault, g_ProgramHeaders);
 }
 
 void OnFault(int signal, siginfo_t* pInfo, void* pContext)
@@ -170,6 +143,7 @@ int RunCrashGuarded(int (*pBody)(void*), void* pContext, CRASH_HANDLER pHandler,
     // The first walk loads the unwinder's library, which a signal handler
     // may not do.
     ::backtrace(g_RawFrames, 1);
+    g_ProgramHeaders = uintptr_t(::getauxval(AT_PHDR));
     g_GuardThread = ThreadOfCaller();
     g_FaultResult = faultResult;
     g_NumFaults = 0;
