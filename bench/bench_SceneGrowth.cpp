@@ -11,7 +11,9 @@
 // ship of the loaded scene destroyed by name one by one, the first name
 // first, then the update that ends the deferred destructions
 // (BM_SceneGrowth_DestroyOneByOne); every ship's destruction deferred, then
-// each destroyed at once by name (BM_SceneGrowth_DeferThenDestroyAtOnce); and
+// each destroyed at once by name (BM_SceneGrowth_DeferThenDestroyAtOnce);
+// the ships of a server, each networked, destroyed at once one by one
+// (BM_SceneGrowth_DestroyNetworkedOneByOne); and
 // as many ships created by name one by one into the scene holding "Fleet",
 // their names shuffled (BM_SceneGrowth_CreateShuffled).
 #include "oeCore/Utils/CEntityComponentImplBase.h"
@@ -255,6 +257,42 @@ void BM_SceneGrowth_DeferThenDestroyAtOnce(benchmark::State& state)
     CountPerEntity(state, entities);
 }
 
+// A server's networked ships destroyed at once by name one by one, the first
+// id first; the scene maps them by id.
+void BM_SceneGrowth_DestroyNetworkedOneByOne(benchmark::State& state)
+{
+    const int entities = static_cast<int>(state.range(0));
+    CGrowthWorld world(entities);
+    OE::IScene* const pScene = CGrowthWorld::scene();
+    pScene->setNetworkMode(OE::NETWORK_MODE_DEDICATED_SERVER);
+    const std::vector<std::string> names = ShipNames(entities);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (!CGrowthWorld::load())
+            state.SkipWithError("the scene did not load");
+        pScene->update();
+        for (const std::string& name : names)
+        {
+            OE::IEntity* pShip = nullptr;
+            if (OE_FAILED(pScene->acquireEntity(name.c_str(), &pShip, false)) ||
+                OE_FAILED(pScene->addEntityToNetwork(pShip, 0)))
+                state.SkipWithError("a ship was not networked");
+            if (pShip)
+                pShip->release();
+        }
+        state.ResumeTiming();
+        for (const std::string& name : names)
+            pScene->destroyEntity(name.c_str(), false);
+        state.PauseTiming();
+        if (pScene->getEntityFromNetworkID(0) || pScene->getNextEntity(pScene->getNextEntity(nullptr)))
+            state.SkipWithError("the ships are not all gone");
+        pScene->clear();
+        state.ResumeTiming();
+    }
+    CountPerEntity(state, entities);
+}
+
 void BM_SceneGrowth_CreateShuffled(benchmark::State& state)
 {
     const int entities = static_cast<int>(state.range(0));
@@ -305,6 +343,7 @@ OE_GROWTH_SIZES(BM_SceneGrowth_Clear);
 OE_GROWTH_SIZES(BM_SceneGrowth_DestroyOneByOne);
 OE_GROWTH_SIZES(BM_SceneGrowth_CreateShuffled);
 OE_GROWTH_SIZES(BM_SceneGrowth_DeferThenDestroyAtOnce);
+OE_GROWTH_SIZES(BM_SceneGrowth_DestroyNetworkedOneByOne);
 
 OE_BENCH_SUMMARY("scene growth: load, per entity at 100,000 against 10,000", "BM_SceneGrowth_Load/100000/iterations:2",
                  "BM_SceneGrowth_Load/10000/iterations:10", 1.5);
@@ -321,3 +360,6 @@ OE_BENCH_SUMMARY("scene growth: create with shuffled names, per entity at 100,00
 OE_BENCH_SUMMARY("scene growth: defer every destruction, then destroy at once, per entity at 100,000 against 10,000",
                  "BM_SceneGrowth_DeferThenDestroyAtOnce/100000/iterations:2",
                  "BM_SceneGrowth_DeferThenDestroyAtOnce/10000/iterations:10", 1.5);
+OE_BENCH_SUMMARY("scene growth: destroy networked entities one by one, per entity at 100,000 against 10,000",
+                 "BM_SceneGrowth_DestroyNetworkedOneByOne/100000/iterations:2",
+                 "BM_SceneGrowth_DestroyNetworkedOneByOne/10000/iterations:10", 1.5);

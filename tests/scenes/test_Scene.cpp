@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 using namespace OETest;
 
@@ -400,6 +401,57 @@ TEST_F(Scene, MapsNetworkedEntitiesInTheServerModes)
     EXPECT_EQ(m_pScene->getEntityFromNetworkID(0), nullptr);
     EXPECT_EQ(pShip->getFlags() & OE::ENTITY_FLAG_NETWORKED, 0);
     EXPECT_EQ(m_pScene->removeEntityFromNetwork(nullptr), OE_F_INVALID_ENTITY);
+}
+
+// Networked entities join the map in any order of their ids and leave it in
+// any order, one by one or with the clear; those left stay found under their
+// own ids.
+TEST_F(Scene, KeepsTheNetworkMapThroughJoinsAndDestructionsInAnyOrder)
+{
+    m_pScene->setNetworkMode(OE::NETWORK_MODE_DEDICATED_SERVER);
+    std::map<oeUInt, OE::IEntity*> mapped;
+    for (const oeUInt id : {40u, 7u, 22u, 15u})
+    {
+        OE::IEntityState* const pState = CreateEntityState();
+        const std::string name = "Brought" + std::to_string(id);
+        ASSERT_EQ(pState->init(name.c_str(), "Thing", OE::NULL_ENTITY_PRIORITY, 0), 0);
+        pState->setNetworkID(id);
+        OE::IEntity* pEntity = nullptr;
+        ASSERT_EQ(m_pScene->createEntity(pState, false, &pEntity), 0);
+        pState->release();
+        pEntity->release();
+        mapped[id] = pEntity;
+    }
+    // Given ids pass over those brought along.
+    std::vector<oeUInt> given;
+    for (int i = 0; i < 10; ++i)
+    {
+        OE::IEntity* const pShip = create(("S" + std::to_string(i)).c_str());
+        ASSERT_EQ(m_pScene->addEntityToNetwork(pShip, 0), 0);
+        given.push_back(pShip->getNetworkID());
+        mapped[pShip->getNetworkID()] = pShip;
+    }
+    EXPECT_EQ(given, (std::vector<oeUInt>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10}));
+    // The first id, the last, ids between and one taken off without its destruction.
+    for (const char* szName : {"S0", "Brought40", "S5", "S6", "Brought15", "S3"})
+        ASSERT_EQ(m_pScene->destroyEntity(szName, false), 0);
+    ASSERT_EQ(m_pScene->removeEntityFromNetwork(mapped[9]), 0);
+    EXPECT_EQ(mapped[9]->getNetworkID(), 0xFFFFFFFFu);
+    for (const oeUInt id : {0u, 40u, 5u, 6u, 15u, 3u, 9u})
+        mapped.erase(id);
+    for (oeUInt id = 0; id <= 41; ++id)
+    {
+        const auto found = mapped.find(id);
+        EXPECT_EQ(m_pScene->getEntityFromNetworkID(id), found == mapped.end() ? nullptr : found->second) << id;
+    }
+    EXPECT_EQ(m_pScene->getNumNetworkedEntities(), mapped.size());
+    // Ids are not given twice.
+    OE::IEntity* const pNext = create("Next");
+    ASSERT_EQ(m_pScene->addEntityToNetwork(pNext, 0), 0);
+    EXPECT_EQ(pNext->getNetworkID(), 11u);
+    ASSERT_EQ(m_pScene->clear(), 0);
+    EXPECT_EQ(m_pScene->getNumNetworkedEntities(), 0u);
+    EXPECT_EQ(m_pScene->getEntityFromNetworkID(7), nullptr);
 }
 
 TEST_F(Scene, SynchronisesNoModeYet)

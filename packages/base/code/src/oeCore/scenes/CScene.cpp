@@ -262,11 +262,10 @@ void CScene::clearInternal(bool bDestroying)
         m_Entities.removeAllNames();
         releaseDeadPreCachedEntities(true);
 
-        while (!m_NetworkedEntities.empty())
+        for (NETWORKED_ENTITIES::CIterator it; m_NetworkedEntities.last(it);)
         {
-            const oeInt last = static_cast<oeInt>(m_NetworkedEntities.size()) - 1;
-            CEntity* const pEntity = m_NetworkedEntities[last];
-            m_NetworkedEntities.eraseAt(last);
+            CEntity* const pEntity = it.get().pEntity;
+            m_NetworkedEntities.erase(it);
             pEntity->release();
         }
         for (ENTITY_DESTROY_LIST& list : m_EntityDestroyLists)
@@ -611,13 +610,19 @@ oeResult CScene::getSceneComponent(oeConstStr szName, oeUInt interfaceId, void**
 
 // The networked-entity map.
 
+CEntity* CScene::findNetworkedEntity(oeUInt id) const
+{
+    NETWORKED_ENTITIES::CIterator it;
+    return m_NetworkedEntities.find(it, id) ? it.get().pEntity : nullptr;
+}
+
 oeUInt CScene::nextNetworkID()
 {
     // Never an id the map holds, nor the "none" value.
-    while (m_NextNetworkID == 0xFFFFFFFFu || m_NetworkedEntities.search(m_NextNetworkID) >= 0)
+    while (m_NextNetworkID == 0xFFFFFFFFu || findNetworkedEntity(m_NextNetworkID))
         ++m_NextNetworkID;
     const oeUInt id = m_NextNetworkID++;
-    while (m_NextNetworkID == 0xFFFFFFFFu || m_NetworkedEntities.search(m_NextNetworkID) >= 0)
+    while (m_NextNetworkID == 0xFFFFFFFFu || findNetworkedEntity(m_NextNetworkID))
         ++m_NextNetworkID;
     return id;
 }
@@ -632,9 +637,8 @@ oeResult CScene::addEntityToNetworkInternal(CEntity* pEntity)
     }
     else
     {
-        const oeInt held = m_NetworkedEntities.search(pEntity->getNetworkIDValue());
-        if (held >= 0)
-            return m_NetworkedEntities[held] == pEntity ? 0 : OE_F_INVALID_ENTITY_NETWORK_ID;
+        if (CEntity* const pHeld = findNetworkedEntity(pEntity->getNetworkIDValue()))
+            return pHeld == pEntity ? 0 : OE_F_INVALID_ENTITY_NETWORK_ID;
         LOG_ARG args[2];
         args[0].type = args[1].type = LOG_ARG_TEXT;
         args[0].value.sz = "CScene::addEntityToNetworkInternal: adding networked entity: ";
@@ -642,8 +646,9 @@ oeResult CScene::addEntityToNetworkInternal(CEntity* pEntity)
         Log(LOG_CHANNEL_DEBUG, 2, args);
     }
     // Whatever is in the map is networked, so that its destruction takes it out.
+    if (!m_NetworkedEntities.insert(NETWORKED_ENTRY{pEntity->getNetworkIDValue(), pEntity}))
+        return OE_F_FAIL;
     pEntity->setFlagsByte(static_cast<uint8_t>(pEntity->getFlagsByte() | ENTITY_FLAG_NETWORKED));
-    m_NetworkedEntities.insert(pEntity);
     pEntity->acquire();
     return 0;
 }
@@ -661,10 +666,11 @@ oeResult CScene::removeEntityFromNetwork(IEntity* pInterface)
     if (!pInterface)
         return OE_F_INVALID_ENTITY;
     CEntity* const pEntity = CEntity::fromInterface(pInterface);
-    const oeInt held = m_NetworkedEntities.search(pEntity->getNetworkIDValue());
-    const bool bMapped = held >= 0 && m_NetworkedEntities[held] == pEntity;
+    NETWORKED_ENTITIES::CIterator it;
+    const bool bMapped =
+        m_NetworkedEntities.find(it, pEntity->getNetworkIDValue()) && it.get().pEntity == pEntity;
     if (bMapped)
-        m_NetworkedEntities.eraseAt(held);
+        m_NetworkedEntities.erase(it);
     pEntity->setFlagsByte(static_cast<uint8_t>(pEntity->getFlagsByte() & ~ENTITY_FLAG_NETWORKED));
     pEntity->setNetworkIDValue(0xFFFFFFFFu);
     // Only the reference the map took, and last: it may be the record's last.
@@ -675,8 +681,7 @@ oeResult CScene::removeEntityFromNetwork(IEntity* pInterface)
 
 IEntity* CScene::getEntityFromNetworkID(oeUInt id)
 {
-    const oeInt index = m_NetworkedEntities.search(id);
-    return index >= 0 ? m_NetworkedEntities[index] : nullptr;
+    return findNetworkedEntity(id);
 }
 
 oeResult CScene::sync()

@@ -330,14 +330,17 @@ public:
     void deleteWhenDone() { m_bDeleteWhenDone = true; }
 
 private:
+    // A networked entity under the id it had when it joined the map, which
+    // keeps it until it leaves; the map's order reads no record.
+    struct NETWORKED_ENTRY
+    {
+        oeUInt id;
+        CEntity* pEntity;
+    };
     struct OrderByNetworkID
     {
-        static int compare(CEntity* const& a, CEntity* const& b) { return compare(a->getNetworkIDValue(), b); }
-        static int compare(oeUInt id, CEntity* const& e)
-        {
-            const oeUInt other = e->getNetworkIDValue();
-            return id < other ? -1 : (other < id ? 1 : 0);
-        }
+        static int compare(const NETWORKED_ENTRY& a, const NETWORKED_ENTRY& b) { return compare(a.id, b); }
+        static int compare(oeUInt id, const NETWORKED_ENTRY& e) { return id < e.id ? -1 : (e.id < id ? 1 : 0); }
     };
     // A kept record under its name and the name's folded key, which the
     // entry holds so that the order reads no record; equal names by address.
@@ -422,7 +425,9 @@ private:
     typedef CObjectSet<SCENE_TAG, OrderTags, 256> TAG_SET;
     typedef CObjectSet<CReferenceScene, OrderReferenceScenes, 64> REFERENCE_SCENE_SET;
     typedef CObjectPool<ENTITY_ARRAY, 4> ENTITY_LIST_POOL;
-    typedef CSortedArray<CEntity*, OrderByNetworkID> NETWORKED_ENTITIES;
+    // A tree: entities join and leave the map in any order of their ids, one
+    // by one, and a sorted array would move the rest each time.
+    typedef CAATreeSet<NETWORKED_ENTRY, OrderByNetworkID, 256> NETWORKED_ENTITIES;
     typedef CSortedArray<SCENE_COMPONENT_ENTRY, OrderSceneComponents> SCENE_COMPONENTS;
 
     // The tear-down shared by clear and the destructor.
@@ -473,6 +478,8 @@ private:
     void eraseUpdater(SCENE_UPDATER_ENTRY* pEntry);
     SCENE_UPDATER_ENTRY* findUpdaterEntry(ISceneUpdater* pUpdater) const;
     oeUInt nextNetworkID();
+    // The entity the map holds under the id, or null.
+    CEntity* findNetworkedEntity(oeUInt id) const;
     void queueCreation(oeConstStr szName, oeConstStr szTemplate, int16_t priority, uint8_t flags, bool bWarmUp,
                        uintptr_t reserved, IEntity** ppEntity);
     void raiseOwnEvent(const IEvent& event);
