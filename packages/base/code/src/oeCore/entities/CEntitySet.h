@@ -1,12 +1,12 @@
 // A set of entities in address order, no entity twice: the members of a
-// layer, of a reference scene or of one of the scene's tags. A balanced tree,
-// so that entities join and leave in any order at logarithmic cost; a sorted
-// array would move the rest at every change, which made scenes of many
-// entities quadratic to load and clear.
+// layer, of a reference scene or of one of the scene's tags. A B+ tree, so
+// that entities join and leave in any order at logarithmic cost, reading a
+// few packed nodes; a sorted array would move the rest at every change, which
+// made scenes of many entities quadratic to load and clear.
 #pragma once
 
-#include "oeCore/Utils/CAATreeSet.h"
 #include "oeCore/Utils/CArray.h"
+#include "oeCore/foundation/CBTreeSet.h"
 
 #include <type_traits>
 
@@ -22,7 +22,7 @@ public:
     CEntitySet& operator=(const CEntitySet&) = delete;
 
     // False when the entity is in the set already.
-    bool insert(CEntity* pEntity) { return m_Entities.insert(pEntity) != nullptr; }
+    bool insert(CEntity* pEntity) { return m_Entities.insert(pEntity); }
     // False when it is not there.
     bool remove(CEntity* pEntity) { return m_Entities.remove(pEntity); }
     bool contains(CEntity* pEntity) const
@@ -74,8 +74,8 @@ public:
     void clear() { m_Entities.clear(); }
 
 private:
-    // Small blocks: most tags and layers hold a few entities.
-    typedef CAATreeSet<CEntity*, OrderByValue<CEntity*>, 32> TREE;
+    // Nodes of 256 bytes, each its own block: most tags and layers hold a few entities.
+    typedef CBTreeSet<CEntity*, OrderByValue<CEntity*>, 31, 16, 32, 1> TREE;
     TREE m_Entities;
 };
 }

@@ -8,8 +8,8 @@
 // first element puts its successor in the separator that copied it. So the
 // order may read through an element (a pointer it holds) at every level.
 // Elements move between nodes as nodes split and merge: hold copies, not
-// pointers into the set. Nodes come from fixed allocators in blocks, and an
-// insert takes every node it needs before it changes anything, so a block
+// pointers into the set. Nodes come from fixed allocators in blocks of BLOCK
+// (small blocks for sets that most often hold a few), and an insert takes every node it needs before it changes anything, so a block
 // allocation failure propagates and leaves the set as it was. Walks carry
 // their path (at most DEPTH nodes); nothing recurses.
 //
@@ -37,7 +37,8 @@ constexpr oeUInt BTreeLeafSize = BTreeNodeFits(504, sizeof(T));
 template<class T>
 constexpr oeUInt BTreeFanout = BTreeNodeFits(504 + sizeof(T), sizeof(T) + sizeof(void*));
 
-template<class T, class ORDER, oeUInt LEAF = BTreeLeafSize<T>, oeUInt FANOUT = BTreeFanout<T>, oeUInt DEPTH = 32>
+template<class T, class ORDER, oeUInt LEAF = BTreeLeafSize<T>, oeUInt FANOUT = BTreeFanout<T>, oeUInt DEPTH = 32,
+         oeUInt BLOCK = 32>
 class CBTreeSet
 {
     static_assert(std::is_trivial_v<T>, "plain values only: nodes are raw slots");
@@ -560,7 +561,7 @@ private:
     void* m_pRoot;
     oeUInt m_Height;
     oeUInt m_Count;
-    CFixedAllocator<LEAF_NODE, 32> m_Leaves;
-    CFixedAllocator<INNER_NODE, 32> m_Inners;
+    CFixedAllocator<LEAF_NODE, BLOCK> m_Leaves;
+    CFixedAllocator<INNER_NODE, BLOCK> m_Inners;
 };
 }

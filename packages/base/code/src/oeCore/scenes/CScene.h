@@ -14,6 +14,7 @@
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/entities/CEntity.h"
 #include "oeCore/entities/EntityTags.h"
+#include "oeCore/foundation/CBTreeSet.h"
 #include "oeCore/oeEntityTemplates.h"
 #include "oeCore/oeScene.h"
 #include "oeCore/scenes/CLiveEntities.h"
@@ -416,7 +417,7 @@ private:
         static int compare(const SCENE_TAG* a, const SCENE_TAG* b) { return StrICmp(a->name, b->name); }
     };
 
-    typedef CAATreeSet<PRE_CACHED_ENTRY, OrderPreCached, 256> PRE_CACHED_SET;
+    typedef CBTreeSet<PRE_CACHED_ENTRY, OrderPreCached> PRE_CACHED_SET;
     typedef CArray<CEntity*> ENTITY_DESTROY_LIST;
     typedef CArray<CEntityComponent*> COMPONENT_DESTROY_LIST;
     typedef CObjectSet<SCENE_UPDATER_ENTRY, OrderUpdatersByName, 256> UPDATER_SET;
