@@ -3,7 +3,9 @@
 // what they see. Pairs: BM_TemplateFileLoad_PropTree / BM_TemplateFileParse_PropTree
 // (three typed components with a property text each) and BM_TemplateFileLoad_XML /
 // BM_TemplateFileParse_XML (XML templates hold no components: the six attributes).
-// The text comes from memory, so neither side waits for the disk.
+// The text comes from memory, so neither side waits for the disk. The growth
+// rows load and unload template files whose names interleave, at 1,000,
+// 10,000 and 100,000 templates.
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/oeComponents.h"
@@ -20,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,6 +145,73 @@ void BM_TemplateFileParse_XML(benchmark::State& state)
     OEBench::ParseText<OE::CSimpleXMLParser>(state, XMLText(), 1, TEMPLATES);
 }
 
+// Opens the text of each file name it holds, from its start.
+class CTextFiles final : public OETest::CResourceManagerStub
+{
+public:
+    oeResult openTextFile(oeConstStr szName, oeUInt, OE::ITextStream** ppStream) override
+    {
+        const auto found = m_Streams.find(szName);
+        if (found == m_Streams.end())
+            return OE_F_FAIL;
+        found->second->setPos(0, OE::FILE_POS_START);
+        *ppStream = found->second.get();
+        return 0;
+    }
+    void add(const std::string& name, const std::string& text)
+    {
+        m_Streams[name] = std::make_unique<OETest::CStringTextStream>(text);
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<OETest::CStringTextStream>> m_Streams;
+};
+
+// Ten XML files whose templates' names interleave (template i comes from
+// file i % 10) are loaded one after the other; unloaded outside the timing.
+void BM_TemplateGrowth_LoadInterleavedFiles(benchmark::State& state)
+{
+    const int templates = static_cast<int>(state.range(0));
+    const int FILES = 10;
+    // Made first: the set-up's end takes it out of the registry.
+    CTextFiles texts;
+    CTemplateLoading loading("");
+    RemoveComponentInstance("ResourceManager");
+    AddComponentInstance("ResourceManager", &texts);
+    OE::CEntityTemplateManager& manager = *OE::g_pEntityTemplateManager;
+    std::vector<std::string> files;
+    char szTemplate[128];
+    for (int f = 0; f < FILES; ++f)
+    {
+        std::string text = "<Templates>\n";
+        for (int i = f; i < templates; i += FILES)
+        {
+            std::snprintf(szTemplate, sizeof szTemplate, "<T _name=\"Props/T%06d\"/>\n", i);
+            text += szTemplate;
+        }
+        files.push_back("templates\\file" + std::to_string(f) + ".template");
+        texts.add(files.back(), text + "</Templates>\n");
+    }
+    // The names are interned once, before the timing, as a game's later loads find them.
+    for (const std::string& file : files)
+        manager.loadTemplateFile(file.c_str(), nullptr);
+    for (const std::string& file : files)
+        manager.unloadTemplateFile(file.c_str());
+    for (auto _ : state)
+    {
+        for (const std::string& file : files)
+            if (OE_FAILED(manager.loadTemplateFile(file.c_str(), nullptr)))
+                state.SkipWithError("a file did not load");
+        state.PauseTiming();
+        if (manager.getNumTemplates() != static_cast<oeUInt>(templates))
+            state.SkipWithError("not every template loaded");
+        for (const std::string& file : files)
+            manager.unloadTemplateFile(file.c_str());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * templates);
+}
+
 // Ten files whose templates' names interleave (template i comes from file
 // i % 10) are unloaded one after the other; the templates are made again
 // outside the timing. The time is per template: a cost that grows linearly
@@ -182,6 +253,9 @@ BENCHMARK(BM_TemplateFileLoad_PropTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateFileParse_PropTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateFileLoad_XML)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateFileParse_XML)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplateGrowth_LoadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(1000)->Iterations(100);
+BENCHMARK(BM_TemplateGrowth_LoadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(10);
+BENCHMARK(BM_TemplateGrowth_LoadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(2);
 BENCHMARK(BM_TemplateGrowth_UnloadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(1000)->Iterations(100);
 BENCHMARK(BM_TemplateGrowth_UnloadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(10);
 BENCHMARK(BM_TemplateGrowth_UnloadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(2);
@@ -190,6 +264,9 @@ OE_BENCH_SUMMARY("template file: load 1,000 property-tree templates", "BM_Templa
                  "BM_TemplateFileParse_PropTree", 2.0);
 OE_BENCH_SUMMARY("template file: load 1,000 XML templates", "BM_TemplateFileLoad_XML", "BM_TemplateFileParse_XML",
                  1.5);
+OE_BENCH_SUMMARY("template growth: load interleaved files, per template at 100,000 against 10,000",
+                 "BM_TemplateGrowth_LoadInterleavedFiles/100000/iterations:2",
+                 "BM_TemplateGrowth_LoadInterleavedFiles/10000/iterations:10", 1.5);
 OE_BENCH_SUMMARY("template growth: unload interleaved files, per template at 100,000 against 10,000",
                  "BM_TemplateGrowth_UnloadInterleavedFiles/100000/iterations:2",
                  "BM_TemplateGrowth_UnloadInterleavedFiles/10000/iterations:10", 1.5);

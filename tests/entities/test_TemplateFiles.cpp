@@ -405,6 +405,54 @@ TEST_F(TemplateFiles, UnloadingAFileLeavesTheOtherFilesTemplatesInOrder)
     EXPECT_EQ(describe("E1"), "E1 @1 \"\" p-32768 c1 layer (null) parents tags");
 }
 
+// Files whose names interleave load into one name order, whatever the order
+// within each file. A name held already, by another file or earlier in the
+// same one, in any case, ends its file there; what it loaded before stays.
+TEST_F(TemplateFiles, FilesWhoseNamesInterleaveLoadIntoOneOrder)
+{
+    ASSERT_EQ(load("a.template", "<Templates><T _name=\"B\"/><T _name=\"D\"/><T _name=\"F\"/></Templates>"), 0);
+    ASSERT_EQ(load("b.template", "<Templates><T _name=\"e\"/><T _name=\"A\"/><T _name=\"C\"/><T _name=\"C2\"/>"
+                                 "<T _name=\"G\"/><T _name=\"A0\"/><T _name=\"E2\"/></Templates>"),
+              0);
+    EXPECT_EQ(names(), (NAMES{"A", "A0", "B", "C", "C2", "D", "e", "E2", "F", "G"}));
+    for (const std::string& name : names())
+        EXPECT_NE(manager().findTemplate(name.c_str()), nullptr) << name;
+    EXPECT_EQ(GetEntityTemplate("c")->getFileName(), std::string("b.template"));
+    EXPECT_EQ(GetEntityTemplate("d")->getFileName(), std::string("a.template"));
+    {
+        OETest::CLogCapture log;
+        EXPECT_LT(load("c.template", "<Templates><T _name=\"Cc\"/><T _name=\"Bb\"/><T _name=\"cC\"/>"
+                                     "<T _name=\"Ab\"/></Templates>"),
+                  0);
+        EXPECT_LT(load("d.template", "<Templates><T _name=\"Dd\"/><T _name=\"a0\"/><T _name=\"Ac\"/></Templates>"),
+                  0);
+        EXPECT_EQ(log.on("_error").size(), 4u);
+    }
+    EXPECT_EQ(names(), (NAMES{"A", "A0", "B", "Bb", "C", "C2", "Cc", "D", "Dd", "e", "E2", "F", "G"}));
+    // Any number placed after the last while one waits to join, whatever
+    // room the order had left.
+    for (int count = 1; count <= 40; ++count)
+    {
+        std::string text = "<Templates><T _name=\"Ba\"/>";
+        NAMES after;
+        for (int i = 0; i < count; ++i)
+        {
+            after.push_back("X" + std::to_string(100 + i));
+            text += "<T _name=\"" + after.back() + "\"/>";
+        }
+        ASSERT_EQ(load("e.template", text + "</Templates>"), 0);
+        const NAMES all = names();
+        ASSERT_EQ(all.size(), 14u + after.size());
+        EXPECT_EQ(all[3], "Ba");
+        EXPECT_EQ(NAMES(all.end() - count, all.end()), after);
+        ASSERT_EQ(manager().unloadTemplateFile("e.template"), 0);
+    }
+    // Reloaded, a file takes its places again.
+    ASSERT_EQ(load("b.template", "<Templates><T _name=\"G\"/><T _name=\"A\"/><T _name=\"E2\"/></Templates>"), 0);
+    EXPECT_EQ(names(), (NAMES{"A", "B", "Bb", "Cc", "D", "Dd", "E2", "F", "G"}));
+    EXPECT_EQ(manager().findTemplate("C2"), nullptr);
+}
+
 // A file loaded again makes its templates in the room of those it replaces:
 // each new one starts from nothing the old ones held. The keys come in other
 // spellings, and near misses of them are passed over.

@@ -131,6 +131,33 @@ public:
         }
     }
 
+    // Room for that many pointers, so that a merge needs no allocation.
+    void reservePointers(oeUInt count)
+    {
+        if (count > m_Pointers.capacity())
+            m_Pointers.reserve(count > 2 * m_Pointers.capacity() ? count : 2 * m_Pointers.capacity());
+    }
+    // Joins a run of pointers in the order, none of them equal to one held,
+    // in one pass from the back; reservePointers made room for them.
+    void mergePointers(T* const* pFirst, T* const* pLast)
+    {
+        const oeUInt count = static_cast<oeUInt>(pLast - pFirst);
+        if (!count || !OE_VERIFY_TEXT(m_Pointers.size() + count <= m_Pointers.capacity(),
+                                      "size() + count <= capacity()"))
+            return;
+        oeInt held = static_cast<oeInt>(m_Pointers.size()) - 1;
+        m_Pointers.CArray<T*>::insert(m_Pointers.end(), count, nullptr);
+        T** const p = m_Pointers.begin();
+        oeInt to = static_cast<oeInt>(m_Pointers.size()) - 1;
+        for (T* const* pRun = pLast; pRun != pFirst;)
+        {
+            if (held >= 0 && Order::compare(p[held], pRun[-1]) > 0)
+                p[to--] = p[held--];
+            else
+                p[to--] = *--pRun;
+        }
+    }
+
     oeUInt size() const { return m_Pointers.size(); }
     bool empty() const { return m_Pointers.empty(); }
     T* operator[](oeInt index) const { return m_Pointers[index]; }

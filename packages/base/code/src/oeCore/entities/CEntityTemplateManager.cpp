@@ -81,6 +81,7 @@ void CEntityTemplateManager::markModified()
 // The records go back to the pools, which still exist here.
 CEntityTemplateManager::~CEntityTemplateManager()
 {
+    settle();
     dropCompiledTemplates();
     while (!m_Templates.empty())
         destroyTemplateAt(static_cast<oeInt>(m_Templates.size()) - 1);
@@ -128,6 +129,8 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
     CTraceScope trace("OE::CEntityTemplateManager::createTemplate");
     if (!szName)
         return OE_F_INVALID_ARG;
+    if (!m_bHoldingBack)
+        settle();
     bool bExists = false;
     // A file mostly lists its templates in name order: one compare with the
     // last places those.
@@ -136,6 +139,10 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
                          ? count
                          : m_Templates.findInsertPos(szName, bExists);
     if (bExists)
+        return OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS;
+    // Pending templates all come before the last one.
+    oeInt pendingAt = -1;
+    if (m_bHoldingBack && at < count && findPending(szName, &pendingAt))
         return OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         oeConstStr szHandle = nullptr;
@@ -154,7 +161,18 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
         }
         try
         {
-            m_Templates.insertPointerAt(at, pTemplate);
+            // The merge needs room for every pending template, and templates
+            // placed after the last take room too.
+            if (!m_Pending.empty() || pendingAt >= 0)
+                m_Templates.reservePointers(m_Templates.size() + m_Pending.size() + 1);
+            if (pendingAt >= 0)
+            {
+                m_Pending.insert(m_Pending.begin() + pendingAt, pTemplate);
+            }
+            else
+            {
+                m_Templates.insertPointerAt(at, pTemplate);
+            }
         }
         catch (...)
         {
@@ -166,6 +184,37 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
             *ppTemplate = pTemplate;
         return 0;
     });
+}
+
+CEntityTemplate* CEntityTemplateManager::findPending(oeConstStr szName, oeInt* pAt) const
+{
+    const oeInt count = static_cast<oeInt>(m_Pending.size());
+    // A file in name order adds after the last pending one.
+    if (count == 0 || StrICmp(m_Pending[count - 1]->getName(), szName) < 0)
+    {
+        *pAt = count;
+        return nullptr;
+    }
+    oeInt low = 0;
+    oeInt high = count;
+    while (low < high)
+    {
+        const oeInt middle = low + (high - low) / 2;
+        if (StrICmp(m_Pending[middle]->getName(), szName) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    *pAt = low;
+    return low < count && StrICmp(m_Pending[low]->getName(), szName) == 0 ? m_Pending[low] : nullptr;
+}
+
+void CEntityTemplateManager::settle() const
+{
+    if (m_Pending.empty())
+        return;
+    m_Templates.mergePointers(m_Pending.begin(), m_Pending.end());
+    m_Pending.erase(m_Pending.begin(), m_Pending.end());
 }
 
 void CEntityTemplateManager::destroyTemplateAt(oeInt index)
@@ -194,6 +243,7 @@ oeResult CEntityTemplateManager::destroyTemplate(oeConstStr szName)
     CTraceScope trace("OE::CEntityTemplateManager::destroyTemplate");
     if (!szName)
         return OE_F_INVALID_ARG;
+    settle();
     const oeInt index = m_Templates.search(szName);
     if (index < 0)
         return OE_F_UNKNOWN_ENTITY_TEMPLATE;
@@ -204,6 +254,7 @@ oeResult CEntityTemplateManager::destroyTemplate(oeConstStr szName)
 oeResult CEntityTemplateManager::destroyTemplates()
 {
     CTraceScope trace("OE::CEntityTemplateManager::destroyTemplates");
+    settle();
     dropCompiledTemplates();
     while (!m_Templates.empty())
         destroyTemplateAt(static_cast<oeInt>(m_Templates.size()) - 1);
@@ -233,6 +284,22 @@ oeResult CEntityTemplateManager::loadTemplateFile(oeConstStr szFile, oeConstStr 
     const oeResult result = unloadTemplateFile(szFile);
     if (OE_FAILED(result))
         return result;
+    // A load inside another's (from code the load calls) joins it.
+    if (m_bHoldingBack)
+        return m_Loader.loadTemplates(szFile, szSymbols);
+    struct CHoldBack
+    {
+        explicit CHoldBack(CEntityTemplateManager& manager) : m_Manager(manager) { m_Manager.m_bHoldingBack = true; }
+        ~CHoldBack()
+        {
+            m_Manager.m_bHoldingBack = false;
+            m_Manager.settle();
+        }
+        CHoldBack(const CHoldBack&) = delete;
+        CHoldBack& operator=(const CHoldBack&) = delete;
+        CEntityTemplateManager& m_Manager;
+    };
+    const CHoldBack hold(*this);
     return m_Loader.loadTemplates(szFile, szSymbols);
 }
 
@@ -241,6 +308,7 @@ oeResult CEntityTemplateManager::unloadTemplateFile(oeConstStr szFile)
     CTraceScope trace("OE::CEntityTemplateManager::unloadTemplateFile");
     if (!szFile)
         return OE_F_INVALID_ARG;
+    settle();
     // Every template holds the manager's one copy of its file's path.
     const FILE_NAME* const pName = findFileName(szFile);
     if (!pName)
@@ -262,6 +330,7 @@ oeResult CEntityTemplateManager::unloadTemplateFile(oeConstStr szFile)
 CTemplatesInFileResult* CEntityTemplateManager::getTemplatesInFile(oeConstStr szFile) const
 {
     CTraceScope trace("OE::CEntityTemplateManager::getTemplatesInFile");
+    settle();
     return GuardedCall(static_cast<CTemplatesInFileResult*>(nullptr), [&] {
         CTemplatesInFileResult* const pResult = new CTemplatesInFileResult();
         try
@@ -341,11 +410,13 @@ CCompiledEntityTemplate* CEntityTemplateManager::getCompiledEntityTemplate(oeCon
 
 CEntityTemplate* CEntityTemplateManager::getTemplateFromIndex(oeUInt index) const
 {
+    settle();
     return index < m_Templates.size() ? m_Templates[static_cast<oeInt>(index)] : nullptr;
 }
 
 CEntityTemplate* CEntityTemplateManager::findTemplate(oeConstStr szName) const
 {
+    settle();
     return szName ? m_Templates.find(szName) : nullptr;
 }
 }

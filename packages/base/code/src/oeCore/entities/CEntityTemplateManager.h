@@ -48,7 +48,11 @@ public:
     // Null for an unknown name and when the compilation fails (it logs why).
     CCompiledEntityTemplate* getCompiledEntityTemplate(oeConstStr szName, oeInt sceneMode, oeInt networkMode);
 
-    oeUInt getNumTemplates() const { return m_Templates.size(); }
+    oeUInt getNumTemplates() const
+    {
+        settle();
+        return m_Templates.size();
+    }
     // Null past the end or when absent.
     CEntityTemplate* getTemplateFromIndex(oeUInt index) const;
     CEntityTemplate* findTemplate(oeConstStr szName) const;
@@ -74,12 +78,22 @@ private:
     // from it.
     const FILE_NAME* findFileName(oeConstStr szFile) const;
     void destroyTemplateAt(oeInt index);
+    // A file's load holds back the templates that do not go after the last
+    // one, in their own order, and joins them to the order in one merge when
+    // it ends: each placed at once would move every template after it.
+    // Every read of the order settles first.
+    void settle() const;
+    // The pending template of the name, or null; where it would go otherwise.
+    CEntityTemplate* findPending(oeConstStr szName, oeInt* pAt) const;
     // Empties a template out of the order and keeps it for reuse (deletes it
     // when the free list cannot grow).
     void keepFreeTemplate(CEntityTemplate* pTemplate);
     void dropCompiledTemplates();
 
-    TEMPLATES m_Templates;
+    // Mutable for the reads that settle the pending templates first.
+    mutable TEMPLATES m_Templates;
+    mutable CArray<CEntityTemplate*> m_Pending;
+    bool m_bHoldingBack = false;
     // Destroyed templates kept for the next ones made: a file loaded again
     // reuses their storage.
     CArray<CEntityTemplate*> m_FreeTemplates;
