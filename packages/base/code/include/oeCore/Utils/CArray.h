@@ -178,7 +178,9 @@ private:
         const oeUInt tail = static_cast<oeUInt>(pOldEnd - pos);
         if constexpr (PLAIN)
         {
-            std::memmove(pos + count, pos, tail * sizeof(T));
+            // Sorted arrays mostly grow at their end: no tail, no call.
+            if (tail)
+                std::memmove(pos + count, pos, tail * sizeof(T));
             constructCopies(pos, count, src, step);
         }
         else if (tail > count)
