@@ -71,7 +71,9 @@ CString::~CString()
 
 void CString::freeBuffer()
 {
-    ::operator delete(m_pBegin);
+    // Most assignments land on a string without buffer: no call for nothing.
+    if (m_pBegin)
+        ::operator delete(m_pBegin);
     m_pBegin = m_pEnd = m_pCapacityEnd = nullptr;
 }
 
@@ -130,10 +132,12 @@ void CString::reserve(oeUInt needed)
     const size_t capacity = GrownCapacity(this->capacity(), needed > length ? needed : length, 0);
     char* buffer = Allocate(capacity);
     if (m_pBegin)
+    {
         std::memcpy(buffer, m_pBegin, length + 1);
+        ::operator delete(m_pBegin);
+    }
     else
         buffer[0] = 0;
-    ::operator delete(m_pBegin);
     m_pBegin = buffer;
     m_pEnd = buffer + length;
     m_pCapacityEnd = buffer + capacity + 1;
