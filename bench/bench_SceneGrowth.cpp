@@ -206,18 +206,34 @@ void BM_SceneGrowth_DestroyOneByOne(benchmark::State& state)
     CGrowthWorld world(entities);
     OE::IScene* const pScene = CGrowthWorld::scene();
     const std::vector<std::string> names = ShipNames(entities);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        if (!CGrowthWorld::load())
-            state.SkipWithError("the scene did not load");
-        pScene->update();
-        state.ResumeTiming();
+    const auto destroyAll = [&] {
         for (const std::string& name : names)
             pScene->destroyEntity(name.c_str(), true);
         // A deferred destruction asked for between updates ends at the second.
         pScene->update();
         pScene->update();
+    };
+    const auto loadFleet = [&] {
+        if (!CGrowthWorld::load())
+            state.SkipWithError("the scene did not load");
+        pScene->update();
+    };
+    // Two rounds first, untimed: the updates take turns with two destroy
+    // lists, which each grow once. Every size then times lists already grown,
+    // as a game's are after its first frames; else 100,000 pays both growths
+    // in its 2 timed rounds and 10,000 in its 10.
+    for (int i = 0; i < 2; ++i)
+    {
+        loadFleet();
+        destroyAll();
+        pScene->clear();
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        loadFleet();
+        state.ResumeTiming();
+        destroyAll();
         state.PauseTiming();
         if (pScene->getNextEntity(nullptr) == nullptr || pScene->getNextEntity(pScene->getNextEntity(nullptr)))
             state.SkipWithError("the ships are not all gone");
