@@ -6,6 +6,7 @@
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CFixedAllocator.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -91,22 +92,26 @@ public:
     // The caller keeps the object.
     void erasePointerAt(oeInt index) { m_Pointers.eraseAt(index); }
     // Every pointer the call answers true for leaves, in one compacting pass
-    // that keeps the order of the rest; the call takes over its object. The
-    // call must not change the set. How many left.
+    // from the last to the first that keeps the order of the rest; the call
+    // takes over its object. The call must not change the set. How many left.
     template<class F>
     oeUInt erasePointersIf(F&& leaves)
     {
         T** const pBegin = m_Pointers.begin();
         T** const pEnd = m_Pointers.end();
-        T** pTo = pBegin;
-        for (T** p = pBegin; p != pEnd; ++p)
+        T** pTo = pEnd;
+        for (T** p = pEnd; p != pBegin;)
         {
-            T* const pObject = *p;
+            T* const pObject = *--p;
             if (!leaves(pObject))
-                *pTo++ = pObject;
+                *--pTo = pObject;
         }
-        const oeUInt count = static_cast<oeUInt>(pEnd - pTo);
-        m_Pointers.CArray<T*>::erase(pTo, pEnd);
+        const oeUInt count = static_cast<oeUInt>(pTo - pBegin);
+        if (count)
+        {
+            std::copy(pTo, pEnd, pBegin);
+            m_Pointers.CArray<T*>::erase(pEnd - count, pEnd);
+        }
         return count;
     }
     // After the key of the object at the index changed; the new index, or -1.

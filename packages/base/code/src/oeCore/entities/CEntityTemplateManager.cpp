@@ -313,8 +313,8 @@ oeResult CEntityTemplateManager::unloadTemplateFile(oeConstStr szFile)
     const FILE_NAME* const pName = findFileName(szFile);
     if (!pName)
         return 0;
-    // One pass: a file's templates lie among other files' in name order, and
-    // erasing them one at a time would move the rest for each.
+    // One pass, the last first: a file's templates lie among other files' in
+    // name order, and erasing them one at a time would move the rest for each.
     const oeConstStr szPath = pName->path.c_str();
     const oeUInt count = m_Templates.erasePointersIf([this, szPath](CEntityTemplate* pTemplate) {
         if (pTemplate->getFileName() != szPath)
