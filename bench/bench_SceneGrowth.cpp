@@ -2,7 +2,8 @@
 // 10,000 and 100,000 ships (three parts each, one of them a member of the
 // scene updater "movers" on the entity "Fleet", joining when it is loaded
 // and leaving when it is shut down, as a plug-in's component does) is
-// loaded (BM_SceneGrowth_Load), updated once, the members joining
+// loaded (BM_SceneGrowth_Load; BM_SceneGrowth_LoadShuffledFile from a file
+// that lists the ships in a shuffled order), updated once, the members joining
 // (BM_SceneGrowth_Update), and cleared (BM_SceneGrowth_Clear); each timed
 // apart, the other steps outside the timing. Each row gives the time per
 // entity ("per_entity"); the summary sets the 100,000 figure against the
@@ -104,6 +105,15 @@ private:
         {"Part", "A part.", __FILE__, OEBench::CMassPart::scriptingTable().getInfo(), 0, 0}};
 };
 
+const std::string& ShuffledSceneText(int entities)
+{
+    static std::map<int, std::string> s_Texts;
+    std::string& text = s_Texts[entities];
+    if (text.empty())
+        text = OEBench::SceneXML(entities, true, true);
+    return text;
+}
+
 const std::string& SceneText(int entities)
 {
     static std::map<int, std::string> s_Texts;
@@ -119,7 +129,8 @@ const std::string& SceneText(int entities)
 class CGrowthWorld
 {
 public:
-    explicit CGrowthWorld(int entities) : m_File(SceneText(entities))
+    explicit CGrowthWorld(int entities) : CGrowthWorld(SceneText(entities)) {}
+    explicit CGrowthWorld(const std::string& text) : m_File(text)
     {
         AddComponentInstance("ResourceManager", &m_File);
         OETest::MakeTemplate("Fleet", {"movers"}, "SceneUpdater");
@@ -337,6 +348,23 @@ void BM_SceneGrowth_Load(benchmark::State& state)
     Round<STEP_LOAD>(state);
 }
 
+// The file lists the ships in a shuffled order; each load is followed, outside the timing, by a clear.
+void BM_SceneGrowth_LoadShuffledFile(benchmark::State& state)
+{
+    const int entities = static_cast<int>(state.range(0));
+    CGrowthWorld world(ShuffledSceneText(entities));
+    OE::IScene* const pScene = CGrowthWorld::scene();
+    for (auto _ : state)
+    {
+        if (!CGrowthWorld::load() || pScene->getNextEntity(nullptr) == nullptr)
+            state.SkipWithError("the scene did not load");
+        state.PauseTiming();
+        pScene->clear();
+        state.ResumeTiming();
+    }
+    CountPerEntity(state, entities);
+}
+
 void BM_SceneGrowth_Update(benchmark::State& state)
 {
     Round<STEP_UPDATE>(state);
@@ -354,6 +382,7 @@ void BM_SceneGrowth_Clear(benchmark::State& state)
     BENCHMARK(step)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(10);                          \
     BENCHMARK(step)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(2)
 OE_GROWTH_SIZES(BM_SceneGrowth_Load);
+OE_GROWTH_SIZES(BM_SceneGrowth_LoadShuffledFile);
 OE_GROWTH_SIZES(BM_SceneGrowth_Update);
 OE_GROWTH_SIZES(BM_SceneGrowth_Clear);
 OE_GROWTH_SIZES(BM_SceneGrowth_DestroyOneByOne);
@@ -379,3 +408,6 @@ OE_BENCH_SUMMARY("scene growth: defer every destruction, then destroy at once, p
 OE_BENCH_SUMMARY("scene growth: destroy networked entities one by one, per entity at 100,000 against 10,000",
                  "BM_SceneGrowth_DestroyNetworkedOneByOne/100000/iterations:2",
                  "BM_SceneGrowth_DestroyNetworkedOneByOne/10000/iterations:10", 1.5);
+OE_BENCH_SUMMARY("scene growth: load a file in shuffled order, per entity at 100,000 against 10,000",
+                 "BM_SceneGrowth_LoadShuffledFile/100000/iterations:2",
+                 "BM_SceneGrowth_LoadShuffledFile/10000/iterations:10", 1.5);

@@ -1,9 +1,11 @@
 #include "EntityFixture.h"
 
+#include "oeCore/Utils/TextCompare.h"
 #include "oeCore/oeEntityStates.h"
 
 #include "../AssertCapture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -336,6 +338,66 @@ TEST_F(EntityStates, SceneStateNamesEntityStatesAndKeepsThemInOrder)
     EXPECT_EQ(pScene->getNumEntityStates(), 3u);
     pScene->release();
     EXPECT_EQ(OE::g_pEntityStatePool->getUsedCount(), 0u);
+}
+
+// Entity states made out of name order: runs in order, runs in reverse and
+// names between, with names taken refused in any case whether they came in
+// order or not. Every read sees them in name order, whatever comes first.
+TEST_F(EntityStates, SceneStateKeepsEntityStatesMadeOutOfOrderInNameOrder)
+{
+    const std::vector<std::string> made{"M", "N", "P", "C", "B", "A", "O", "Z", "D", "Q", "a2", "b2"};
+    std::vector<std::string> sorted = made;
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return OE::StrICmp(a.c_str(), b.c_str()) < 0;
+    });
+    for (int read = 0; read < 5; ++read)
+    {
+        OE::CSceneState* pScene = newSceneState();
+        std::vector<OE::IEntityState*> states;
+        for (const std::string& name : made)
+        {
+            OE::IEntityState* pState = nullptr;
+            ASSERT_EQ(pScene->createEntityState(name.c_str(), nullptr, 0, &pState), 0) << name;
+            states.push_back(pState);
+            EXPECT_EQ(pScene->getEntityState(name.c_str()), pState) << name;
+        }
+        for (const char* szTaken : {"m", "c", "A", "q", "B2"})
+            EXPECT_EQ(pScene->createEntityState(szTaken, nullptr, 0, nullptr), OE_F_ENTITY_NAME_ALREADY_EXISTS) << szTaken;
+        EXPECT_EQ(pScene->getNumEntityStates(), made.size());
+        std::vector<std::string> expected = sorted;
+        // Each read first, before any other: by index, a rename, a release,
+        // a copy, a clear.
+        if (read == 0)
+        {
+            EXPECT_EQ(EntityNames(*pScene), expected);
+        }
+        else if (read == 1)
+        {
+            EXPECT_EQ(states[4]->setName("Y"), 0);
+            expected.erase(std::find(expected.begin(), expected.end(), "B"));
+            expected.insert(expected.end() - 1, "Y");
+            EXPECT_EQ(EntityNames(*pScene), expected);
+        }
+        else if (read == 2)
+        {
+            states[3]->release();
+            expected.erase(std::find(expected.begin(), expected.end(), "C"));
+            EXPECT_EQ(EntityNames(*pScene), expected);
+        }
+        else if (read == 3)
+        {
+            OE::ISceneState* const pCopy = pScene->clone();
+            EXPECT_EQ(EntityNames(*pCopy), expected);
+            pCopy->release();
+        }
+        else
+        {
+            pScene->destroyEntityStates();
+            EXPECT_EQ(pScene->getNumEntityStates(), 0u);
+        }
+        pScene->release();
+        EXPECT_EQ(OE::g_pEntityStatePool->getUsedCount(), 0u);
+    }
 }
 
 TEST_F(EntityStates, LayersAlwaysHoldDefault)

@@ -7,6 +7,8 @@
 #include "oeCore/oeTrace.h"
 #include "oePlatform/Text.h"
 
+#include <algorithm>
+
 namespace OE
 {
 CSceneStatePool* g_pSceneStatePool = nullptr;
@@ -326,6 +328,7 @@ oeResult CSceneState::destroyReferenceScene(oeConstStr szName)
     if (findReferenceScene(szName, &result) < 0)
         return result;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
+        settle();
         // The name may live in the reference entity's state, which goes below.
         const CString name(szName);
         for (oeInt i = static_cast<oeInt>(m_EntityStates.size()) - 1; i >= 0; --i)
@@ -348,15 +351,38 @@ oeResult CSceneState::destroyReferenceScene(oeConstStr szName)
 
 // Entity states
 
+// Both places, without a merge: a load asks for each new name.
 CEntityState* CSceneState::findEntityState(oeConstStr szName) const
 {
-    const oeInt index = szName ? m_EntityStates.search(szName) : -1;
-    return index >= 0 ? m_EntityStates[index] : nullptr;
+    if (!szName)
+        return nullptr;
+    const oeInt index = m_EntityStates.search(szName);
+    if (index >= 0)
+        return m_EntityStates[index];
+    PENDING_STATES::CIterator it;
+    return m_PendingStates.find(it, szName) ? it.get() : nullptr;
 }
 
 CEntityState* CSceneState::entityStateAt(oeUInt index) const
 {
+    settle();
     return index < m_EntityStates.size() ? m_EntityStates[static_cast<oeInt>(index)] : nullptr;
+}
+
+void CSceneState::settle() const
+{
+    if (m_PendingStates.empty())
+        return;
+    const oeUInt held = m_EntityStates.size();
+    if (!OE_VERIFY_TEXT(held + m_PendingStates.size() <= m_EntityStates.capacity(),
+                        "size() + pending <= capacity()"))
+        return;
+    PENDING_STATES::CIterator it;
+    for (m_PendingStates.first(it); !it.isEnd(); it.next())
+        m_EntityStates.CArray<CEntityState*>::pushBack(it.get());
+    m_PendingStates.removeAll();
+    std::inplace_merge(m_EntityStates.begin(), m_EntityStates.begin() + held, m_EntityStates.end(),
+                       [](CEntityState* a, CEntityState* b) { return ENTITY_STATES_ORDER::compare(a, b) < 0; });
 }
 
 void CSceneState::adoptEntityState(CEntityState* pState)
@@ -364,7 +390,19 @@ void CSceneState::adoptEntityState(CEntityState* pState)
     pState->setOwner(this);
     try
     {
-        m_EntityStates.insert(pState);
+        // The merge needs room for every pending state; states placed after
+        // the last take room too. Pending states all come before the last.
+        const oeUInt count = m_EntityStates.size();
+        const bool bAfterLast =
+            count == 0 || ENTITY_STATES_ORDER::compare(m_EntityStates[static_cast<oeInt>(count) - 1], pState) < 0;
+        if (!bAfterLast || !m_PendingStates.empty())
+        {
+            const oeUInt needed = count + m_PendingStates.size() + 1;
+            if (needed > m_EntityStates.capacity())
+                m_EntityStates.reserve(needed > 2 * m_EntityStates.capacity() ? needed : 2 * m_EntityStates.capacity());
+        }
+        if (bAfterLast || !m_PendingStates.insert(pState))
+            m_EntityStates.insert(pState);
     }
     catch (...)
     {
@@ -455,6 +493,7 @@ oeResult CSceneState::destroyEntityStateFromIndex(oeUInt index)
 
 void CSceneState::destroyEntityStates()
 {
+    settle();
     while (!m_EntityStates.empty())
         m_EntityStates[static_cast<oeInt>(m_EntityStates.size()) - 1]->release();
 }
@@ -466,6 +505,7 @@ oeResult CSceneState::renameEntityState(CEntityState* pState, oeConstStr szName)
         return 0;
     if (findEntityState(szNew))
         return OE_F_ENTITY_NAME_ALREADY_EXISTS;
+    settle();
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         const CString name(szNew);
         const oeInt index = m_EntityStates.indexOf(pState);
@@ -503,6 +543,7 @@ oeResult CSceneState::renameEntityState(CEntityState* pState, oeConstStr szName)
 // entity's state rather than keep a state that went back to the pool.
 void CSceneState::removeEntityState(CEntityState* pState)
 {
+    settle();
     // A state is emptied from its last entity state first.
     const oeInt last = static_cast<oeInt>(m_EntityStates.size()) - 1;
     const oeInt index = last >= 0 && m_EntityStates[last] == pState ? last : m_EntityStates.indexOf(pState);
@@ -537,6 +578,7 @@ CSceneState* CSceneState::cloneState() const
         // The other entity states come over as descriptions only: no
         // component priorities or flags, typed values, layers, network ids,
         // tags or reference scene names.
+        settle();
         for (const CEntityState* pState : m_EntityStates)
         {
             if (pCopy->findEntityState(pState->getName()))

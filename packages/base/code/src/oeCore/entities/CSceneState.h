@@ -1,6 +1,7 @@
 // The state of one scene, pooled in g_pSceneStatePool.
 #pragma once
 
+#include "oeCore/Utils/CAATreeSet.h"
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/CString.h"
@@ -80,7 +81,7 @@ public:
     oeResult createEntityState(oeConstStr szName, oeConstStr szTemplate, int16_t priority,
                                IEntityState** ppState) override;
     oeResult addEntityState(const IEntityState* pState, IEntityState** ppState) override;
-    oeUInt getNumEntityStates() const override { return m_EntityStates.size(); }
+    oeUInt getNumEntityStates() const override { return m_EntityStates.size() + m_PendingStates.size(); }
     const IEntityState* getEntityState(oeConstStr szName) const override { return findEntityState(szName); }
     IEntityState* getEntityState(oeConstStr szName) override { return findEntityState(szName); }
     const IEntityState* getEntityStateFromIndex(oeUInt index) const override { return entityStateAt(index); }
@@ -104,13 +105,19 @@ public:
     void removeEntityState(CEntityState* pState);
 
 private:
-    typedef CSortedArray<CEntityState*, OrderByNameICase<CEntityState*, &EntityStateName>> ENTITY_STATES;
+    typedef OrderByNameICase<CEntityState*, &EntityStateName> ENTITY_STATES_ORDER;
+    typedef CSortedArray<CEntityState*, ENTITY_STATES_ORDER> ENTITY_STATES;
+    typedef CAATreeSet<CEntityState*, ENTITY_STATES_ORDER, 256> PENDING_STATES;
     typedef CSortedArray<LAYER_STATE, OrderByNameICase<LAYER_STATE, &LayerStateName>> LAYERS;
     typedef CSortedArray<REFERENCE_SCENE_STATE, OrderByNameICase<REFERENCE_SCENE_STATE, &ReferenceSceneName>>
         REFERENCE_SCENES;
 
     oeResult makeEntityState(oeConstStr szName, oeConstStr szTemplate, int16_t priority, CEntityState** ppState);
     void adoptEntityState(CEntityState* pState);
+    // Entity states that come before the last one wait in a tree and join the
+    // array in one merge at the first read of the order: a file whose
+    // entities are not in name order would otherwise move the array for each.
+    void settle() const;
     oeResult makeReferenceScene(oeConstStr szID, oeConstStr szLocation, uint8_t flags, oeConstStr szEntityName,
                                 CEntityState** ppState);
     CSceneState* cloneState() const;
@@ -123,7 +130,9 @@ private:
     oeConstStr m_szReferenceID = nullptr;
     uint8_t m_Compiled = 0;
     oeUInt m_NextDefaultNameID = 0;
-    ENTITY_STATES m_EntityStates;
+    // Mutable for the reads that settle the pending states first.
+    mutable ENTITY_STATES m_EntityStates;
+    mutable PENDING_STATES m_PendingStates;
     LAYERS m_Layers;
     REFERENCE_SCENES m_ReferenceScenes;
     oeConstStr m_szActiveLayer = DEFAULT_LAYER_NAME;
