@@ -345,7 +345,9 @@ TEST_F(EntityStates, SceneStateNamesEntityStatesAndKeepsThemInOrder)
 // order or not. Every read sees them in name order, whatever comes first.
 TEST_F(EntityStates, SceneStateKeepsEntityStatesMadeOutOfOrderInNameOrder)
 {
-    const std::vector<std::string> made{"M", "N", "P", "C", "B", "A", "O", "Z", "D", "Q", "a2", "b2"};
+    // Names that share their first 16 bytes are told apart past them.
+    const std::vector<std::string> made{"M",  "N", "P", "C",  "B",  "A", "O", "Z", "D", "Q", "a2", "b2",
+                                        "LongSharedPrefix_B", "longsharedprefix_a", "LongSharedPrefix"};
     std::vector<std::string> sorted = made;
     std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
         return OE::StrICmp(a.c_str(), b.c_str()) < 0;
@@ -361,7 +363,7 @@ TEST_F(EntityStates, SceneStateKeepsEntityStatesMadeOutOfOrderInNameOrder)
             states.push_back(pState);
             EXPECT_EQ(pScene->getEntityState(name.c_str()), pState) << name;
         }
-        for (const char* szTaken : {"m", "c", "A", "q", "B2"})
+        for (const char* szTaken : {"m", "c", "A", "q", "B2", "LONGSHAREDPREFIX_A", "longsharedprefix"})
             EXPECT_EQ(pScene->createEntityState(szTaken, nullptr, 0, nullptr), OE_F_ENTITY_NAME_ALREADY_EXISTS) << szTaken;
         EXPECT_EQ(pScene->getNumEntityStates(), made.size());
         std::vector<std::string> expected = sorted;

@@ -360,7 +360,7 @@ CEntityState* CSceneState::findEntityState(oeConstStr szName) const
     if (index >= 0)
         return m_EntityStates[index];
     PENDING_STATES::CIterator it;
-    return m_PendingStates.find(it, szName) ? it.get() : nullptr;
+    return m_PendingStates.find(it, PENDING_NAME{CLiveEntities::nameKey(szName), szName}) ? it.get().pState : nullptr;
 }
 
 CEntityState* CSceneState::entityStateAt(oeUInt index) const
@@ -379,7 +379,7 @@ void CSceneState::settle() const
         return;
     PENDING_STATES::CIterator it;
     for (m_PendingStates.first(it); !it.isEnd(); it.next())
-        m_EntityStates.CArray<CEntityState*>::pushBack(it.get());
+        m_EntityStates.CArray<CEntityState*>::pushBack(it.get().pState);
     m_PendingStates.removeAll();
     std::inplace_merge(m_EntityStates.begin(), m_EntityStates.begin() + held, m_EntityStates.end(),
                        [](CEntityState* a, CEntityState* b) { return ENTITY_STATES_ORDER::compare(a, b) < 0; });
@@ -401,7 +401,7 @@ void CSceneState::adoptEntityState(CEntityState* pState)
             if (needed > m_EntityStates.capacity())
                 m_EntityStates.reserve(needed > 2 * m_EntityStates.capacity() ? needed : 2 * m_EntityStates.capacity());
         }
-        if (bAfterLast || !m_PendingStates.insert(pState))
+        if (bAfterLast || !m_PendingStates.insert(PENDING_STATE{CLiveEntities::nameKey(pState->getName()), pState}))
             m_EntityStates.insert(pState);
     }
     catch (...)

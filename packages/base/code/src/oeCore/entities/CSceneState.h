@@ -1,11 +1,11 @@
 // The state of one scene, pooled in g_pSceneStatePool.
 #pragma once
 
-#include "oeCore/Utils/CAATreeSet.h"
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/CString.h"
 #include "oeCore/entities/CEntityState.h"
+#include "oeCore/scenes/CLiveEntities.h"
 #include "oeCore/oeEntityStates.h"
 
 namespace OE
@@ -107,7 +107,30 @@ public:
 private:
     typedef OrderByNameICase<CEntityState*, &EntityStateName> ENTITY_STATES_ORDER;
     typedef CSortedArray<CEntityState*, ENTITY_STATES_ORDER> ENTITY_STATES;
-    typedef CAATreeSet<CEntityState*, ENTITY_STATES_ORDER, 256> PENDING_STATES;
+    // A pending state under its name's folded first bytes, so that a look-up
+    // reads packed keys and reaches a state's name only on a tie.
+    struct PENDING_STATE
+    {
+        CLiveEntities::NAME_KEY key;
+        CEntityState* pState;
+    };
+    struct PENDING_NAME
+    {
+        CLiveEntities::NAME_KEY key;
+        oeConstStr szName;
+    };
+    struct OrderPending
+    {
+        static int compare(const PENDING_STATE& a, const PENDING_STATE& b)
+        {
+            return CLiveEntities::compareNames(a.key, a.pState->getName(), b.key, b.pState->getName());
+        }
+        static int compare(const PENDING_NAME& a, const PENDING_STATE& b)
+        {
+            return CLiveEntities::compareNames(a.key, a.szName, b.key, b.pState->getName());
+        }
+    };
+    typedef CBTreeSet<PENDING_STATE, OrderPending> PENDING_STATES;
     typedef CSortedArray<LAYER_STATE, OrderByNameICase<LAYER_STATE, &LayerStateName>> LAYERS;
     typedef CSortedArray<REFERENCE_SCENE_STATE, OrderByNameICase<REFERENCE_SCENE_STATE, &ReferenceSceneName>>
         REFERENCE_SCENES;
