@@ -262,6 +262,24 @@ void BM_SceneGrowth_DeferThenDestroyAtOnce(benchmark::State& state)
     CGrowthWorld world(entities);
     OE::IScene* const pScene = CGrowthWorld::scene();
     const std::vector<std::string> names = ShipNames(entities);
+    const auto deferThenDestroy = [&] {
+        for (const std::string& name : names)
+            pScene->destroyEntity(name.c_str(), true);
+        for (const std::string& name : names)
+            pScene->destroyEntity(name.c_str(), false);
+    };
+    // Two rounds first, untimed, so that both destroy lists have grown, as
+    // in the one-by-one row.
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!CGrowthWorld::load())
+            state.SkipWithError("the scene did not load");
+        pScene->update();
+        deferThenDestroy();
+        pScene->update();
+        pScene->update();
+        pScene->clear();
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -269,10 +287,7 @@ void BM_SceneGrowth_DeferThenDestroyAtOnce(benchmark::State& state)
             state.SkipWithError("the scene did not load");
         pScene->update();
         state.ResumeTiming();
-        for (const std::string& name : names)
-            pScene->destroyEntity(name.c_str(), true);
-        for (const std::string& name : names)
-            pScene->destroyEntity(name.c_str(), false);
+        deferThenDestroy();
         state.PauseTiming();
         if (pScene->getNextEntity(nullptr) == nullptr || pScene->getNextEntity(pScene->getNextEntity(nullptr)))
             state.SkipWithError("the ships are not all gone");
