@@ -404,6 +404,51 @@ TEST_F(SceneEntities, ADeferredThenImmediateDestructionLeavesTheList)
     EXPECT_EQ(CallsOf(".shutdown"), (std::vector<std::string>{"body", "skin"}));
 }
 
+// A component that defers its own entity's destruction while the entity is
+// made: a pre-cache ends the entity at once, a creation keeps it until the
+// updates. The list holds no entry for a record given back, so the record's
+// next life is its own.
+TEST_F(SceneEntities, ADestructionDeferredWhileMakingTheEntityLeavesNoStaleEntry)
+{
+    makeTemplate("Stock", {{"crate", "Cached"}});
+    struct CUnhook
+    {
+        ~CUnhook() { g_OnCall = nullptr; }
+    } unhook;
+    bool bArmed = true;
+    g_OnCall = [&bArmed](OE::IEntityComponent* pOwner, const std::string& call) {
+        OE::IEntity* const pEntity = pOwner ? pOwner->getEntity() : nullptr;
+        if (bArmed && call == "load" && pEntity && !pEntity->isToBeDestroyed())
+            pEntity->getScene()->destroyEntity(pEntity->getName(), true);
+    };
+    ASSERT_EQ(m_pScene->preCacheTemplate("Stock", 0, 1.0f), 0);
+    EXPECT_EQ(CallsOf(".preDestroy"), std::vector<std::string>{"crate"});
+    bArmed = false;
+    // The update gives the record back to its pool; the creation takes it again.
+    ASSERT_EQ(m_pScene->update(), 0);
+    ASSERT_NE(create("Boat"), nullptr);
+    EXPECT_FALSE(m_pScene->isInDestroyList(m_pScene->findLiveEntity("Boat")));
+    ASSERT_EQ(m_pScene->update(), 0);
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_TRUE(live("Boat"));
+
+    bArmed = true;
+    ASSERT_NE(create("Ship"), nullptr);
+    OE::CEntity* const pShip = m_pScene->findLiveEntity("Ship");
+    ASSERT_NE(pShip, nullptr);
+    EXPECT_TRUE(pShip->isToBeDestroyed());
+    bArmed = false;
+    ASSERT_EQ(m_pScene->update(), 0);
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_FALSE(live("Ship"));
+    ASSERT_NE(create("Raft"), nullptr);
+    ASSERT_EQ(m_pScene->update(), 0);
+    ASSERT_EQ(m_pScene->update(), 0);
+    EXPECT_TRUE(live("Boat"));
+    EXPECT_TRUE(live("Raft"));
+    EXPECT_EQ(CallsOf(".preDestroy"), (std::vector<std::string>{"crate", "body"}));
+}
+
 // Listed entities destroyed at once from both lists, at their ends and in
 // between, inside an update and outside: each leaves only its own entry, and
 // the updates end exactly the rest.

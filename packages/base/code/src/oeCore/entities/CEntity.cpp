@@ -200,6 +200,7 @@ void CEntity::clearRecord()
     m_State = 0;
     m_NetworkID = 0xFFFFFFFFu;
     m_KeptSlot = NO_SLOT;
+    m_DestroySlot = NO_SLOT;
     m_SceneOrders = 0;
 }
 

@@ -107,7 +107,9 @@ oeResult CScene::createEntityInternal(const IEntityState* pState, bool bWarmUp, 
         return OE_F_INVALID_ENTITY;
     if (OE_FAILED(result))
     {
-        pEntity->preDestroyComponents();
+        // A component may have deferred its destruction, pre-destroy included.
+        if (!(pEntity->getStateByte() & CEntity::STATE_TO_BE_DESTROYED))
+            pEntity->preDestroyComponents();
         pEntity->destroy(false);
         return result;
     }
@@ -282,9 +284,7 @@ oeResult CScene::destroyEntityInternal(CEntity* pEntity, bool bDeferred)
     if (!bDeferred)
     {
         // A deferred destruction already ran the components' pre-destroy.
-        if (bMarked)
-            removeFromDestroyLists(pEntity);
-        else
+        if (!bMarked)
             pEntity->preDestroyComponents();
         // Out of the name order first, so that its destruction cannot find it again.
         m_Entities.removeFromNames(pEntity);
@@ -442,8 +442,11 @@ oeResult CScene::addEntity(CEntity* pEntity)
     return m_Entities.insert(pEntity) ? 0 : OE_F_ENTITY_NAME_ALREADY_EXISTS;
 }
 
+// Every destruction passes here: one deferred before leaves no entry that
+// would reach the record once its pool hands it out again.
 void CScene::removeEntity(CEntity* pEntity)
 {
+    removeFromDestroyLists(pEntity);
     m_Entities.remove(pEntity);
 }
 
@@ -630,7 +633,9 @@ oeResult CScene::preCacheEntity(const IEntityState* pState, uint8_t flags, float
         // A component's call destroyed it already.
         if (pEntity->isDestroyed())
             return result;
-        pEntity->preDestroyComponents();
+        // A component may have deferred its destruction, pre-destroy included.
+        if (!(pEntity->getStateByte() & CEntity::STATE_TO_BE_DESTROYED))
+            pEntity->preDestroyComponents();
         // Out of the name order before it goes, as every destruction.
         m_Entities.removeFromNames(pEntity);
         pEntity->destroy(false);
