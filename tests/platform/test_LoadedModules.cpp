@@ -4,6 +4,7 @@
 #  include <gtest/gtest.h>
 
 #  include <link.h>
+#  include <sys/mman.h>
 
 #  include <algorithm>
 #  include <cinttypes>
@@ -62,13 +63,14 @@ void PrintTo(const TAKEN& taken, std::ostream* pOut)
     *pOut << std::hex << taken.base << " \"" << taken.name << "\"";
 }
 
+OE::Platform::CLoadedModulesReader g_Reader;
+
 std::vector<TAKEN> Read(OE::Platform::FAULT_RECORD& fault, const std::string& maps, size_t piece, uintptr_t program)
 {
-    static OE::Platform::CLoadedModulesReader s_Reader;
-    s_Reader.begin(fault, program);
+    g_Reader.begin(fault, program);
     for (size_t at = 0; at < maps.size(); at += piece)
-        s_Reader.take(maps.data() + at, std::min(piece, maps.size() - at));
-    s_Reader.finish();
+        g_Reader.take(maps.data() + at, std::min(piece, maps.size() - at));
+    g_Reader.finish();
     std::vector<TAKEN> taken;
     for (size_t i = 0; i < fault.numModules; ++i)
         taken.push_back({fault.modules[i].base, fault.moduleNames + fault.modules[i].nameOffset});
@@ -79,6 +81,11 @@ TEST(PlatformLoadedModules, TakesEachLoadedFileOnceWithTheLoadersBase)
 {
     static const IMAGE PROGRAM(0x400000), LIBRARY(0), DATA(0), OLD_STYLE(0), SHARED_PAGE(0);
     static const unsigned char NOT_ELF[4096] = {1, 2, 3};
+    // Listed, then gone before it is read (a library closed meanwhile): a
+    // fault here would end the dump.
+    void* const pGone = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pGone, MAP_FAILED);
+    ASSERT_EQ(::munmap(pGone, 4096), 0);
     const std::string spaced = "/opt/game/bin/my game.so (deleted)";
     const std::string maps =
         // The program, not PIE: its base is 0, and it goes by no name.
@@ -95,6 +102,7 @@ TEST(PlatformLoadedModules, TakesEachLoadedFileOnceWithTheLoadersBase)
         Line(OLD_STYLE.start(), "r-xp", 0, 14, "/usr/lib/old.so") +
         // Executable, but not ELF.
         Line(uintptr_t(NOT_ELF), "r-xp", 0, 15, "/opt/game/blob") +
+        Line(uintptr_t(pGone), "r-xp", 0, 16, "/opt/game/closed.so") +
         // Anonymous: the heap and code made at run time are no file's.
         Line(0x10000, "rw-p", 0, 0, "[heap]") + Line(0x20000, "rwxp", 0, 0, "") +
         // The kernel's page of code, a file of no inode.
@@ -121,7 +129,12 @@ TEST(PlatformLoadedModules, StopsWhereTheRecordsRoomEnds)
     std::string maps;
     for (int i = 0; i < 10; ++i)
         maps += Line(LIBRARY.start(), "r-xp", 0, 1, longName);
-    std::vector<TAKEN> taken = Read(*fault, maps, maps.size(), 0);
+    // Full once the names' room is spent, not before.
+    std::vector<TAKEN> taken = Read(*fault, maps.substr(0, maps.size() * 7 / 10), maps.size(), 0);
+    EXPECT_EQ(taken.size(), 7u);
+    EXPECT_FALSE(g_Reader.full());
+    taken = Read(*fault, maps, maps.size(), 0);
+    EXPECT_TRUE(g_Reader.full());
     // Seven whole names and the eighth, cut, fill the room.
     ASSERT_EQ(taken.size(), 8u);
     const size_t fields = Line(LIBRARY.start(), "r-xp", 0, 1, "/").size() - 2;
@@ -135,6 +148,10 @@ TEST(PlatformLoadedModules, StopsWhereTheRecordsRoomEnds)
         maps += Line(LIBRARY.start(), "r-xp", 0, 1, "/a.so");
     taken = Read(*fault, maps, 4096, 0);
     EXPECT_EQ(taken.size(), OE::Platform::MAX_FAULT_MODULES);
+    EXPECT_TRUE(g_Reader.full());
+    const size_t lineSize = Line(LIBRARY.start(), "r-xp", 0, 1, "/a.so").size();
+    Read(*fault, maps.substr(0, (OE::Platform::MAX_FAULT_MODULES - 1) * lineSize), 4096, 0);
+    EXPECT_FALSE(g_Reader.full());
 }
 }
 #endif

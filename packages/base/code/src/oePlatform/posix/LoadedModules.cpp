@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <link.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,16 @@ bool ParseDecimal(const char*& p, const char* pEnd, uint64_t& value)
     return p != pFirst;
 }
 
+// A mapping listed may be gone by now (another thread closed the library) or
+// fault when read (its file cut short while mapped); the kernel reads it for
+// us, answering EFAULT instead of a second fault, which would end the dump.
+bool ReadMemory(uintptr_t address, void* pTo, size_t size)
+{
+    iovec local = {pTo, size};
+    iovec remote = {reinterpret_cast<void*>(address), size};
+    return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == ssize_t(size);
+}
+
 bool Skip(const char*& p, const char* pEnd, char c)
 {
     if (p == pEnd || *p != c)
@@ -67,7 +78,7 @@ void CLoadedModulesReader::begin(FAULT_RECORD& fault, uintptr_t programHeaders)
 
 void CLoadedModulesReader::take(const char* pText, size_t size)
 {
-    for (size_t i = 0; i < size; ++i)
+    for (size_t i = 0; i < size && !full(); ++i)
     {
         if (pText[i] == '\n')
         {
@@ -79,9 +90,14 @@ void CLoadedModulesReader::take(const char* pText, size_t size)
     }
 }
 
+bool CLoadedModulesReader::full() const
+{
+    return m_pFault->numModules == MAX_FAULT_MODULES || m_NamesUsed == FAULT_MODULE_NAMES_SIZE;
+}
+
 void CLoadedModulesReader::finish()
 {
-    if (m_LineLength != 0)
+    if (m_LineLength != 0 && !full())
         takeLine();
     m_LineLength = 0;
     m_bCandidate = false;
@@ -119,9 +135,6 @@ bool CLoadedModulesReader::parse(const char* pLine, size_t length, MAPPING& mapp
 
 void CLoadedModulesReader::takeLine()
 {
-    FAULT_RECORD& fault = *m_pFault;
-    if (fault.numModules == MAX_FAULT_MODULES || m_NamesUsed == FAULT_MODULE_NAMES_SIZE)
-        return;
     MAPPING mapping;
     if (!parse(m_Line, m_LineLength, mapping))
         return;
@@ -158,7 +171,8 @@ void CLoadedModulesReader::keepCandidate(const MAPPING& mapping)
 }
 
 // The first mapping is the loaded file's start, its headers included, and
-// readable: it is read where it lies.
+// readable. A file whose headers cannot be read is left out: it may be no
+// ELF file, or no longer loaded.
 void CLoadedModulesReader::addCandidate()
 {
     m_bCandidate = false;
@@ -166,8 +180,7 @@ void CLoadedModulesReader::addCandidate()
     if (size < sizeof(ElfW(Ehdr)))
         return;
     ElfW(Ehdr) header;
-    std::memcpy(&header, reinterpret_cast<const void*>(m_CandidateStart), sizeof header);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS_NATIVE)
+    if (!ReadMemory(m_CandidateStart, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS_NATIVE)
         return;
     // Where the headers do not lie in the mapping, its start is taken, as it
     // is for a library whose first segment is at 0.
@@ -178,9 +191,8 @@ void CLoadedModulesReader::addCandidate()
         for (size_t i = 0; i < header.e_phnum; ++i)
         {
             ElfW(Phdr) segment;
-            std::memcpy(&segment,
-                        reinterpret_cast<const void*>(m_CandidateStart + header.e_phoff + i * sizeof(ElfW(Phdr))),
-                        sizeof segment);
+            if (!ReadMemory(m_CandidateStart + header.e_phoff + i * sizeof(ElfW(Phdr)), &segment, sizeof segment))
+                return;
             if (segment.p_type == PT_LOAD)
             {
                 base = m_CandidateStart - uintptr_t(segment.p_vaddr - segment.p_offset);
@@ -207,6 +219,8 @@ bool TakeLoadedModules(CLoadedModulesReader& reader, FAULT_RECORD& fault, uintpt
         if (numRead <= 0)
             break;
         reader.take(g_MapsChunk, size_t(numRead));
+        if (reader.full())
+            break;
     }
     reader.finish();
     ::close(file);

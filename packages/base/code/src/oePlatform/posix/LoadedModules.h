@@ -1,7 +1,8 @@
 // The modules loaded in this process, taken from the kernel's list of its
 // mappings as a signal handler may take them: no memory allocated, no lock of
 // the loader's (a fault inside dlopen, or while another thread walks the
-// loader's list, would wait on it for ever), nothing but open, read and close.
+// loader's list, would wait on it for ever), nothing but open, read and close,
+// and the kernel's copy of the process's own memory.
 #pragma once
 
 #include "oePlatform/CrashGuard.h"
@@ -30,6 +31,9 @@ public:
     void take(const char* pText, size_t size);
     // Takes a last line the text did not end.
     void finish();
+    // The record holds as many modules or names as it has room for: the
+    // rest of the text need not be read.
+    bool full() const;
 
     // Longer lines are cut: a path has at most this many characters less the
     // line's other fields.
