@@ -202,6 +202,61 @@ TEST(BTreeSet, FindLowerBoundAndEdgesCrossLeaves)
     }
 }
 
+// Pairs by (first, second); a look-up by first alone must reach a run's
+// first element even when the run spans leaves and a separator equals it.
+TEST(BTreeSet, LowerBoundByPartialKeyWalksTheWholeRun)
+{
+    struct PAIR
+    {
+        int first;
+        int second;
+    };
+    struct OrderPair
+    {
+        static int compare(const PAIR& a, const PAIR& b)
+        {
+            const int order = OrderInt::compare(a.first, b.first);
+            return order ? order : OrderInt::compare(a.second, b.second);
+        }
+        static int compare(int first, const PAIR& b) { return OrderInt::compare(first, b.first); }
+    };
+    const struct
+    {
+        int before; // elements of first 0, ahead of the run
+        int run;    // elements of first 1
+        int after;  // elements of first 2
+    } cases[] = {{0, 5, 0}, {0, 5, 3}, {3, 4, 3}, {2, 9, 0}, {7, 13, 5}, {1, 40, 1}, {30, 70, 30}};
+    for (const auto& c : cases)
+    {
+        OE::CBTreeSet<PAIR, OrderPair, 4, 4> set;
+        for (int i = 0; i < c.before; ++i)
+            set.insert(PAIR{0, i});
+        for (int i = 0; i < c.run; ++i)
+            set.insert(PAIR{1, i});
+        for (int i = 0; i < c.after; ++i)
+            set.insert(PAIR{2, i});
+        decltype(set)::CIterator it;
+        std::vector<int> seconds;
+        for (set.lowerBound(it, 1); !it.isEnd() && it.get().first == 1; it.next())
+            seconds.push_back(it.get().second);
+        std::vector<int> expected(static_cast<size_t>(c.run));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(seconds, expected) << c.before << " " << c.run << " " << c.after;
+
+        // A full key equal to a separator still stands on itself.
+        for (int i = 0; i < c.run; ++i)
+        {
+            ASSERT_TRUE(set.lowerBound(it, PAIR{1, i}));
+            EXPECT_EQ(it.get().second, i);
+            EXPECT_EQ(it.get().first, 1);
+            EXPECT_TRUE(set.find(it, PAIR{1, i}));
+        }
+        EXPECT_EQ(set.lowerBound(it, 3), false);
+        EXPECT_EQ(set.find(it, 1), true);
+        EXPECT_EQ(it.get().first, 1);
+    }
+}
+
 // What a priority order does with its lowest, and a name order with one it
 // found.
 TEST(BTreeSet, ErasesWhereTheIteratorStands)

@@ -224,7 +224,9 @@ public:
         it.m_Top = -1;
         if (!m_pRoot)
             return false;
-        const oeUInt at = descend(it, key);
+        // Left at a separator equal to the key: a partial key's run of equal
+        // elements may start in the leaf before the one the separator heads.
+        const oeUInt at = descend<true>(it, key);
         if (at == it.leaf()->count)
         {
             // Past this leaf's last: the next leaf's first, if any.
@@ -357,15 +359,17 @@ private:
         array[at] = value;
     }
 
-    // The first separator greater than the key: the child that holds it.
-    template<class KEY>
+    // The first separator greater than the key (not less, with bLeft): the
+    // child that holds it.
+    template<bool bLeft, class KEY>
     static oeUInt childFor(const INNER_NODE* pNode, const KEY& key)
     {
         oeUInt low = 0, high = pNode->count - 1;
         while (low < high)
         {
             const oeUInt mid = (low + high) / 2;
-            if (ORDER::compare(key, pNode->keys[mid]) < 0)
+            const int order = ORDER::compare(key, pNode->keys[mid]);
+            if (bLeft ? order <= 0 : order < 0)
                 high = mid;
             else
                 low = mid + 1;
@@ -390,7 +394,7 @@ private:
     }
 
     // The path to the leaf where the key is or would go; answers its place there.
-    template<class KEY>
+    template<bool bLeft = false, class KEY>
     oeUInt descend(CIterator& it, const KEY& key) const
     {
         void* p = m_pRoot;
@@ -398,7 +402,7 @@ private:
         for (oeInt level = 0; level < top; ++level)
         {
             const INNER_NODE* const pNode = static_cast<const INNER_NODE*>(p);
-            const oeUInt index = childFor(pNode, key);
+            const oeUInt index = childFor<bLeft>(pNode, key);
             it.m_Path[level] = p;
             it.m_Index[level] = index;
             p = pNode->children[index];
