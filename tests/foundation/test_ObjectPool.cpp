@@ -5,6 +5,7 @@
 #include "oeCore/Utils/CString.h"
 #include "oeCore/oeLog.h"
 
+#include "../AssertCapture.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -339,5 +340,33 @@ TEST_F(ObjectSet, ClearDestroysFromTheLastPointerToTheFirstAndKeepsTheBlocks)
     EXPECT_NE(0u, set.getPointers().capacity()) << "the array stays allocated";
     set.insert(NAMED("x"));
     EXPECT_EQ(2u, set.getBlockCount());
+}
+
+TEST_F(ObjectSet, MergeJoinsARunInOrderOnlyWhereThereIsRoom)
+{
+    NAMED_SET set;
+    for (oeConstStr sz : {"b", "d"})
+        set.insert(NAMED(sz));
+    std::vector<NAMED*> run;
+    for (oeConstStr sz : {"a", "c", "e"})
+        run.push_back(set.newObject(sz));
+
+    // Without room: refused and reported, the set as it was, the run the caller's.
+    std::vector<NAMED*> crowd(run);
+    while (set.size() + crowd.size() <= set.getPointers().capacity())
+        crowd.push_back(set.newObject("f"));
+    {
+        OETest::CAssertCapture capture;
+        EXPECT_FALSE(set.mergePointers(crowd.data(), crowd.data() + crowd.size()));
+        EXPECT_EQ(1u, capture.count());
+    }
+    EXPECT_EQ((std::vector<std::string>{"b", "d"}), Names(set));
+    for (size_t i = run.size(); i < crowd.size(); ++i)
+        set.deleteObject(crowd[i]);
+
+    set.reservePointers(set.size() + static_cast<oeUInt>(run.size()));
+    EXPECT_TRUE(set.mergePointers(run.data(), run.data() + run.size()));
+    EXPECT_TRUE(set.mergePointers(run.data(), run.data()));
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), Names(set));
 }
 }

@@ -93,7 +93,8 @@ public:
     void erasePointerAt(oeInt index) { m_Pointers.eraseAt(index); }
     // Every pointer the call answers true for leaves, in one compacting pass
     // from the last to the first that keeps the order of the rest; the call
-    // takes over its object. The call must not change the set. How many left.
+    // takes over its object. The call must not change the set and must not
+    // throw. How many left.
     template<class F>
     oeUInt erasePointersIf(F&& leaves)
     {
@@ -143,13 +144,15 @@ public:
             m_Pointers.reserve(count > 2 * m_Pointers.capacity() ? count : 2 * m_Pointers.capacity());
     }
     // Joins a run of pointers in the order, none of them equal to one held,
-    // in one pass from the back; reservePointers made room for them.
-    void mergePointers(T* const* pFirst, T* const* pLast)
+    // in one pass from the back; reservePointers made room for them. False,
+    // and nothing joined, without that room: the caller keeps the run.
+    bool mergePointers(T* const* pFirst, T* const* pLast)
     {
         const oeUInt count = static_cast<oeUInt>(pLast - pFirst);
-        if (!count || !OE_VERIFY_TEXT(m_Pointers.size() + count <= m_Pointers.capacity(),
-                                      "size() + count <= capacity()"))
-            return;
+        if (!count)
+            return true;
+        if (!OE_VERIFY_TEXT(m_Pointers.size() + count <= m_Pointers.capacity(), "size() + count <= capacity()"))
+            return false;
         oeInt held = static_cast<oeInt>(m_Pointers.size()) - 1;
         m_Pointers.CArray<T*>::insert(m_Pointers.end(), count, nullptr);
         T** const p = m_Pointers.begin();
@@ -161,6 +164,7 @@ public:
             else
                 p[to--] = *--pRun;
         }
+        return true;
     }
 
     oeUInt size() const { return m_Pointers.size(); }

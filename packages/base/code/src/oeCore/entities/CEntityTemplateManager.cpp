@@ -213,8 +213,10 @@ void CEntityTemplateManager::settle() const
 {
     if (m_Pending.empty())
         return;
-    m_Templates.mergePointers(m_Pending.begin(), m_Pending.end());
-    m_Pending.erase(m_Pending.begin(), m_Pending.end());
+    // Without room (the merge has reported it) the pending ones stay pending
+    // rather than leave the order.
+    if (m_Templates.mergePointers(m_Pending.begin(), m_Pending.end()))
+        m_Pending.erase(m_Pending.begin(), m_Pending.end());
 }
 
 void CEntityTemplateManager::destroyTemplateAt(oeInt index)
