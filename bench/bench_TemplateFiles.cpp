@@ -4,8 +4,9 @@
 // (three typed components with a property text each) and BM_TemplateFileLoad_XML /
 // BM_TemplateFileParse_XML (XML templates hold no components: the six attributes).
 // The text comes from memory, so neither side waits for the disk. The growth
-// rows load and unload template files whose names interleave, at 1,000,
-// 10,000 and 100,000 templates.
+// rows load and unload template files whose names interleave, and load one
+// file that lists its templates shuffled or in reverse, at 1,000, 10,000 and
+// 100,000 templates.
 #include "oeCore/entities/CEntityNameManager.h"
 #include "oeCore/entities/CEntityTemplateManager.h"
 #include "oeCore/oeComponents.h"
@@ -21,9 +22,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -212,6 +216,56 @@ void BM_TemplateGrowth_LoadInterleavedFiles(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * templates);
 }
 
+// One XML file that lists its templates in the order given is loaded;
+// unloaded outside the timing.
+void LoadOneFile(benchmark::State& state, const std::vector<int>& order)
+{
+    const int templates = static_cast<int>(order.size());
+    CTextFiles texts;
+    CTemplateLoading loading("");
+    RemoveComponentInstance("ResourceManager");
+    AddComponentInstance("ResourceManager", &texts);
+    OE::CEntityTemplateManager& manager = *OE::g_pEntityTemplateManager;
+    std::string text = "<Templates>\n";
+    char szTemplate[128];
+    for (const int i : order)
+    {
+        std::snprintf(szTemplate, sizeof szTemplate, "<T _name=\"Props/T%06d\"/>\n", i);
+        text += szTemplate;
+    }
+    const char szFile[] = "templates\\unordered.template";
+    texts.add(szFile, text + "</Templates>\n");
+    // The names are interned once, before the timing, as a game's later loads find them.
+    manager.loadTemplateFile(szFile, nullptr);
+    manager.unloadTemplateFile(szFile);
+    for (auto _ : state)
+    {
+        if (OE_FAILED(manager.loadTemplateFile(szFile, nullptr)))
+            state.SkipWithError("the file did not load");
+        state.PauseTiming();
+        if (manager.getNumTemplates() != static_cast<oeUInt>(templates))
+            state.SkipWithError("not every template loaded");
+        manager.unloadTemplateFile(szFile);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * templates);
+}
+
+void BM_TemplateGrowth_LoadShuffledFile(benchmark::State& state)
+{
+    std::vector<int> order(static_cast<size_t>(state.range(0)));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(48));
+    LoadOneFile(state, order);
+}
+
+void BM_TemplateGrowth_LoadReversedFile(benchmark::State& state)
+{
+    std::vector<int> order(static_cast<size_t>(state.range(0)));
+    std::iota(order.rbegin(), order.rend(), 0);
+    LoadOneFile(state, order);
+}
+
 // Ten files whose templates' names interleave (template i comes from file
 // i % 10) are unloaded one after the other; the templates are made again
 // outside the timing. The time is per template: a cost that grows linearly
@@ -256,6 +310,12 @@ BENCHMARK(BM_TemplateFileParse_XML)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateGrowth_LoadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(1000)->Iterations(100);
 BENCHMARK(BM_TemplateGrowth_LoadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(10);
 BENCHMARK(BM_TemplateGrowth_LoadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(2);
+BENCHMARK(BM_TemplateGrowth_LoadShuffledFile)->Unit(benchmark::kMillisecond)->Arg(1000)->Iterations(100);
+BENCHMARK(BM_TemplateGrowth_LoadShuffledFile)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(10);
+BENCHMARK(BM_TemplateGrowth_LoadShuffledFile)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(2);
+BENCHMARK(BM_TemplateGrowth_LoadReversedFile)->Unit(benchmark::kMillisecond)->Arg(1000)->Iterations(100);
+BENCHMARK(BM_TemplateGrowth_LoadReversedFile)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(10);
+BENCHMARK(BM_TemplateGrowth_LoadReversedFile)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(2);
 BENCHMARK(BM_TemplateGrowth_UnloadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(1000)->Iterations(100);
 BENCHMARK(BM_TemplateGrowth_UnloadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(10);
 BENCHMARK(BM_TemplateGrowth_UnloadInterleavedFiles)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(2);
@@ -267,6 +327,12 @@ OE_BENCH_SUMMARY("template file: load 1,000 XML templates", "BM_TemplateFileLoad
 OE_BENCH_SUMMARY("template growth: load interleaved files, per template at 100,000 against 10,000",
                  "BM_TemplateGrowth_LoadInterleavedFiles/100000/iterations:2",
                  "BM_TemplateGrowth_LoadInterleavedFiles/10000/iterations:10", 1.5);
+OE_BENCH_SUMMARY("template growth: load a shuffled file, per template at 100,000 against 10,000",
+                 "BM_TemplateGrowth_LoadShuffledFile/100000/iterations:2",
+                 "BM_TemplateGrowth_LoadShuffledFile/10000/iterations:10", 1.5);
+OE_BENCH_SUMMARY("template growth: load a reversed file, per template at 100,000 against 10,000",
+                 "BM_TemplateGrowth_LoadReversedFile/100000/iterations:2",
+                 "BM_TemplateGrowth_LoadReversedFile/10000/iterations:10", 1.5);
 OE_BENCH_SUMMARY("template growth: unload interleaved files, per template at 100,000 against 10,000",
                  "BM_TemplateGrowth_UnloadInterleavedFiles/100000/iterations:2",
                  "BM_TemplateGrowth_UnloadInterleavedFiles/10000/iterations:10", 1.5);

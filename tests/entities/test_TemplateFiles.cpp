@@ -9,8 +9,11 @@
 #include "../ResourceManagerStub.h"
 #include "../xml/XMLRecorder.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
 
 namespace
 {
@@ -451,6 +454,50 @@ TEST_F(TemplateFiles, FilesWhoseNamesInterleaveLoadIntoOneOrder)
     ASSERT_EQ(load("b.template", "<Templates><T _name=\"G\"/><T _name=\"A\"/><T _name=\"E2\"/></Templates>"), 0);
     EXPECT_EQ(names(), (NAMES{"A", "B", "Bb", "Cc", "D", "Dd", "E2", "F", "G"}));
     EXPECT_EQ(manager().findTemplate("C2"), nullptr);
+}
+
+// A file far out of name order holds back more templates than a node of the
+// waiting set takes: they join the order whole, and a name that waits already,
+// in another case, ends the file there with what came before it loaded.
+TEST_F(TemplateFiles, AShuffledFileLoadsIntoTheOrder)
+{
+    NAMES held;
+    NAMES shuffled;
+    char szName[16];
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::snprintf(szName, sizeof szName, "T%04d", i);
+        (i % 7 == 0 ? held : shuffled).push_back(szName);
+    }
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    const auto file = [](const NAMES& names) {
+        std::string text = "<Templates>";
+        for (const std::string& name : names)
+            text += "<T _name=\"" + name + "\"/>";
+        return text + "</Templates>";
+    };
+    ASSERT_EQ(load("a.template", file(held)), 0);
+    ASSERT_EQ(load("b.template", file(shuffled)), 0);
+    NAMES all = held;
+    all.insert(all.end(), shuffled.begin(), shuffled.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(names(), all);
+    for (const std::string& name : all)
+        EXPECT_NE(manager().findTemplate(name.c_str()), nullptr) << name;
+
+    NAMES again(shuffled.begin(), shuffled.begin() + 1000);
+    std::string doubled = again[400];
+    doubled[0] = 't';
+    again.push_back(doubled);
+    again.push_back(shuffled[1500]);
+    {
+        OETest::CLogCapture log;
+        EXPECT_EQ(load("b.template", file(again)), OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS);
+    }
+    all = held;
+    all.insert(all.end(), again.begin(), again.begin() + 1000);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(names(), all);
 }
 
 // A file loaded again makes its templates in the room of those it replaces:

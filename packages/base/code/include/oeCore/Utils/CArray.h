@@ -359,6 +359,31 @@ public:
 
     void assign(const CSortedArray& other) { BASE::assign(other); }
 
+    // Elements held back from the order join it in one merge instead of
+    // moving the array for each: this makes room for that many elements, at
+    // least twice the capacity, so that the merge itself needs no growth.
+    void reserveForMerge(oeUInt count)
+    {
+        if (count > this->capacity())
+            this->reserve(count > 2 * this->capacity() ? count : 2 * this->capacity());
+    }
+    // Joins what a walk of a sorted set gives (made elements by the call; in
+    // the order, none equal to one held) in one merge, through the room that
+    // reserveForMerge made. False, and nothing changed, without that room.
+    template<class SET, class F>
+    bool mergeSet(const SET& set, F&& element)
+    {
+        const oeUInt held = this->size();
+        if (!OE_VERIFY_TEXT(held + set.size() <= this->capacity(), "size() + set.size() <= capacity()"))
+            return false;
+        typename SET::CIterator it;
+        for (set.first(it); !it.isEnd(); it.next())
+            BASE::pushBack(element(it.get()));
+        std::inplace_merge(this->begin(), this->begin() + held, this->end(),
+                           [](const T& a, const T& b) { return Order::compare(a, b) < 0; });
+        return true;
+    }
+
 private:
     // Inserts that pick their own position would break the order.
     using BASE::assign;

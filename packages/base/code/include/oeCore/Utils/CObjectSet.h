@@ -137,12 +137,8 @@ public:
         }
     }
 
-    // Room for that many pointers, so that a merge needs no allocation.
-    void reservePointers(oeUInt count)
-    {
-        if (count > m_Pointers.capacity())
-            m_Pointers.reserve(count > 2 * m_Pointers.capacity() ? count : 2 * m_Pointers.capacity());
-    }
+    // Room for that many pointers, so that a merge needs no growth.
+    void reservePointers(oeUInt count) { m_Pointers.reserveForMerge(count); }
     // Joins a run of pointers in the order, none of them equal to one held,
     // in one pass from the back; reservePointers made room for them. False,
     // and nothing joined, without that room: the caller keeps the run.
@@ -165,6 +161,14 @@ public:
                 p[to--] = *--pRun;
         }
         return true;
+    }
+    // As a run, what a walk of a sorted set gives (the call makes each a
+    // pointer); false, and nothing joined, without the room: the caller
+    // keeps the set.
+    template<class SET, class F>
+    bool mergeSet(const SET& set, F&& pointer)
+    {
+        return m_Pointers.mergeSet(set, pointer);
     }
 
     oeUInt size() const { return m_Pointers.size(); }

@@ -141,8 +141,9 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
     if (bExists)
         return OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS;
     // Pending templates all come before the last one.
-    oeInt pendingAt = -1;
-    if (m_bHoldingBack && at < count && findPending(szName, &pendingAt))
+    const bool bPending = m_bHoldingBack && at < count;
+    PENDING_TEMPLATES::CIterator pending;
+    if (bPending && m_Pending.find(pending, szName))
         return OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         oeConstStr szHandle = nullptr;
@@ -163,16 +164,11 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
         {
             // The merge needs room for every pending template, and templates
             // placed after the last take room too.
-            if (!m_Pending.empty() || pendingAt >= 0)
+            if (!m_Pending.empty() || bPending)
                 m_Templates.reservePointers(m_Templates.size() + m_Pending.size() + 1);
-            if (pendingAt >= 0)
-            {
-                m_Pending.insert(m_Pending.begin() + pendingAt, pTemplate);
-            }
-            else
-            {
+            // A tree that cannot grow deeper leaves the template to the array.
+            if (!bPending || !m_Pending.insert(pTemplate))
                 m_Templates.insertPointerAt(at, pTemplate);
-            }
         }
         catch (...)
         {
@@ -186,37 +182,14 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
     });
 }
 
-CEntityTemplate* CEntityTemplateManager::findPending(oeConstStr szName, oeInt* pAt) const
-{
-    const oeInt count = static_cast<oeInt>(m_Pending.size());
-    // A file in name order adds after the last pending one.
-    if (count == 0 || StrICmp(m_Pending[count - 1]->getName(), szName) < 0)
-    {
-        *pAt = count;
-        return nullptr;
-    }
-    oeInt low = 0;
-    oeInt high = count;
-    while (low < high)
-    {
-        const oeInt middle = low + (high - low) / 2;
-        if (StrICmp(m_Pending[middle]->getName(), szName) < 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    *pAt = low;
-    return low < count && StrICmp(m_Pending[low]->getName(), szName) == 0 ? m_Pending[low] : nullptr;
-}
-
 void CEntityTemplateManager::settle() const
 {
     if (m_Pending.empty())
         return;
     // Without room (the merge has reported it) the pending ones stay pending
     // rather than leave the order.
-    if (m_Templates.mergePointers(m_Pending.begin(), m_Pending.end()))
-        m_Pending.erase(m_Pending.begin(), m_Pending.end());
+    if (m_Templates.mergeSet(m_Pending, [](CEntityTemplate* pTemplate) { return pTemplate; }))
+        m_Pending.removeAll();
 }
 
 void CEntityTemplateManager::destroyTemplateAt(oeInt index)

@@ -9,6 +9,7 @@
 #include "oeCore/entities/CCompiledEntityTemplate.h"
 #include "oeCore/entities/CEntityTemplate.h"
 #include "oeCore/entities/CEntityTemplateLoader.h"
+#include "oeCore/foundation/CBTreeSet.h"
 
 #include <cstdint>
 
@@ -59,7 +60,11 @@ public:
     bool isModified() const { return m_Modified != 0; }
 
 private:
-    typedef CObjectSet<CEntityTemplate, OrderByNameICase<CEntityTemplate*, &TemplateName>, 256> TEMPLATES;
+    typedef OrderByNameICase<CEntityTemplate*, &TemplateName> TEMPLATE_ORDER;
+    typedef CObjectSet<CEntityTemplate, TEMPLATE_ORDER, 256> TEMPLATES;
+    // In the order of the templates: a file out of name order finds and
+    // places each pending one without moving the others.
+    typedef CBTreeSet<CEntityTemplate*, TEMPLATE_ORDER> PENDING_TEMPLATES;
 
     struct FILE_NAME
     {
@@ -83,8 +88,6 @@ private:
     // it ends: each placed at once would move every template after it.
     // Every read of the order settles first.
     void settle() const;
-    // The pending template of the name, or null; where it would go otherwise.
-    CEntityTemplate* findPending(oeConstStr szName, oeInt* pAt) const;
     // Empties a template out of the order and keeps it for reuse (deletes it
     // when the free list cannot grow).
     void keepFreeTemplate(CEntityTemplate* pTemplate);
@@ -92,7 +95,7 @@ private:
 
     // Mutable for the reads that settle the pending templates first.
     mutable TEMPLATES m_Templates;
-    mutable CArray<CEntityTemplate*> m_Pending;
+    mutable PENDING_TEMPLATES m_Pending;
     bool m_bHoldingBack = false;
     // Destroyed templates kept for the next ones made: a file loaded again
     // reuses their storage.
