@@ -1,5 +1,6 @@
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CString.h"
+#include "oeCore/foundation/CBTreeSet.h"
 #include "oeCore/oePropertyInfo.h"
 
 #include "AssertCapture.h"
@@ -549,6 +550,58 @@ TEST(CSortedArray, FindInsertPosMeetsAnEqualOrTheFirstGreater)
         EXPECT_EQ(bFound, c.bFound) << c.key;
         EXPECT_EQ(a.search(c.key), c.bFound ? c.pos : -1) << c.key;
     }
+}
+
+// A set held back joins in one merge, before, after or among the elements,
+// through the room reserved for it: the storage stays where it was. Without
+// that room nothing changes.
+TEST(CSortedArray, AHeldBackSetJoinsInOneMergeThroughReservedRoom)
+{
+    typedef OE::CBTreeSet<int, OrderByValue<int>, 4, 4> SET;
+    struct CASE
+    {
+        std::vector<int> held;
+        std::vector<int> pending;
+    };
+    const CASE cases[] = {
+        {{}, {3, 1, 2}},
+        {{10, 20}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {{10, 20}, {21, 30}},
+        {{10, 20, 30, 40}, {35, 5, 15, 25, 45, 11}},
+    };
+    for (const CASE& c : cases)
+    {
+        INT_ARRAY a;
+        SET pending;
+        std::vector<int> all = c.held;
+        for (const int v : c.held)
+            a.insert(v);
+        for (const int v : c.pending)
+        {
+            a.reserveForMerge(static_cast<oeUInt>(c.held.size() + pending.size() + 1));
+            ASSERT_TRUE(pending.insert(v));
+            all.push_back(v);
+        }
+        std::sort(all.begin(), all.end());
+        const int* const pStorage = a.begin();
+        ASSERT_TRUE(a.mergeSet(pending, [](int v) { return v; }));
+        EXPECT_EQ(std::vector<int>(a.begin(), a.end()), all);
+        if (pStorage)
+        {
+            EXPECT_EQ(a.begin(), pStorage);
+        }
+    }
+
+    INT_ARRAY a;
+    for (const int v : {1, 2, 3, 4, 5, 6, 7, 8})
+        a.insert(v);
+    ASSERT_EQ(a.capacity(), a.size());
+    SET pending;
+    ASSERT_TRUE(pending.insert(0));
+    OETest::CAssertCapture capture;
+    EXPECT_FALSE(a.mergeSet(pending, [](int v) { return v; }));
+    EXPECT_EQ(capture.count(), 1u);
+    EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(CSortedArray, RandomInsertsStaySortedAndSearchable)

@@ -367,24 +367,45 @@ public:
         if (count > this->capacity())
             this->reserve(count > 2 * this->capacity() ? count : 2 * this->capacity());
     }
-    // Joins what a walk of a sorted set gives (made elements by the call; in
-    // the order, none equal to one held) in one merge, through the room that
-    // reserveForMerge made. False, and nothing changed, without that room.
+    // Joins a run (in the order, none equal to an element held) in one merge,
+    // through the room that reserveForMerge made. False, and nothing
+    // changed, without that room.
+    bool mergeRun(const T* pFirst, const T* pLast)
+    {
+        const oeUInt held = this->size();
+        if (!hasRoomFor(static_cast<oeUInt>(pLast - pFirst)))
+            return false;
+        for (const T* p = pFirst; p != pLast; ++p)
+            BASE::pushBack(*p);
+        mergeTail(held);
+        return true;
+    }
+    // As a run, what a walk of a sorted set gives, made elements by the call.
     template<class SET, class F>
     bool mergeSet(const SET& set, F&& element)
     {
         const oeUInt held = this->size();
-        if (!OE_VERIFY_TEXT(held + set.size() <= this->capacity(), "size() + set.size() <= capacity()"))
+        if (!hasRoomFor(set.size()))
             return false;
         typename SET::CIterator it;
         for (set.first(it); !it.isEnd(); it.next())
             BASE::pushBack(element(it.get()));
-        std::inplace_merge(this->begin(), this->begin() + held, this->end(),
-                           [](const T& a, const T& b) { return Order::compare(a, b) < 0; });
+        mergeTail(held);
         return true;
     }
 
 private:
+    bool hasRoomFor(oeUInt count) const
+    {
+        return OE_VERIFY_TEXT(this->size() + count <= this->capacity(), "size() + count <= capacity()");
+    }
+    // The elements past the first held ones are in the order themselves.
+    void mergeTail(oeUInt held)
+    {
+        std::inplace_merge(this->begin(), this->begin() + held, this->end(),
+                           [](const T& a, const T& b) { return Order::compare(a, b) < 0; });
+    }
+
     // Inserts that pick their own position would break the order.
     using BASE::assign;
     using BASE::insert;

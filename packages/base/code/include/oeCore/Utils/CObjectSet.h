@@ -140,28 +140,9 @@ public:
     // Room for that many pointers, so that a merge needs no growth.
     void reservePointers(oeUInt count) { m_Pointers.reserveForMerge(count); }
     // Joins a run of pointers in the order, none of them equal to one held,
-    // in one pass from the back; reservePointers made room for them. False,
-    // and nothing joined, without that room: the caller keeps the run.
-    bool mergePointers(T* const* pFirst, T* const* pLast)
-    {
-        const oeUInt count = static_cast<oeUInt>(pLast - pFirst);
-        if (!count)
-            return true;
-        if (!OE_VERIFY_TEXT(m_Pointers.size() + count <= m_Pointers.capacity(), "size() + count <= capacity()"))
-            return false;
-        oeInt held = static_cast<oeInt>(m_Pointers.size()) - 1;
-        m_Pointers.CArray<T*>::insert(m_Pointers.end(), count, nullptr);
-        T** const p = m_Pointers.begin();
-        oeInt to = static_cast<oeInt>(m_Pointers.size()) - 1;
-        for (T* const* pRun = pLast; pRun != pFirst;)
-        {
-            if (held >= 0 && Order::compare(p[held], pRun[-1]) > 0)
-                p[to--] = p[held--];
-            else
-                p[to--] = *--pRun;
-        }
-        return true;
-    }
+    // in one merge; reservePointers made room for them. False, and nothing
+    // joined, without that room: the caller keeps the run.
+    bool mergePointers(T* const* pFirst, T* const* pLast) { return m_Pointers.mergeRun(pFirst, pLast); }
     // As a run, what a walk of a sorted set gives (the call makes each a
     // pointer); false, and nothing joined, without the room: the caller
     // keeps the set.

@@ -7,8 +7,6 @@
 #include "oeCore/oeTrace.h"
 #include "oePlatform/Text.h"
 
-#include <algorithm>
-
 namespace OE
 {
 CSceneStatePool* g_pSceneStatePool = nullptr;
@@ -373,16 +371,8 @@ void CSceneState::settle() const
 {
     if (m_PendingStates.empty())
         return;
-    const oeUInt held = m_EntityStates.size();
-    if (!OE_VERIFY_TEXT(held + m_PendingStates.size() <= m_EntityStates.capacity(),
-                        "size() + pending <= capacity()"))
-        return;
-    PENDING_STATES::CIterator it;
-    for (m_PendingStates.first(it); !it.isEnd(); it.next())
-        m_EntityStates.CArray<CEntityState*>::pushBack(it.get().pState);
-    m_PendingStates.removeAll();
-    std::inplace_merge(m_EntityStates.begin(), m_EntityStates.begin() + held, m_EntityStates.end(),
-                       [](CEntityState* a, CEntityState* b) { return ENTITY_STATES_ORDER::compare(a, b) < 0; });
+    if (m_EntityStates.mergeSet(m_PendingStates, [](const PENDING_STATE& pending) { return pending.pState; }))
+        m_PendingStates.removeAll();
 }
 
 void CSceneState::adoptEntityState(CEntityState* pState)
@@ -396,11 +386,7 @@ void CSceneState::adoptEntityState(CEntityState* pState)
         const bool bAfterLast =
             count == 0 || ENTITY_STATES_ORDER::compare(m_EntityStates[static_cast<oeInt>(count) - 1], pState) < 0;
         if (!bAfterLast || !m_PendingStates.empty())
-        {
-            const oeUInt needed = count + m_PendingStates.size() + 1;
-            if (needed > m_EntityStates.capacity())
-                m_EntityStates.reserve(needed > 2 * m_EntityStates.capacity() ? needed : 2 * m_EntityStates.capacity());
-        }
+            m_EntityStates.reserveForMerge(count + m_PendingStates.size() + 1);
         if (bAfterLast || !m_PendingStates.insert(PENDING_STATE{CLiveEntities::nameKey(pState->getName()), pState}))
             m_EntityStates.insert(pState);
     }
