@@ -358,7 +358,7 @@ CEntityState* CSceneState::findEntityState(oeConstStr szName) const
     if (index >= 0)
         return m_EntityStates[index];
     PENDING_STATES::CIterator it;
-    return m_PendingStates.find(it, PENDING_NAME{CLiveEntities::nameKey(szName), szName}) ? it.get().pState : nullptr;
+    return m_PendingStates.find(it, PENDING_NAME{NameKeys::NameKey(szName), szName}) ? it.get().pState : nullptr;
 }
 
 CEntityState* CSceneState::entityStateAt(oeUInt index) const
@@ -387,7 +387,7 @@ void CSceneState::adoptEntityState(CEntityState* pState)
             count == 0 || ENTITY_STATES_ORDER::compare(m_EntityStates[static_cast<oeInt>(count) - 1], pState) < 0;
         if (!bAfterLast || !m_PendingStates.empty())
             m_EntityStates.reserveForMerge(count + m_PendingStates.size() + 1);
-        if (bAfterLast || !m_PendingStates.insert(PENDING_STATE{CLiveEntities::nameKey(pState->getName()), pState}))
+        if (bAfterLast || !m_PendingStates.insert(PENDING_STATE{NameKeys::NameKey(pState->getName()), pState}))
             m_EntityStates.insert(pState);
     }
     catch (...)

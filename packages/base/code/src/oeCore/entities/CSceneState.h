@@ -4,8 +4,9 @@
 #include "oeCore/Utils/CArray.h"
 #include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/CString.h"
+#include "oeCore/Utils/NameKeys.h"
 #include "oeCore/entities/CEntityState.h"
-#include "oeCore/scenes/CLiveEntities.h"
+#include "oeCore/foundation/CBTreeSet.h"
 #include "oeCore/oeEntityStates.h"
 
 namespace OE
@@ -111,23 +112,23 @@ private:
     // reads packed keys and reaches a state's name only on a tie.
     struct PENDING_STATE
     {
-        CLiveEntities::NAME_KEY key;
+        NAME_KEY key;
         CEntityState* pState;
     };
     struct PENDING_NAME
     {
-        CLiveEntities::NAME_KEY key;
+        NAME_KEY key;
         oeConstStr szName;
     };
     struct OrderPending
     {
         static int compare(const PENDING_STATE& a, const PENDING_STATE& b)
         {
-            return CLiveEntities::compareNames(a.key, a.pState->getName(), b.key, b.pState->getName());
+            return NameKeys::CompareNames(a.key, a.pState->getName(), b.key, b.pState->getName());
         }
         static int compare(const PENDING_NAME& a, const PENDING_STATE& b)
         {
-            return CLiveEntities::compareNames(a.key, a.szName, b.key, b.pState->getName());
+            return NameKeys::CompareNames(a.key, a.szName, b.key, b.pState->getName());
         }
     };
     typedef CBTreeSet<PENDING_STATE, OrderPending> PENDING_STATES;

@@ -7,46 +7,12 @@
 
 namespace OE
 {
-namespace
-{
-// Folds up to count bytes of the name into the low bytes of value, first
-// byte highest; past the name's end the bytes are zero. Answers where the
-// name stopped, or its next byte.
-const unsigned char* FoldInto(uint64_t& value, const unsigned char* p, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        value <<= 8;
-        if (*p)
-            value |= FoldToLower(*p++);
-    }
-    return p;
-}
-
-const unsigned char* Bytes(oeConstStr szName)
-{
-    return reinterpret_cast<const unsigned char*>(szName ? szName : "");
-}
-}
-
-CLiveEntities::KEY CLiveEntities::nameKey(oeConstStr szName)
-{
-    KEY key{0, 0};
-    FoldInto(key.lo, FoldInto(key.hi, Bytes(szName), 8), 8);
-    return key;
-}
-
 CLiveEntities::KEY CLiveEntities::priorityKey(int16_t priority, oeConstStr szName)
 {
     // The highest priority has the smallest key.
     KEY key{static_cast<uint64_t>(INT16_MAX - priority), 0};
-    FoldInto(key.lo, FoldInto(key.hi, Bytes(szName), 6), 8);
+    NameKeys::FoldInto(key.lo, NameKeys::FoldInto(key.hi, NameKeys::Bytes(szName), 6), 8);
     return key;
-}
-
-int CLiveEntities::compareRest(oeConstStr a, oeConstStr b, size_t kept)
-{
-    return StrICmp(a + kept, b + kept);
 }
 
 // Each key made once, not at every compare.
@@ -93,7 +59,7 @@ bool CLiveEntities::removeFromNames(CEntity* pEntity)
     if (!isIn(pEntity, IN_NAMES))
         return false;
     BY_NAME::CIterator it;
-    if (!m_ByName.find(it, LOOKUP{nameKey(pEntity->getNameText()), pEntity->getNameText()}) ||
+    if (!m_ByName.find(it, LOOKUP{NameKeys::NameKey(pEntity->getNameText()), pEntity->getNameText()}) ||
         it.get().pEntity != pEntity)
         return false;
     m_ByName.erase(it);
@@ -143,7 +109,7 @@ CEntity* CLiveEntities::takeLowestPriority()
 CEntity* CLiveEntities::find(oeConstStr szName) const
 {
     BY_NAME::CIterator it;
-    return szName && m_ByName.find(it, LOOKUP{nameKey(szName), szName}) ? it.get().pEntity : nullptr;
+    return szName && m_ByName.find(it, LOOKUP{NameKeys::NameKey(szName), szName}) ? it.get().pEntity : nullptr;
 }
 
 CEntity* CLiveEntities::first() const
@@ -155,7 +121,7 @@ CEntity* CLiveEntities::first() const
 CEntity* CLiveEntities::next(oeConstStr szName) const
 {
     BY_NAME::CIterator it;
-    if (!szName || !m_ByName.find(it, LOOKUP{nameKey(szName), szName}))
+    if (!szName || !m_ByName.find(it, LOOKUP{NameKeys::NameKey(szName), szName}))
         return nullptr;
     it.next();
     return it.isEnd() ? nullptr : it.get().pEntity;

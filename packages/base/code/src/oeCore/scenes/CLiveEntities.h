@@ -7,8 +7,9 @@
 // text unless two names share all those bytes.
 #pragma once
 
-#include "oeCore/foundation/CBTreeSet.h"
+#include "oeCore/Utils/NameKeys.h"
 #include "oeCore/entities/CEntity.h"
+#include "oeCore/foundation/CBTreeSet.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -18,22 +19,6 @@ namespace OE
 class CLiveEntities
 {
 public:
-    // A name's first bytes, folded, first byte highest and zeros past the
-    // name's end: two numbers that order as the names do.
-    struct NAME_KEY
-    {
-        uint64_t hi;
-        uint64_t lo;
-    };
-    static NAME_KEY nameKey(oeConstStr szName);
-    // Orders as StrICmp orders the names; reads the texts only when the keys
-    // are equal and full.
-    static int compareNames(const NAME_KEY& a, oeConstStr szA, const NAME_KEY& b, oeConstStr szB)
-    {
-        const int c = compareKeys(a, b);
-        return c || !goesOn(a) ? c : compareRest(szA, szB, NAME_BYTES);
-    }
-
     CLiveEntities() = default;
     CLiveEntities(const CLiveEntities&) = delete;
     CLiveEntities& operator=(const CLiveEntities&) = delete;
@@ -92,32 +77,19 @@ private:
     };
     // The name order keeps 16 bytes of the name; the priority order puts
     // the priority in the first two (the highest first) and keeps 14.
-    static constexpr size_t NAME_BYTES = 16;
     static constexpr size_t PRIORITY_NAME_BYTES = 14;
     static KEY priorityKey(int16_t priority, oeConstStr szName);
-    static int compareKeys(const KEY& a, const KEY& b)
-    {
-        if (a.hi != b.hi)
-            return a.hi < b.hi ? -1 : 1;
-        if (a.lo != b.lo)
-            return a.lo < b.lo ? -1 : 1;
-        return 0;
-    }
-    // Whether the name fills every byte of the key, so may go on past it.
-    static bool goesOn(const KEY& key) { return (key.lo & 0xFF) != 0; }
-    // The names past the kept bytes, which equal keys show both have.
-    static int compareRest(oeConstStr a, oeConstStr b, size_t kept);
 
     // Names are unique among live entities (case-insensitive).
     struct OrderByName
     {
         static int compare(const ENTRY& a, const ENTRY& b)
         {
-            return compareNames(a.key, a.pEntity->getNameText(), b.key, b.pEntity->getNameText());
+            return NameKeys::CompareNames(a.key, a.pEntity->getNameText(), b.key, b.pEntity->getNameText());
         }
         static int compare(const LOOKUP& a, const ENTRY& b)
         {
-            return compareNames(a.key, a.szName, b.key, b.pEntity->getNameText());
+            return NameKeys::CompareNames(a.key, a.szName, b.key, b.pEntity->getNameText());
         }
     };
     // An entity on its way out may still be here when a new one takes its
@@ -126,9 +98,9 @@ private:
     {
         static int compare(const ENTRY& a, const ENTRY& b)
         {
-            int c = compareKeys(a.key, b.key);
-            if (!c && goesOn(a.key))
-                c = compareRest(a.pEntity->getNameText(), b.pEntity->getNameText(), PRIORITY_NAME_BYTES);
+            int c = NameKeys::CompareKeys(a.key, b.key);
+            if (!c && NameKeys::GoesOn(a.key))
+                c = NameKeys::CompareRest(a.pEntity->getNameText(), b.pEntity->getNameText(), PRIORITY_NAME_BYTES);
             if (!c && a.pEntity != b.pEntity)
                 c = a.pEntity < b.pEntity ? -1 : 1;
             return c;
@@ -149,7 +121,7 @@ private:
         pEntity->setSceneOrders(static_cast<uint8_t>(bIn ? orders | bit : orders & ~bit));
     }
 
-    static ENTRY byName(CEntity* pEntity) { return ENTRY{nameKey(pEntity->getNameText()), pEntity}; }
+    static ENTRY byName(CEntity* pEntity) { return ENTRY{NameKeys::NameKey(pEntity->getNameText()), pEntity}; }
     static ENTRY byPriority(CEntity* pEntity)
     {
         return ENTRY{priorityKey(pEntity->getPriorityValue(), pEntity->getNameText()), pEntity};

@@ -11,6 +11,7 @@
 #include "oeCore/Utils/CObjectPool.h"
 #include "oeCore/Utils/CObjectSet.h"
 #include "oeCore/Utils/CString.h"
+#include "oeCore/Utils/NameKeys.h"
 #include "oeCore/Utils/TextCompare.h"
 #include "oeCore/entities/CEntity.h"
 #include "oeCore/entities/EntityTags.h"
@@ -347,33 +348,33 @@ private:
     // entry holds so that the order reads no record; equal names by address.
     struct PRE_CACHED_ENTRY
     {
-        CLiveEntities::NAME_KEY key;
+        NAME_KEY key;
         oeConstStr szName;
         CEntity* pEntity;
     };
     // A name looked for among the kept records.
     struct PRE_CACHED_NAME
     {
-        CLiveEntities::NAME_KEY key;
+        NAME_KEY key;
         oeConstStr szName;
     };
     static PRE_CACHED_ENTRY preCachedEntry(CEntity* pEntity)
     {
-        return PRE_CACHED_ENTRY{CLiveEntities::nameKey(pEntity->getNameText()), pEntity->getNameText(), pEntity};
+        return PRE_CACHED_ENTRY{NameKeys::NameKey(pEntity->getNameText()), pEntity->getNameText(), pEntity};
     }
     static PRE_CACHED_NAME preCachedName(oeConstStr szName)
     {
-        return PRE_CACHED_NAME{CLiveEntities::nameKey(szName), szName};
+        return PRE_CACHED_NAME{NameKeys::NameKey(szName), szName};
     }
     struct OrderPreCached
     {
         static int compare(const PRE_CACHED_NAME& a, const PRE_CACHED_ENTRY& e)
         {
-            return CLiveEntities::compareNames(a.key, a.szName, e.key, e.szName);
+            return NameKeys::CompareNames(a.key, a.szName, e.key, e.szName);
         }
         static int compare(const PRE_CACHED_ENTRY& a, const PRE_CACHED_ENTRY& b)
         {
-            if (const int c = CLiveEntities::compareNames(a.key, a.szName, b.key, b.szName))
+            if (const int c = NameKeys::CompareNames(a.key, a.szName, b.key, b.szName))
                 return c;
             return OrderByValue<CEntity*>::compare(a.pEntity, b.pEntity);
         }
