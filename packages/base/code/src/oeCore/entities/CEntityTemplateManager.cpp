@@ -143,7 +143,7 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
     // Pending templates all come before the last one.
     const bool bPending = m_bHoldingBack && at < count;
     PENDING_TEMPLATES::CIterator pending;
-    if (bPending && m_Pending.find(pending, szName))
+    if (bPending && m_Pending.find(pending, PENDING_NAME{NameKeys::NameKey(szName), szName}))
         return OE_F_ENTITY_TEMPLATE_NAME_ALREADY_EXISTS;
     return GuardedCall(OE_F_OUT_OF_MEMORY, [&] {
         oeConstStr szHandle = nullptr;
@@ -167,7 +167,7 @@ oeResult CEntityTemplateManager::createTemplate(oeConstStr szName, oeConstStr sz
             if (!m_Pending.empty() || bPending)
                 m_Templates.reservePointers(m_Templates.size() + m_Pending.size() + 1);
             // A tree that cannot grow deeper leaves the template to the array.
-            if (!bPending || !m_Pending.insert(pTemplate))
+            if (!bPending || !m_Pending.insert(PENDING_TEMPLATE{NameKeys::NameKey(szName), pTemplate}))
                 m_Templates.insertPointerAt(at, pTemplate);
         }
         catch (...)
@@ -188,7 +188,7 @@ void CEntityTemplateManager::settle() const
         return;
     // Without room (the merge has reported it) the pending ones stay pending
     // rather than leave the order.
-    if (m_Templates.mergeSet(m_Pending, [](CEntityTemplate* pTemplate) { return pTemplate; }))
+    if (m_Templates.mergeSet(m_Pending, [](const PENDING_TEMPLATE& pending) { return pending.pTemplate; }))
         m_Pending.removeAll();
 }
 

@@ -6,6 +6,7 @@
 
 #include "oeCore/Utils/CObjectSet.h"
 #include "oeCore/Utils/CString.h"
+#include "oeCore/Utils/NameKeys.h"
 #include "oeCore/entities/CCompiledEntityTemplate.h"
 #include "oeCore/entities/CEntityTemplate.h"
 #include "oeCore/entities/CEntityTemplateLoader.h"
@@ -63,8 +64,31 @@ private:
     typedef OrderByNameICase<CEntityTemplate*, &TemplateName> TEMPLATE_ORDER;
     typedef CObjectSet<CEntityTemplate, TEMPLATE_ORDER, 256> TEMPLATES;
     // In the order of the templates: a file out of name order finds and
-    // places each pending one without moving the others.
-    typedef CBTreeSet<CEntityTemplate*, TEMPLATE_ORDER> PENDING_TEMPLATES;
+    // places each pending one without moving the others. Each under its
+    // name's folded first bytes, so that a descent reads packed keys and
+    // reaches a template's name only on a tie.
+    struct PENDING_TEMPLATE
+    {
+        NAME_KEY key;
+        CEntityTemplate* pTemplate;
+    };
+    struct PENDING_NAME
+    {
+        NAME_KEY key;
+        oeConstStr szName;
+    };
+    struct OrderPending
+    {
+        static int compare(const PENDING_TEMPLATE& a, const PENDING_TEMPLATE& b)
+        {
+            return NameKeys::CompareNames(a.key, a.pTemplate->getName(), b.key, b.pTemplate->getName());
+        }
+        static int compare(const PENDING_NAME& a, const PENDING_TEMPLATE& b)
+        {
+            return NameKeys::CompareNames(a.key, a.szName, b.key, b.pTemplate->getName());
+        }
+    };
+    typedef CBTreeSet<PENDING_TEMPLATE, OrderPending> PENDING_TEMPLATES;
 
     struct FILE_NAME
     {
