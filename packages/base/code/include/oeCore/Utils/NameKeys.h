@@ -78,4 +78,30 @@ inline int CompareNames(const NAME_KEY& a, oeConstStr szA, const NAME_KEY& b, oe
     return c || !GoesOn(a) ? c : CompareRest(szA, szB, NAME_BYTES);
 }
 }
+
+// An item held in a keyed name order, and a name looked for in it; the order
+// reads the name T's getName gives only when the keys are equal and full.
+template<class T>
+struct KEYED_NAME
+{
+    NAME_KEY key;
+    T* pItem;
+};
+struct NAME_LOOKUP
+{
+    NAME_KEY key;
+    oeConstStr szName;
+};
+template<class T>
+struct OrderKeyedNames
+{
+    static int compare(const KEYED_NAME<T>& a, const KEYED_NAME<T>& b)
+    {
+        return NameKeys::CompareNames(a.key, a.pItem->getName(), b.key, b.pItem->getName());
+    }
+    static int compare(const NAME_LOOKUP& a, const KEYED_NAME<T>& b)
+    {
+        return NameKeys::CompareNames(a.key, a.szName, b.key, b.pItem->getName());
+    }
+};
 }

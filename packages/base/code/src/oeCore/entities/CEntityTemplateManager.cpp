@@ -188,7 +188,7 @@ void CEntityTemplateManager::settle() const
         return;
     // Without room (the merge has reported it) the pending ones stay pending
     // rather than leave the order.
-    if (m_Templates.mergeSet(m_Pending, [](const PENDING_TEMPLATE& pending) { return pending.pTemplate; }))
+    if (m_Templates.mergeSet(m_Pending, [](const PENDING_TEMPLATE& pending) { return pending.pItem; }))
         m_Pending.removeAll();
 }
 

@@ -67,28 +67,9 @@ private:
     // places each pending one without moving the others. Each under its
     // name's folded first bytes, so that a descent reads packed keys and
     // reaches a template's name only on a tie.
-    struct PENDING_TEMPLATE
-    {
-        NAME_KEY key;
-        CEntityTemplate* pTemplate;
-    };
-    struct PENDING_NAME
-    {
-        NAME_KEY key;
-        oeConstStr szName;
-    };
-    struct OrderPending
-    {
-        static int compare(const PENDING_TEMPLATE& a, const PENDING_TEMPLATE& b)
-        {
-            return NameKeys::CompareNames(a.key, a.pTemplate->getName(), b.key, b.pTemplate->getName());
-        }
-        static int compare(const PENDING_NAME& a, const PENDING_TEMPLATE& b)
-        {
-            return NameKeys::CompareNames(a.key, a.szName, b.key, b.pTemplate->getName());
-        }
-    };
-    typedef CBTreeSet<PENDING_TEMPLATE, OrderPending> PENDING_TEMPLATES;
+    typedef KEYED_NAME<CEntityTemplate> PENDING_TEMPLATE;
+    typedef NAME_LOOKUP PENDING_NAME;
+    typedef CBTreeSet<PENDING_TEMPLATE, OrderKeyedNames<CEntityTemplate>> PENDING_TEMPLATES;
 
     struct FILE_NAME
     {

@@ -358,7 +358,7 @@ CEntityState* CSceneState::findEntityState(oeConstStr szName) const
     if (index >= 0)
         return m_EntityStates[index];
     PENDING_STATES::CIterator it;
-    return m_PendingStates.find(it, PENDING_NAME{NameKeys::NameKey(szName), szName}) ? it.get().pState : nullptr;
+    return m_PendingStates.find(it, PENDING_NAME{NameKeys::NameKey(szName), szName}) ? it.get().pItem : nullptr;
 }
 
 CEntityState* CSceneState::entityStateAt(oeUInt index) const
@@ -371,7 +371,7 @@ void CSceneState::settle() const
 {
     if (m_PendingStates.empty())
         return;
-    if (m_EntityStates.mergeSet(m_PendingStates, [](const PENDING_STATE& pending) { return pending.pState; }))
+    if (m_EntityStates.mergeSet(m_PendingStates, [](const PENDING_STATE& pending) { return pending.pItem; }))
         m_PendingStates.removeAll();
 }
 

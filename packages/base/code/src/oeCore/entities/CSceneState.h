@@ -110,28 +110,9 @@ private:
     typedef CSortedArray<CEntityState*, ENTITY_STATES_ORDER> ENTITY_STATES;
     // A pending state under its name's folded first bytes, so that a look-up
     // reads packed keys and reaches a state's name only on a tie.
-    struct PENDING_STATE
-    {
-        NAME_KEY key;
-        CEntityState* pState;
-    };
-    struct PENDING_NAME
-    {
-        NAME_KEY key;
-        oeConstStr szName;
-    };
-    struct OrderPending
-    {
-        static int compare(const PENDING_STATE& a, const PENDING_STATE& b)
-        {
-            return NameKeys::CompareNames(a.key, a.pState->getName(), b.key, b.pState->getName());
-        }
-        static int compare(const PENDING_NAME& a, const PENDING_STATE& b)
-        {
-            return NameKeys::CompareNames(a.key, a.szName, b.key, b.pState->getName());
-        }
-    };
-    typedef CBTreeSet<PENDING_STATE, OrderPending> PENDING_STATES;
+    typedef KEYED_NAME<CEntityState> PENDING_STATE;
+    typedef NAME_LOOKUP PENDING_NAME;
+    typedef CBTreeSet<PENDING_STATE, OrderKeyedNames<CEntityState>> PENDING_STATES;
     typedef CSortedArray<LAYER_STATE, OrderByNameICase<LAYER_STATE, &LayerStateName>> LAYERS;
     typedef CSortedArray<REFERENCE_SCENE_STATE, OrderByNameICase<REFERENCE_SCENE_STATE, &ReferenceSceneName>>
         REFERENCE_SCENES;
