@@ -162,6 +162,21 @@ void CountPerEntity(benchmark::State& state, int entities)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The fleet loaded and updated once, as a game's first frame leaves it.
+void LoadFleet(benchmark::State& state, OE::IScene* pScene)
+{
+    if (!CGrowthWorld::load())
+        state.SkipWithError("the scene did not load");
+    pScene->update();
+}
+
+// Every ship gone leaves the scene its one other entity.
+void CheckShipsGone(benchmark::State& state, OE::IScene* pScene)
+{
+    if (pScene->getNextEntity(nullptr) == nullptr || pScene->getNextEntity(pScene->getNextEntity(nullptr)))
+        state.SkipWithError("the ships are not all gone");
+}
+
 enum STEP
 {
     STEP_LOAD,
@@ -224,30 +239,24 @@ void BM_SceneGrowth_DestroyOneByOne(benchmark::State& state)
         pScene->update();
         pScene->update();
     };
-    const auto loadFleet = [&] {
-        if (!CGrowthWorld::load())
-            state.SkipWithError("the scene did not load");
-        pScene->update();
-    };
     // Two rounds first, untimed: the updates take turns with two destroy
     // lists, which each grow once. Every size then times lists already grown,
     // as a game's are after its first frames; else 100,000 pays both growths
     // in its 2 timed rounds and 10,000 in its 10.
     for (int i = 0; i < 2; ++i)
     {
-        loadFleet();
+        LoadFleet(state, pScene);
         destroyAll();
         pScene->clear();
     }
     for (auto _ : state)
     {
         state.PauseTiming();
-        loadFleet();
+        LoadFleet(state, pScene);
         state.ResumeTiming();
         destroyAll();
         state.PauseTiming();
-        if (pScene->getNextEntity(nullptr) == nullptr || pScene->getNextEntity(pScene->getNextEntity(nullptr)))
-            state.SkipWithError("the ships are not all gone");
+        CheckShipsGone(state, pScene);
         pScene->clear();
         state.ResumeTiming();
     }
@@ -272,9 +281,7 @@ void BM_SceneGrowth_DeferThenDestroyAtOnce(benchmark::State& state)
     // in the one-by-one row.
     for (int i = 0; i < 2; ++i)
     {
-        if (!CGrowthWorld::load())
-            state.SkipWithError("the scene did not load");
-        pScene->update();
+        LoadFleet(state, pScene);
         deferThenDestroy();
         pScene->update();
         pScene->update();
@@ -283,14 +290,11 @@ void BM_SceneGrowth_DeferThenDestroyAtOnce(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        if (!CGrowthWorld::load())
-            state.SkipWithError("the scene did not load");
-        pScene->update();
+        LoadFleet(state, pScene);
         state.ResumeTiming();
         deferThenDestroy();
         state.PauseTiming();
-        if (pScene->getNextEntity(nullptr) == nullptr || pScene->getNextEntity(pScene->getNextEntity(nullptr)))
-            state.SkipWithError("the ships are not all gone");
+        CheckShipsGone(state, pScene);
         pScene->update();
         pScene->update();
         pScene->clear();
@@ -311,9 +315,7 @@ void BM_SceneGrowth_DestroyNetworkedOneByOne(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        if (!CGrowthWorld::load())
-            state.SkipWithError("the scene did not load");
-        pScene->update();
+        LoadFleet(state, pScene);
         for (const std::string& name : names)
         {
             OE::IEntity* pShip = nullptr;
